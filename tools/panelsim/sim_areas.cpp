@@ -1,0 +1,35 @@
+#include "panelsim/sim_areas.h"
+
+namespace delvo::sim {
+
+// One row per area. Each programming area adds its row here; its content starts as zeros
+// (the access area is built from the panel's identity) and can be preloaded from a state file.
+static const QList<SimArea> kAreas = {
+    {0x01, 27, "parameters"},
+    {0x02, 15, "times"},
+    {0x03, 64, "zone data"},
+    {0x04, 490, "codes"},
+    {0x05, 9, "outputs"},
+    {0x06, 117, "phones"},
+    {0x07, 110, "encoder"},
+    {kAccessArea, 11, "access"},
+    {0x09, 288, "zone descriptions"},
+    {0x0A, 32, "alarm codes"},
+    {0x0B, 1, "partition bells"},
+};
+
+const QList<SimArea> &SimAreas()
+{
+    return kAreas;
+}
+
+const SimArea *FindSimArea(quint8 number)
+{
+    for (const SimArea &a : kAreas) {
+        if (a.number == number)
+            return &a;
+    }
+    return nullptr;
+}
+
+}  // namespace delvo::sim
