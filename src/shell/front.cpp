@@ -17,6 +17,8 @@ void Front::restartStatusTimer() {}
 void Front::setCloseAllowed(bool) {}
 void Front::lightReceiveLamp() {}
 void Front::lightSendLamp() {}
+void Front::clearReceiveLamp() {}
+void Front::clearSendLamp() {}
 
 namespace {
 Front g_silentFront;

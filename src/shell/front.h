@@ -40,9 +40,11 @@ public:
     // The main window's Close entry, greyed during a serial wait.
     virtual void setCloseAllowed(bool allowed);
 
-    // The RXD / TXD lamps of the status bar.
+    // The RXD / TXD lamps of the status bar; the link switches them off again after a short time.
     virtual void lightReceiveLamp();
     virtual void lightSendLamp();
+    virtual void clearReceiveLamp();
+    virtual void clearSendLamp();
 
     // The process-wide front; never null (a silent one until a real front is installed).
     static Front &instance();

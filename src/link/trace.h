@@ -1,0 +1,43 @@
+#pragma once
+// The protocol trace: when switched on, every text written to and received from the panel is
+// appended to a file with a timestamp and a direction, time-outs and retries marked, so that a user
+// can send it with a bug report. Frames that carry secrets (the code exchange, the codes and access
+// areas, the TCP/IP module's memory with its keys and SIM password) are written with their data
+// bytes masked; command bytes, fields and lengths stay readable. The file is readable by its owner
+// alone. Off by default.
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+namespace delvo {
+
+class ProtocolTrace {
+public:
+    // Starts appending to path (created with owner-only permissions). False when it cannot be opened.
+    bool open(const QString &path, QString *error = nullptr);
+    void close();
+    bool isOn() const { return m_file.isOpen(); }
+    QString path() const { return m_file.fileName(); }
+
+    void written(const QString &text);
+    void received(const QString &text);
+    // A time-out, retry, cancel or other event of the exchange.
+    void mark(const QString &what);
+
+    // The text as it is written to the file (exposed for tests): secrets masked as "XX" per byte.
+    QString maskWritten(const QString &text);
+    QString maskReceived(const QString &text) const;
+
+    // The trace file named on the command line by "--trace FILE" or "--trace=FILE"; empty if none.
+    static QString fileFromArguments(const QStringList &arguments);
+
+private:
+    enum class Secret { None, CodeExchange, Data };
+    void append(const char *direction, const QString &text);
+
+    QFile m_file;
+    Secret m_secret = Secret::None;
+};
+
+}  // namespace delvo
