@@ -1,7 +1,10 @@
 // The simulated panel itself, driven over a real pseudo-terminal opened with QSerialPort (the path a
 // cable takes) and over TCP on loopback.
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -38,20 +41,17 @@ QByteArray H(const char *hex)
 }
 
 // A panel on a pseudo-terminal and the program's side of it, opened as a serial port.
-struct PtyRig {
-    SimPanel panel;
-    PtyEndpoint pty;
+struct PtyRig : PtyPanel {
     QSerialPort port;
     QByteArray in;
 
     bool open()
     {
         QString error;
-        if (!pty.open(&error)) {
+        if (!PtyPanel::open(&error)) {
             qWarning() << error;
             return false;
         }
-        Attach(&pty, &panel);
         panel.setArea(0x04, Pattern(0, 490));
         panel.setArea(0x06, Pattern(0, 117));
         port.setPortName(pty.devicePath());
@@ -80,16 +80,19 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void accessAreaHoldsCodes();
+    void portReopens();
     void stateRoundTrip();
     void badStateLeavesPanel();
     void faults_data();
     void faults();
     void splitReply();
-    void delayedReply();
+    void heldReply_data();
+    void heldReply();
     void hangUp();
     void randomFaultsRepeat();
     void tcpLines_data();
     void tcpLines();
+    void executable();
     void faultRuleText_data();
     void faultRuleText();
 };
@@ -202,6 +205,20 @@ void TestPanelSim::accessAreaHoldsCodes()
     QCOMPARE(quint8(rig.panel.area(0x08)[8]), quint8(0xFF));
 }
 
+void TestPanelSim::portReopens()
+{
+    // Disconnect and connect again: the program closes its port and opens it anew.
+    PtyRig rig;
+    QVERIFY(rig.open());
+    for (int round = 0; round < 2; ++round) {
+        rig.in.clear();
+        rig.send(Frame(H("501234")));
+        QVERIFY(rig.waitFor(QByteArrayLiteral("(52111100000F031570202B1B)")));
+        rig.port.close();
+        QVERIFY(rig.port.open(QIODevice::ReadWrite));
+    }
+}
+
 void TestPanelSim::stateRoundTrip()
 {
     SimPanel a;
@@ -300,16 +317,31 @@ void TestPanelSim::splitReply()
     QCOMPARE(writes.at(0).at(0).toByteArray() + writes.at(1).at(0).toByteArray(), rig.in);
 }
 
-void TestPanelSim::delayedReply()
+void TestPanelSim::heldReply_data()
 {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("replyDelayMs");
+    QTest::addColumn<int>("lineBaud");
+    QTest::newRow("delay fault") << "delay@1" << 0 << 0;
+    QTest::newRow("think time") << "" << 1000 << 0;
+    QTest::newRow("line time at 300 baud") << "" << 0 << 300;  // 10 + 30 characters: 1.33 s
+}
+
+void TestPanelSim::heldReply()
+{
+    QFETCH(QString, rule);
+    QFETCH(int, replyDelayMs);
+    QFETCH(int, lineBaud);
     PtyRig rig;
     QVERIFY(rig.open());
-    rig.panel.addFault(*ParseFaultRule(QStringLiteral("delay@1")));
+    if (!rule.isEmpty())
+        rig.panel.addFault(*ParseFaultRule(rule));
     rig.panel.setFaultTiming({1000, 0, 0});
+    rig.panel.setPacing({replyDelayMs, lineBaud});
     QSignalSpy idle(&rig.panel, &SimPanel::idle);
     rig.send(Frame(H("5608")));
     QVERIFY(rig.in.isEmpty());
-    QVERIFY(idle.isEmpty());  // the reply is still waiting
+    QVERIFY(idle.isEmpty());  // the reply is still held
     QVERIFY(rig.waitFor(Frame(rig.panel.area(0x08))));
     QCOMPARE(idle.count(), 1);
 }
@@ -409,6 +441,53 @@ void TestPanelSim::tcpLines()
     line->write("(5F5F5F)\r\n");
     QTRY_COMPARE(closed.count(), 1);
     QTRY_COMPARE(line->state(), QAbstractSocket::UnconnectedState);
+}
+
+void TestPanelSim::executable()
+{
+    // The program as a person runs it: options, the device path on the first line, the state
+    // written back on SIGTERM.
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/panelsim/delvolite-panelsim");
+    if (!QFile::exists(program))
+        QSKIP("delvolite-panelsim is not built");
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("panel.json"));
+    QProcess sim;
+    sim.start(program, {QStringLiteral("--pty"), QStringLiteral("--model"), QStringLiteral("lumen"),
+                        QStringLiteral("--panel-code"), QStringLiteral("ABCD"), QStringLiteral("--firmware"),
+                        QStringLiteral("7.1"), QStringLiteral("--fault"), QStringLiteral("corrupt@2"),
+                        QStringLiteral("--state"), state});
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY(sim.canReadLine());
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QVERIFY2(device.startsWith(QStringLiteral("/dev/")), qPrintable(device));
+
+    QSerialPort port(device);
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    QByteArray in;
+    connect(&port, &QSerialPort::readyRead, this, [&] { in += port.readAll(); });
+    port.write("(5012349676)");
+    const QByteArray granted = Frame(H("52ABCD0000") + H("0F0315") + H("71") + H("10"));
+    QTRY_COMPARE(in, granted);
+    in.clear();
+    port.write(Frame(H("660D7001")));  // the 2nd reply has a corrupted trailer
+    QTRY_COMPARE(in.size(), 8);
+    QByteArray bytes;
+    QVERIFY(!ParseReplyFrame(QString::fromLatin1(in), bytes));
+    in.clear();
+    port.write(Frame(H("670D700299AA")));
+    QTRY_COMPARE(in, QByteArrayLiteral("(5A5A5A)"));
+
+    sim.terminate();
+    QVERIFY(sim.waitForFinished());
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    SimPanel saved;
+    QString error;
+    QVERIFY2(saved.loadState(state, &error), qPrintable(error));
+    QCOMPARE(saved.memory(0x0D70, 2), H("99AA"));
+    QCOMPARE(saved.panelCode(), quint16(0xABCD));
+    QCOMPARE(saved.identity().model, SimModel::Lumen);
 }
 
 void TestPanelSim::faultRuleText_data()

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTime>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -183,12 +184,18 @@ int main(int argc, char *argv[])
                                         QStringLiteral("MS"));
     const QCommandLineOption echoGapMs(QStringLiteral("echo-gap-ms"),
                                        QStringLiteral("Gap between an echo and the reply (default 50)."), QStringLiteral("MS"));
+    const QCommandLineOption replyDelayMs(QStringLiteral("reply-delay-ms"),
+                                          QStringLiteral("Think time before every reply (default 0)."), QStringLiteral("MS"));
+    const QCommandLineOption lineRate(QStringLiteral("line-rate"),
+                                      QStringLiteral("Hold every reply for the time the request and the reply take on a "
+                                                     "serial line of BAUD, 8N1 (default off)."),
+                                      QStringLiteral("BAUD"));
     const QCommandLineOption log(QStringLiteral("log"),
                                  QStringLiteral("Write every request, reply and fault to FILE (- for standard error)."),
                                  QStringLiteral("FILE"));
     parser.addOptions({pty, listen, connectTo, model, modelByte, panelCode, accessCode, callBackCode, firmware,
                        firmwareDate, requireLogin, state, dump, fault, randomSeed, randomPercent, randomModes, delayMs,
-                       splitGapMs, echoGapMs, log});
+                       splitGapMs, echoGapMs, replyDelayMs, lineRate, log});
     parser.process(app);
 
     auto usage = [&](const QString &message) {
@@ -281,19 +288,23 @@ int main(int argc, char *argv[])
         panel.setRandomFaults(random);
     }
     SimFaultTiming timing;
+    SimPacing pacing;
     const struct {
         const QCommandLineOption &option;
         int *field;
-    } timingOptions[] = {{delayMs, &timing.delayMs}, {splitGapMs, &timing.splitGapMs}, {echoGapMs, &timing.echoGapMs}};
+    } timingOptions[] = {{delayMs, &timing.delayMs},           {splitGapMs, &timing.splitGapMs},
+                         {echoGapMs, &timing.echoGapMs},       {replyDelayMs, &pacing.replyDelayMs},
+                         {lineRate, &pacing.lineBaud}};
     for (const auto &t : timingOptions) {
         if (!parser.isSet(t.option))
             continue;
         bool ok = false;
         *t.field = parser.value(t.option).toInt(&ok);
         if (!ok || *t.field < 0)
-            return usage(QStringLiteral("--%1 takes milliseconds").arg(t.option.names().constFirst()));
+            return usage(QStringLiteral("--%1 takes a whole number").arg(t.option.names().constFirst()));
     }
     panel.setFaultTiming(timing);
+    panel.setPacing(pacing);
 
     QFile logFile;
     QTextStream logStream;
@@ -306,7 +317,7 @@ int main(int argc, char *argv[])
             return usage(path + QStringLiteral(": ") + logFile.errorString());
         logStream.setDevice(&logFile);
         QObject::connect(&panel, &SimPanel::logged, &panel, [&logStream](const QString &line) {
-            logStream << line << "\n";
+            logStream << QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")) << line << "\n";
             logStream.flush();
         });
     }

@@ -8,13 +8,13 @@
 #include <QPointer>
 #include <QString>
 
+#include "panelsim/sim_panel.h"
+
 class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
 
 namespace delvo::sim {
-
-class SimPanel;
 
 class SimEndpoint : public QObject {
     Q_OBJECT
@@ -37,7 +37,8 @@ Q_SIGNALS:
 };
 
 // Wires an endpoint straight to a panel: characters both ways, hang-up, and a fresh session
-// on every new or dropped connection.
+// on every new or dropped connection. A modem layer instead connects the endpoint's signals to
+// itself and passes data-mode characters on to SimPanel::receive.
 void Attach(SimEndpoint *endpoint, SimPanel *panel);
 
 // A pseudo-terminal in raw mode; the program opens devicePath() as its serial port. The panel
@@ -116,6 +117,22 @@ Q_SIGNALS:
 private:
     QString m_host;
     quint16 m_port = 0;
+};
+
+// A panel on its own pseudo-terminal, wired up: what an end-to-end test of the serial path needs.
+//   PtyPanel sim; QVERIFY(sim.open()); port.setPortName(sim.devicePath()); ...
+struct PtyPanel {
+    SimPanel panel;
+    PtyEndpoint pty;
+
+    bool open(QString *error = nullptr)
+    {
+        if (!pty.open(error))
+            return false;
+        Attach(&pty, &panel);
+        return true;
+    }
+    QString devicePath() const { return pty.devicePath(); }
 };
 
 }  // namespace delvo::sim

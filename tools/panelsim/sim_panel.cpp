@@ -80,6 +80,7 @@ SimPanel::SimPanel(QObject *parent)
     setPanelCode(kDefaultPanelCode);
     setAccessCode(kDefaultAccessCode);
     m_stepTimer.setSingleShot(true);
+    m_stepTimer.setTimerType(Qt::PreciseTimer);  // paced replies are measured by the benchmarks
     connect(&m_stepTimer, &QTimer::timeout, this, &SimPanel::runSteps);
 }
 
@@ -416,6 +417,11 @@ void SimPanel::schedule(const QByteArray &echo, const std::optional<QByteArray> 
             QByteArray bytes = QByteArray::fromHex(text.mid(1, text.size() - 2));
             bytes[bytes.size() - 1] = char(~quint8(bytes[bytes.size() - 1]));
             text = "(" + bytes.toHex().toUpper() + ")";
+        }
+        wait += m_pacing.replyDelayMs;
+        if (m_pacing.lineBaud > 0) {
+            const qint64 chars = echo.size() + text.size() + (m_lineMode ? 2 : 0);
+            wait += int((chars * 10 * 1000 + m_pacing.lineBaud - 1) / m_pacing.lineBaud);
         }
         if (faults.contains(SimFault::Delay)) {
             apply(SimFault::Delay);

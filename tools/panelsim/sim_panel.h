@@ -47,6 +47,14 @@ struct SimCounters {
     QMap<SimFault, int> faults;  // how often each fault was applied
 };
 
+// How the panel paces its answers outside any fault: a fixed think time before each reply, and
+// optionally the time the request and the reply take on a serial line of lineBaud (10 bits per
+// character, 8N1), which a pseudo-terminal does not take by itself. Both off by default.
+struct SimPacing {
+    int replyDelayMs = 0;
+    int lineBaud = 0;
+};
+
 class SimPanel : public QObject {
     Q_OBJECT
 public:
@@ -97,6 +105,7 @@ public:
     void setRandomFaults(const SimRandomFaults &random);
     void setFaultTiming(const SimFaultTiming &timing) { m_timing = timing; }
     SimFaultTiming faultTiming() const { return m_timing; }
+    void setPacing(const SimPacing &pacing) { m_pacing = pacing; }
 
     const SimCounters &counters() const { return m_counters; }
     void resetCounters() { m_counters = SimCounters(); }
@@ -166,6 +175,7 @@ private:
     SimRandomFaults m_random;
     QRandomGenerator m_rng;
     SimFaultTiming m_timing;
+    SimPacing m_pacing;
     QList<Step> m_steps;
     QTimer m_stepTimer;
 
