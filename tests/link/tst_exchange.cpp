@@ -28,19 +28,6 @@ QByteArray corrupted(QByteArray frame)
     return frame;
 }
 
-LinkTiming shortTiming()
-{
-    LinkTiming t;
-    t.blockPauseMs = 2;
-    t.finishPauseMs = 2;
-    t.tcpPollPasses = 30;
-    t.tcpPollPassMs = 5;
-    t.serverLineReadMs = 300;
-    t.lampMs = 5;
-    t.progressResetMs = 5;
-    return t;
-}
-
 constexpr int kShortWaitMs = 400;
 const QStringList kReadArea = MakeRequest(QByteArray::fromHex("5601"));
 const QStringList kReadNext = MakeRequest(QByteArray::fromHex("57"));
@@ -53,7 +40,7 @@ struct SerialRig {
     SerialTransport transport;
     PanelLink link;
 
-    explicit SerialRig(const LinkTiming &timing = shortTiming())
+    explicit SerialRig(const LinkTiming &timing = ShortLinkTiming())
     {
         link.setTiming(timing);
         link.ReceiveMode = FrameMode;
@@ -192,7 +179,7 @@ void TestExchange::serialRead()
 
 void TestExchange::serialReadWithSpecifiedPause()
 {
-    LinkTiming timing = shortTiming();
+    LinkTiming timing = ShortLinkTiming();
     timing.blockPauseMs = LinkTiming().blockPauseMs;
     SerialRig rig(timing);
     rig.peer.script = {corrupted(kData), kData};
@@ -308,7 +295,7 @@ void TestExchange::operationFrameFinishes()
     QFETCH(bool, raise);
     RecordingFront front;
     PanelLink link;
-    link.setTiming(shortTiming());
+    link.setTiming(ShortLinkTiming());
     link.LinkConnected = connected;
     try {
         OperationFrame op(link);
@@ -361,7 +348,7 @@ struct TcpRig {
 
     TcpRig()
     {
-        link.setTiming(shortTiming());
+        link.setTiming(ShortLinkTiming());
         if (!peer.listen())
             qFatal("cannot listen");
         transport.connectToHost(QStringLiteral("127.0.0.1"), peer.server.serverPort());
@@ -434,7 +421,7 @@ struct ServerRig {
     TcpConnectPeer peer;
     PanelLink link;
 
-    explicit ServerRig(const LinkTiming &timing = shortTiming())
+    explicit ServerRig(const LinkTiming &timing = ShortLinkTiming())
     {
         link.setTiming(timing);
         if (!transport.listen(QHostAddress::LocalHost, 0))
