@@ -56,6 +56,9 @@ PanelLink::PanelLink(QObject *parent) : QObject(parent)
     for (QTimer *t : {&m_waitTimer, &m_pauseTimer, &m_rxdLampTimer, &m_txdLampTimer, &m_progressResetTimer,
                       &m_serverLineTimer})
         t->setSingleShot(true);
+    // The block pause and the wait are protocol timings: no coarse rounding.
+    m_waitTimer.setTimerType(Qt::PreciseTimer);
+    m_pauseTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_waitTimer, &QTimer::timeout, this, [this] {
         WaitTimedOut = true;
         wake();

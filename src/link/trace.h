@@ -12,6 +12,10 @@
 
 namespace delvo {
 
+// Where the settings file switches the trace on: the file to append to; empty or missing = off.
+inline constexpr char kTraceSettingsSection[] = "Trace Settings";
+inline constexpr char kTraceSettingsFileKey[] = "TraceFile";
+
 class ProtocolTrace {
 public:
     // Starts appending to path (created with owner-only permissions). False when it cannot be opened.
