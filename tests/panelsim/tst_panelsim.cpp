@@ -80,6 +80,7 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void accessAreaHoldsCodes();
+    void framesFromPieces();
     void portReopens();
     void stateRoundTrip();
     void badStateLeavesPanel();
@@ -203,6 +204,29 @@ void TestPanelSim::accessAreaHoldsCodes()
     QVERIFY(rig.waitFor(QByteArrayLiteral("(545454)")));
     rig.panel.setCallBackCode(std::nullopt);
     QCOMPARE(quint8(rig.panel.area(0x08)[8]), quint8(0xFF));
+}
+
+void TestPanelSim::framesFromPieces()
+{
+    // Text typed by hand or cut by the line: pieces, noise, line ends, lower case, a broken start,
+    // a flood without ")" (dropped, not kept growing), a bad trailer (not answered).
+    SimPanel panel;
+    QByteArray line;
+    connect(&panel, &SimPanel::output, this, [&line](const QByteArray &b) { line += b; });
+    const QByteArray granted = "(52111100000F031570202B1B)";
+    for (const QByteArray &piece : {QByteArray("AT\r\n(50"), QByteArray("12"), QByteArray("349676)\r\n")})
+        panel.receive(piece);
+    QCOMPARE(line, granted);
+    line.clear();
+    panel.receive("(56(5012349676)");
+    panel.receive("(56085e5e)");
+    QCOMPARE(line, granted + Frame(panel.area(0x08)));
+    line.clear();
+    panel.receive("(" + QByteArray(SimPanel::kMaxFrameChars, '5'));
+    panel.receive("55)(5012349675)(5012349676)");
+    QCOMPARE(line, granted);
+    QCOMPARE(panel.counters().requests, 4);
+    QCOMPARE(panel.counters().badFrames, 1);
 }
 
 void TestPanelSim::portReopens()

@@ -71,6 +71,10 @@ QString Description()
                "  hangup   the request is not answered and the line is dropped\n"
                "Example: --fault drop@2 --fault corrupt@5-  drops the 2nd reply and corrupts from the 5th on.\n"
                "\n"
+               "The program ends, writing its state (--state, --dump) and, with --log, a count of requests,\n"
+               "repeats, replies, acknowledgements, bad frames and faults, on SIGINT or SIGTERM, when the\n"
+               "pseudo-terminal is hung up (fault hangup) or when the call-back connection closes.\n"
+               "\n"
                "Type a code exchange by hand, e.g. for the default access code 1234: (5012349676)\n"
                "(with --log -, a frame with a wrong trailer is logged together with the good one).");
 }
@@ -371,6 +375,15 @@ int main(int argc, char *argv[])
 
     const int rc = app.exec();
     endpoint.reset();
+    if (logStream.device()) {
+        const SimCounters &c = panel.counters();
+        logStream << "requests " << c.requests << ", repeats " << c.repeats << ", replies " << c.replies << ", acks "
+                  << c.acks << ", bad frames " << c.badFrames << ", unanswered " << c.unanswered;
+        for (auto it = c.faults.constBegin(); it != c.faults.constEnd(); ++it)
+            logStream << ", " << FaultName(it.key()) << " " << it.value();
+        logStream << "\n";
+        logStream.flush();
+    }
     const QString dumpPath = parser.isSet(dump) ? parser.value(dump) : parser.value(state);
     if (!dumpPath.isEmpty() && !panel.saveState(dumpPath, &error)) {
         err << "delvolite-panelsim: " << error << "\n";

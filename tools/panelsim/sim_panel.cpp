@@ -308,9 +308,9 @@ std::optional<QByteArray> SimPanel::answerAreaRead(const QByteArray &payload)
     } else if (payload.size() != 1) {
         return refuse(QStringLiteral("next-block read of wrong length"));
     }
-    const QByteArray image = m_areas.value(quint8(m_readArea));
-    if (m_readArea < 0 || m_readOffset >= image.size())
+    if (m_readArea < 0 || m_readOffset >= m_areas.value(quint8(m_readArea)).size())
         return refuse(QStringLiteral("no block left to read"));
+    const QByteArray image = m_areas.value(quint8(m_readArea));
     const QByteArray block = image.mid(m_readOffset, kBlockDataBytes);
     m_readOffset += kBlockDataBytes;
     return block;

@@ -93,7 +93,7 @@ public:
     // exchange has granted access. Off by default, so a test may read an area straight away.
     void setRequireLogin(bool on) { m_requireLogin = on; }
     // Set by a modem layer once it has called the program back: a 0x51 exchange is then granted
-    // instead of asking for another call-back.
+    // instead of asking for another call-back. resetSession clears it, so set it after that.
     void setCallBackSession(bool on) { m_callBackSession = on; }
     // Line mode (TCP): every text the panel sends is one line ending in CR LF.
     void setLineMode(bool on) { m_lineMode = on; }
