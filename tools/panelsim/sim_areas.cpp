@@ -18,9 +18,29 @@ static const QList<SimArea> kAreas = {
     {0x0B, 1, "partition bells"},
 };
 
+// One row per memory range a programming page uses.
+static const QList<SimMemoryRange> kMemoryRanges = {
+    {0x0009, 1, "auto daylight"},
+    {0x0080, 10, "zone follower bits (2 per zone table)"},
+    {0x0100, 64, "expansion zone data"},
+    {0x07CB, 1, "option byte"},
+    {0x0D70, 49, "bus power supplies"},
+    {0x0EC0, 32, "expansion alarm codes"},
+    {0x1580, 246, "TCP/IP module"},
+    {0x3400, 0x5C60 - 0x3400, "wireless peripherals and receiver (17 blocks)"},
+    {0x5600, 77, "SMS events of partition 1"},
+    {0x5700, 77, "SMS events of partition 2"},
+    {0x5800, 6, "SMS languages"},
+};
+
 const QList<SimArea> &SimAreas()
 {
     return kAreas;
+}
+
+const QList<SimMemoryRange> &SimMemoryRanges()
+{
+    return kMemoryRanges;
 }
 
 const SimArea *FindSimArea(quint8 number)

@@ -48,19 +48,6 @@ void resetPeripheral(QByteArray &wireless, int i)
 
 }  // namespace
 
-const QList<SimMemoryRange> &SimMemoryRanges()
-{
-    static const QList<SimMemoryRange> ranges = {
-        {kPowerSupplies, kPowerSuppliesSize, "bus power supplies"},
-        {0x1580, 246, "TCP/IP module"},
-        {kSimWirelessBase, kWirelessEnd - kSimWirelessBase, "wireless peripherals and receiver (17 blocks)"},
-        {0x5600, 77, "SMS events of partition 1"},
-        {0x5700, 77, "SMS events of partition 2"},
-        {0x5800, 6, "SMS languages"},
-    };
-    return ranges;
-}
-
 QByteArray WirelessFactoryMemory()
 {
     QByteArray wireless(kWirelessEnd - kSimWirelessBase, '\0');

@@ -17,18 +17,11 @@
 #include <QList>
 #include <QtGlobal>
 
+#include "panelsim/sim_areas.h"
+
 namespace delvo::sim {
 
 class SimPanel;
-
-struct SimMemoryRange {
-    quint16 address;
-    int size;
-    const char *name;  // shown in the --help text
-};
-
-// The ranges the program moves, in address order.
-const QList<SimMemoryRange> &SimMemoryRanges();
 
 // The wireless map from 0x3400 to 0x5C5F in its factory state.
 QByteArray WirelessFactoryMemory();
