@@ -109,6 +109,8 @@ public:
 
     // Writes text to the transport as it is (serial path) and traces it.
     bool writeText(const QString &text);
+    // Writes text as one line, closed by CR LF (TCP paths), and traces it.
+    bool writeLine(const QString &text);
 
     // ---- hooks filled by the connection manager and the modem code ----
     // Until they are set, their calls are recorded in hookCalls.
@@ -144,7 +146,6 @@ private:
     // One hand-over to the connection side: sends *text (nullptr: only reads another line) and
     // waits for the reply. False when the panel went away or the user cancelled.
     bool serverHandOver(const QString *text);
-    bool writeLine(const QString &text);
     QString takeTcpReply();
     // The server side's step (what a connection thread would run), driven by events.
     void serverStep();

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void serialEchoIsWaitedFor();
     void serialEchoInSameBufferCostsAnAttempt();
     void serialGivesUpAfterRetryLimit();
+    void serialCancelDuringPauseIsForgotten();
     void serialCancelAndAbortEndTheWait_data();
     void serialCancelAndAbortEndTheWait();
     void serialWrite_data();
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void serverWriteIsOneAttempt();
     void serverCutsOffOverlongLine();
     void serverAbortSendsEndOfConnection();
+    void serverServesOnePanelAtATime();
+    void serialPortSettings();
 };
 
 // ---- WaitForReply and the receive modes ----
@@ -228,6 +231,19 @@ void TestExchange::serialGivesUpAfterRetryLimit()
     QCOMPARE(rig.front.messages[0].text, PanelLink::failureText());
     QCOMPARE(rig.front.messages[0].icon, MessageIcon::Error);
     QCOMPARE(rig.front.calls, (QStringList {"stopStatusTimer", "startStatusTimer"}));
+}
+
+void TestExchange::serialCancelDuringPauseIsForgotten()
+{
+    LinkTiming timing = ShortLinkTiming();
+    timing.blockPauseMs = LinkTiming().blockPauseMs;
+    SerialRig rig(timing);
+    rig.peer.script = {kData};
+    // Cancel ends the pause early, but the wait clears it at its start and the attempt goes on.
+    QTimer::singleShot(30, &rig.link, [&] { rig.link.requestCancel(); });
+    QVERIFY(rig.link.ReadPanelBlock(kShortWaitMs, 10, QString(), kReadArea, 1, true));
+    QCOMPARE(rig.link.PacketTotal, 1);
+    QVERIFY(!rig.front.statusTexts.contains(QStringLiteral("Ακύρωση ενέργειας από χρήστη.")));
 }
 
 void TestExchange::serialCancelAndAbortEndTheWait_data()
@@ -517,6 +533,35 @@ void TestExchange::serverAbortSendsEndOfConnection()
     QTRY_COMPARE(rig.peer.lines, (QList<QByteArray> {RequestText(kReadArea).toLatin1(), kEndFrame}));
     QVERIFY(rig.front.messages.isEmpty());
     QCOMPARE(rig.link.ServerExchangeState, int(ServerIdle));
+}
+
+void TestExchange::serverServesOnePanelAtATime()
+{
+    ServerRig rig;
+    TcpConnectPeer second;
+    second.connectTo(rig.transport.serverPort());
+    QTRY_COMPARE(second.client.state(), QAbstractSocket::UnconnectedState);  // turned away
+    QVERIFY(rig.link.ServerClientConnected);
+    rig.peer.script = {kData + "\r\n"};
+    QVERIFY(rig.link.ReadPanelBlock(10000, 50, QString(), kReadArea, 1, true));
+    QVERIFY(second.lines.isEmpty());
+}
+
+void TestExchange::serialPortSettings()
+{
+    SerialRig rig;
+    QSerialPort &port = rig.transport.port();
+    QCOMPARE(port.baudRate(), 9600);
+    QCOMPARE(port.dataBits(), QSerialPort::Data8);
+    QCOMPARE(port.parity(), QSerialPort::NoParity);
+    QCOMPARE(port.stopBits(), QSerialPort::OneStop);
+    QCOMPARE(port.flowControl(), QSerialPort::NoFlowControl);
+    QCOMPARE(port.readBufferSize(), SerialTransport::kBufferBytes);
+    // A flood without any frame end is kept to a bounded buffer and ends by time-out.
+    rig.peer.onFrame = [&](const QByteArray &) { rig.peer.send(QByteArray(3 * kMaxReceiveChars, '(')); };
+    rig.link.RetryLimit = 1;
+    QCOMPARE(rig.link.ReadPanelBlock(kShortWaitMs, 10, QString(), kReadArea, 1, false), false);
+    QVERIFY(rig.link.LastReplyText.size() <= kMaxReceiveChars);
 }
 
 QTEST_GUILESS_MAIN(TestExchange)

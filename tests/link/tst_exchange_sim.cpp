@@ -150,6 +150,8 @@ void TestExchangeSim::areaRead_data()
     QTest::newRow("serial echoed requests") << s << "echo" << true << 0 << 7 << 0 << 0 << none;
     QTest::newRow("serial split replies") << s << "split" << true << 0 << 7 << 0 << 0 << none;
     QTest::newRow("serial ten failed attempts") << s << "drop@2-" << false << 9 << 11 << 9 << 1 << none;
+    // A cable pulled half way: the port goes, the block is tried to the limit and reported once.
+    QTest::newRow("serial panel hangs up") << s << "hangup@3" << false << 9 << 3 << 0 << 1 << none;
     QTest::newRow("tcp clean") << t << QString() << true << 0 << 7 << 0 << 0 << none;
     QTest::newRow("tcp later block dropped") << t << "drop@3" << true << 1 << 8 << 1 << 0 << none;
     QTest::newRow("tcp corrupt trailer") << t << "corrupt@2" << true << 1 << 8 << 1 << 0 << none;
