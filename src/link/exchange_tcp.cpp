@@ -71,6 +71,13 @@ bool PanelLink::tcpClientExchange(int percent, const QString &statusText, const 
 
     for (int attempt = 0; attempt < m_timing.tcpAttempts; ++attempt) {
         const bool repeat = !isWrite && attempt > 0 && continueMode && blockIndex != 1;
+        // What is still buffered is the late part of an earlier reply: were it taken as this
+        // request's answer, a block would come back as the next one.
+        m_transport->discardBuffers();
+        if (!m_tcpInput.isEmpty()) {
+            m_trace.received(takeTcpReply());
+            m_trace.mark(QStringLiteral("late text discarded"));
+        }
         if (!writeLine(repeat ? QString::fromLatin1(kRepeatFrame) : requestText))
             return false;  // the connection cannot take the request: this block ends here
 

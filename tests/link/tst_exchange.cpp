@@ -77,6 +77,7 @@ private Q_SLOTS:
     void tcpClient_data();
     void tcpClient();
     void tcpClientPeerHangsUp();
+    void tcpClientDropsLateReply();
     void serverRead_data();
     void serverRead();
     void serverNoResendAfterEmptyReply();
@@ -426,6 +427,38 @@ void TestExchange::tcpClientPeerHangsUp()
     // With the connection gone, a further block does not even try.
     QVERIFY(!rig.link.ReadPanelBlock(10000, 30, QString(), kReadArea, 1, true));
     QCOMPARE(rig.peer.lines.size(), 1);
+}
+
+void TestExchange::tcpClientDropsLateReply()
+{
+    TcpRig rig;
+    const QByteArray first = frameOf("1111");
+    const QByteArray second = frameOf("2222");
+    bool lateSent = false;
+    int n = 0;
+    rig.peer.onLine = [&](const QByteArray &) {
+        switch (++n) {
+        case 1:  // answered only after the poll gave up
+            QTimer::singleShot(rig.link.timing().tcpPollPasses * rig.link.timing().tcpPollPassMs + 100, &rig.peer,
+                               [&] {
+                                   rig.peer.sendLine(first);
+                                   lateSent = true;
+                               });
+            break;
+        case 2:
+            rig.peer.sendLine(first);
+            break;
+        default:
+            rig.peer.sendLine(second);
+        }
+    };
+    QVERIFY(rig.link.ReadPanelBlock(10000, 30, QString(), kReadArea, 1, true));
+    QCOMPARE(rig.link.ReceivedData, QByteArray::fromHex(first.mid(1, 8)));
+    QVERIFY(rig.link.WaitUntil([&] { return lateSent; }, 5000));
+    rig.link.PauseMs(50);  // the late reply arrives between the blocks
+    QVERIFY(rig.link.ReadPanelBlock(10000, 40, QString(), kReadNext, 2, true));
+    QCOMPARE(rig.link.ReceivedData, QByteArray::fromHex(second.mid(1, 8)));
+    QCOMPARE(rig.link.ErrorTotal, 1);
 }
 
 // ---- call-back server ----
