@@ -35,6 +35,16 @@ struct LinkTiming {
     int codeExchangeTimeoutMs = 15000;  // callers: the code exchange
     int lampMs = 50;                    // RXD / TXD lamps
     int progressResetMs = 100;          // progress back to 0 after a TCP drop
+    // Connecting and the modem.
+    int atPauseMs = 300;                // before every modem command
+    int atShortTimeoutMs = 3000;        // "ATE0" and "AT"
+    int atTimeoutMs = 5000;             // the other initialisation commands
+    int dialTimeoutMs = 180000;         // "ATDT": until CONNECT or NO CARRIER
+    int callBackWaitMs = 180000;        // the panel's call-back, rings and CONNECT
+    int connectedPauseMs = 1000;        // after the link came up
+    int callBackAnsweredPauseMs = 2000; // after the call-back CONNECT, before the second exchange
+    int disconnectGapMs = 100;          // between the two end-of-connection frames
+    int modemHangUpWaitMs = 2000;       // after them, before the port closes on a modem
 };
 
 // The longest text a panel frame can take (a 255-byte memory block with its fields and trailer is

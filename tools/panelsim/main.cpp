@@ -15,6 +15,7 @@
 #include "panelsim/sim_areas.h"
 #include "panelsim/sim_memory.h"
 #include "panelsim/sim_endpoint.h"
+#include "panelsim/sim_modem.h"
 #include "panelsim/sim_panel.h"
 
 using namespace delvo::sim;
@@ -96,6 +97,14 @@ QString Description()
                "The program ends, writing its state (--state, --dump) and, with --log, a count of requests,\n"
                "repeats, replies, acknowledgements, bad frames and faults, on SIGINT or SIGTERM, when the\n"
                "pseudo-terminal is hung up (fault hangup) or when the call-back connection closes.\n"
+               "\n"
+               "Modem (--modem, with --pty): a Hayes-style modem sits in front of the panel. It answers AT\n"
+               "commands with OK (--modem-at error or silent to refuse), dials on ATD with CONNECT 9600\n"
+               "(--modem-dial no-carrier, busy, no-dialtone or silent) and carries frames once connected;\n"
+               "when the panel ends the connection (5F5F5F) it reports NO CARRIER. Call-back: with\n"
+               "--callback-code, a 0x51 exchange carrying that code is answered 0x53; the modem then hangs up\n"
+               "(NO CARRIER), rings (RING every --ring-interval-ms) until it receives ATA, and answers\n"
+               "CONNECT 9600; the exchange that follows is granted.\n"
                "\n"
                "Type a code exchange by hand, e.g. for the default access code 1234: (5012349676)\n"
                "(with --log -, a frame with a wrong trailer is logged together with the good one).");
@@ -219,6 +228,21 @@ int main(int argc, char *argv[])
     const QCommandLineOption log(QStringLiteral("log"),
                                  QStringLiteral("Write every request, reply and fault to FILE (- for standard error)."),
                                  QStringLiteral("FILE"));
+    const QCommandLineOption modem(QStringLiteral("modem"), QStringLiteral("Put a modem in front of the panel (with --pty)."));
+    const QCommandLineOption modemDial(QStringLiteral("modem-dial"),
+                                       QStringLiteral("Result of dialling: connect (default), no-carrier, busy, no-dialtone, silent."),
+                                       QStringLiteral("RESULT"));
+    const QCommandLineOption modemAt(QStringLiteral("modem-at"),
+                                     QStringLiteral("Answer to other AT commands: ok (default), error, silent."),
+                                     QStringLiteral("ANSWER"));
+    const QCommandLineOption dialDelayMs(QStringLiteral("dial-delay-ms"),
+                                         QStringLiteral("From dialling to its result (default 200)."), QStringLiteral("MS"));
+    const QCommandLineOption ringDelayMs(QStringLiteral("ring-delay-ms"),
+                                         QStringLiteral("From the call-back hang-up to the first RING (default 300)."),
+                                         QStringLiteral("MS"));
+    const QCommandLineOption ringIntervalMs(QStringLiteral("ring-interval-ms"),
+                                            QStringLiteral("Between rings (default 500)."), QStringLiteral("MS"));
+    parser.addOptions({modem, modemDial, modemAt, dialDelayMs, ringDelayMs, ringIntervalMs});
     parser.addOptions({pty, listen, connectTo, model, modelByte, panelCode, accessCode, callBackCode, firmware,
                        firmwareDate, requireLogin, state, dump, fault, randomSeed, randomPercent, randomModes, delayMs,
                        splitGapMs, echoGapMs, replyDelayMs, lineRate, log});
@@ -379,7 +403,45 @@ int main(int argc, char *argv[])
         c->connectTo(host, port);
         endpoint = std::move(c);
     }
-    Attach(endpoint.get(), &panel);
+    std::unique_ptr<SimModem> simModem;
+    if (parser.isSet(modem)) {
+        if (!parser.isSet(pty))
+            return usage(QStringLiteral("--modem needs --pty"));
+        SimModemOptions options;
+        if (parser.isSet(modemDial)) {
+            const auto d = DialResultFromName(parser.value(modemDial));
+            if (!d)
+                return usage(QStringLiteral("unknown --modem-dial ") + parser.value(modemDial));
+            options.dial = *d;
+        }
+        if (parser.isSet(modemAt)) {
+            const auto a = AtAnswerFromName(parser.value(modemAt));
+            if (!a)
+                return usage(QStringLiteral("unknown --modem-at ") + parser.value(modemAt));
+            options.at = *a;
+        }
+        const struct {
+            const QCommandLineOption &option;
+            int *field;
+        } modemTimes[] = {{dialDelayMs, &options.dialDelayMs},
+                          {ringDelayMs, &options.callBackDelayMs},
+                          {ringIntervalMs, &options.ringIntervalMs}};
+        for (const auto &t : modemTimes) {
+            if (!parser.isSet(t.option))
+                continue;
+            bool ok = false;
+            *t.field = parser.value(t.option).toInt(&ok);
+            if (!ok || *t.field < 0)
+                return usage(QStringLiteral("--%1 takes milliseconds").arg(t.option.names().constFirst()));
+        }
+        simModem = std::make_unique<SimModem>(endpoint.get(), &panel);
+        simModem->setOptions(options);
+        QObject::connect(simModem.get(), &SimModem::logged, &panel, [&panel](const QString &line) {
+            Q_EMIT panel.logged(line);
+        });
+    } else {
+        Attach(endpoint.get(), &panel);
+    }
     out << endpoint->description() << "\n";
     out.flush();
 
@@ -396,6 +458,7 @@ int main(int argc, char *argv[])
     }
 
     const int rc = app.exec();
+    simModem.reset();
     endpoint.reset();
     if (logStream.device()) {
         const SimCounters &c = panel.counters();

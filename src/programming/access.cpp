@@ -1,0 +1,138 @@
+#include "programming/access.h"
+
+#include <QRegularExpression>
+
+#include "link/exchange.h"
+#include "link/frame.h"
+#include "link/transport.h"
+#include "shell/front.h"
+
+namespace delvo {
+
+namespace {
+
+std::optional<quint16> fourHexDigits(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{4}$"));
+    if (!re.match(text).hasMatch())
+        return std::nullopt;
+    return quint16(text.toUInt(nullptr, 16));
+}
+
+void putCode(QByteArray &image, int offset, quint16 code)
+{
+    image[offset] = char(code >> 8);
+    image[offset + 1] = char(code & 0xFF);
+}
+
+QString codeText(const QByteArray &reply, int offset)
+{
+    return QStringLiteral("%1%2")
+        .arg(quint8(reply[offset]), 2, 16, QLatin1Char('0'))
+        .arg(quint8(reply[offset + 1]), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+// The command byte and the area number.
+QByteArray areaCommand(quint8 command)
+{
+    QByteArray bytes;
+    bytes.append(char(command)).append(char(kAccessArea));
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<QByteArray> EncodeAccessArea(const AccessValues &values, QString *error)
+{
+    auto refuse = [error](const QString &text) -> std::optional<QByteArray> {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    // A code that is four characters but not hexadecimal cannot be packed either: the same message.
+    const std::optional<quint16> panel = fourHexDigits(values.panelCode);
+    if (!panel)
+        return refuse(QStringLiteral("Το πλήθος των ψηφίων του κωδικού πίνακα πρέπει να είναι 4."));
+    const std::optional<quint16> access = fourHexDigits(values.accessCode);
+    if (!access)
+        return refuse(QStringLiteral("Το πλήθος των ψηφίων του κωδικού πρόσβασης πρέπει να είναι 4."));
+    std::optional<quint16> callBack;
+    if (!values.callBackCode.isEmpty()) {
+        callBack = fourHexDigits(values.callBackCode);
+        if (!callBack)
+            return refuse(QStringLiteral("Το πλήθος των ψηφίων του κωδικού παράκαμψης callback πρέπει να είναι 4."));
+    }
+    QByteArray image(kAccessImageSize, '\0');
+    putCode(image, 0, *panel);
+    putCode(image, 3, *access);
+    if (callBack) {
+        putCode(image, 6, *callBack);
+    } else {
+        image[6] = char(0xFF);
+        image[7] = char(0xFF);
+        image[8] = char(0xFF);
+    }
+    image[9] = values.answerMachineBypass ? 1 : 0;
+    image[10] = char(qBound(0, values.rings, 255));
+    return image;
+}
+
+bool DecodeAccessArea(const QByteArray &reply, Row &downloading)
+{
+    if (reply.size() < kAccessImageSize)
+        return false;
+    downloading.insert(QStringLiteral("DEVICE_CODE"), codeText(reply, 0));
+    downloading.insert(QStringLiteral("ACCESS_CODE"), codeText(reply, 3));
+    downloading.insert(QStringLiteral("CALLBACK_CODE"), quint8(reply[8]) == 0xFF ? QString() : codeText(reply, 6));
+    downloading.insert(QStringLiteral("AUTOANSWER_BYPASS"), reply[9] != 0);
+    downloading.insert(QStringLiteral("RINGS"), int(quint8(reply[10])));
+    return true;
+}
+
+AccessValues AccessValuesOf(const Row &downloading)
+{
+    AccessValues v;
+    v.panelCode = downloading.value(QStringLiteral("DEVICE_CODE")).toString();
+    v.accessCode = downloading.value(QStringLiteral("ACCESS_CODE")).toString();
+    v.callBackCode = downloading.value(QStringLiteral("CALLBACK_CODE")).toString();
+    v.answerMachineBypass = downloading.value(QStringLiteral("AUTOANSWER_BYPASS")).toBool();
+    v.rings = downloading.value(QStringLiteral("RINGS")).toInt();
+    return v;
+}
+
+bool GetAccessArea(PanelLink &link, Row &downloading)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    const QStringList request = MakeRequest(areaCommand(Cmd::ReadArea));
+    if (!link.ReadPanelBlock(link.timing().programmingTimeoutMs, 50,
+                             QStringLiteral("Λήψη προγραμματισμού ρυθμίσεων πρόσβασης..."), request, 1, false))
+        return false;
+    // The reply's data without its two trailer bytes; a shorter one than the area is a failed read.
+    const QByteArray data = link.ReceivedData.left(link.ReceivedData.size() - 2);
+    if (!DecodeAccessArea(data, downloading)) {
+        Front::instance().showMessage(PanelLink::failureCaption(), PanelLink::failureText(), MessageIcon::Error, true);
+        return false;
+    }
+    return true;
+}
+
+bool SendAccessArea(PanelLink &link, const AccessValues &values)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    QString error;
+    const std::optional<QByteArray> image = EncodeAccessArea(values, &error);
+    if (!image) {
+        Front::instance().showMessage(QStringLiteral("Σφάλμα"), error, MessageIcon::Error, true);
+        return false;
+    }
+    const QStringList request = MakeRequest(areaCommand(Cmd::WriteArea) + *image);
+    return link.WritePanelBlock(link.timing().programmingTimeoutMs, 50,
+                                QStringLiteral("Αποστολή προγραμματισμού ρυθμίσεων πρόσβασης..."), request);
+}
+
+}  // namespace delvo
