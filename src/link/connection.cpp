@@ -482,7 +482,7 @@ void ConnectionManager::onPortDropped()
     if (!m_link.LinkConnected && !m_onLine)
         return;
     m_link.LinkConnected = false;
-    front().enablePanelCommands(false, !m_link.OperationInProgress);
+    front().enablePanelCommands(false, true);
     SetLinkStatus(false, disconnectedText());
 }
 

@@ -12,6 +12,7 @@
 #include "panelsim/sim_endpoint.h"
 #include "panelsim/sim_modem.h"
 #include "panelsim/sim_panel.h"
+#include "programming/access.h"
 #include "support/recording_front.h"
 
 using namespace delvo;
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void callBack_data();
     void callBack();
     void unpluggedPortDropsTheLink();
+    void unpluggedDuringAnOperation();
 };
 
 void TestConnection::directConnectIdentifiesModel_data()
@@ -424,6 +426,28 @@ void TestConnection::unpluggedPortDropsTheLink()
     QTRY_VERIFY(!rig.manager.modem().isOpen());
     QVERIFY(!rig.link.LinkConnected);
     QVERIFY(!rig.manager.isOnLine());
+    QCOMPARE(rig.front.commandStates.last(), qMakePair(false, true));
+}
+
+void TestConnection::unpluggedDuringAnOperation()
+{
+    Rig rig(false);
+    rig.manager.btnConnectClick();
+    QVERIFY(rig.link.LinkConnected);
+    rig.front.messages.clear();
+
+    // The line goes away while the access area is being read: the read ends at once, without the
+    // retries and without a message, and the link is off line.
+    rig.panel.addFault({SimFault::HangUp, rig.panel.counters().requests + 1, 0});
+    Row row;
+    QVERIFY(!GetAccessArea(rig.link, row));
+    QVERIFY(row.isEmpty());
+    QVERIFY(!rig.link.LinkConnected);
+    QVERIFY(!rig.manager.isOnLine());
+    QVERIFY(!rig.link.OperationInProgress);
+    QVERIFY(!rig.manager.modem().isOpen());
+    QCOMPARE(rig.link.ErrorTotal, 0);
+    QVERIFY(rig.front.messages.isEmpty());
     QCOMPARE(rig.front.commandStates.last(), qMakePair(false, true));
 }
 
