@@ -13,11 +13,20 @@
 namespace delvo {
 
 constexpr quint8 kZoneDescriptionsArea = 0x09;
-constexpr quint16 kZoneDescriptionsAddress = 0x0920;  // table 1: 64 bytes at 0x0920, 0x0960, 0x09A0, 0x09E0, 32 at 0x0A20
 constexpr int kZoneDescriptionsImageSize = 288;
 constexpr int kZoneDescriptionZones = 16;
 constexpr int kZoneDescriptionLength = 16;             // characters of a free text
 constexpr int kZoneDescriptionPresetCount = 41;
+
+// Zone table 1 (the zone expansion) lives in panel memory, read and written in these five pieces.
+struct ZoneDescriptionMemoryBlock {
+    quint16 address;
+    int offset;  // first image offset
+    int count;
+};
+inline constexpr ZoneDescriptionMemoryBlock kZoneDescriptionMemoryBlocks[] = {
+    {0x0920, 0, 64}, {0x0960, 64, 64}, {0x09A0, 128, 64}, {0x09E0, 192, 64}, {0x0A20, 256, 32},
+};
 
 // The 41 preset descriptions; preset number p (1 to 41) is the text at position p - 1.
 const QStringList &ZoneDescriptionPresets();

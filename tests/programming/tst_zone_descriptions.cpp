@@ -45,6 +45,7 @@ private Q_SLOTS:
     void decodeZone();
     void longTextLeavesNextZone();
     void shortImageIsRefused();
+    void memoryBlocksCoverTheImage();
 };
 
 void TestZoneDescriptions::panelTextCodes_data()
@@ -247,6 +248,18 @@ void TestZoneDescriptions::shortImageIsRefused()
     const Rows before = rows;
     QVERIFY(!DecodeZoneDescriptions(Spaces(kZoneDescriptionsImageSize - 1), rows));
     QCOMPARE(rows, before);
+}
+
+void TestZoneDescriptions::memoryBlocksCoverTheImage()
+{
+    int next = 0;
+    for (const ZoneDescriptionMemoryBlock &block : kZoneDescriptionMemoryBlocks) {
+        QCOMPARE(block.offset, next);
+        QCOMPARE(int(block.address), 0x0920 + block.offset);
+        QVERIFY(block.count <= 64);
+        next += block.count;
+    }
+    QCOMPARE(next, kZoneDescriptionsImageSize);
 }
 
 QTEST_GUILESS_MAIN(TestZoneDescriptions)

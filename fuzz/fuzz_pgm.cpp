@@ -1,0 +1,31 @@
+// Programmable outputs decoder on any reply: no crash, no read past the bytes, rules always hold.
+#include <cstddef>
+#include <cstdint>
+
+#include "programming/pgm.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    using namespace delvo;
+    const bool kestra32 = data[0] & 1;
+    // Exact-size copy so that the sanitizer sees any read past the reply.
+    const QByteArray image(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    Rows rows;
+    for (int n = 1; n <= kPgmOutputCount; ++n)
+        rows.append(Row{{"NUMBER", n}, {"TYPE", PgmTypeTexts().at(n)}, {"OUTPUT", PgmOutputTexts().at(0)}});
+    const int outputs = PgmOutputCountFor(kestra32);
+    if (DecodePgm(image, outputs, PgmZoneLimitFor(kestra32), rows)) {
+        for (const Row &row : rows) {
+            const int number = row.value("REASON_NUMBER").toInt();
+            if (number < 0 || number > 255)
+                __builtin_trap();
+        }
+        if (EncodePgm(rows).size() != kPgmImageSize)
+            __builtin_trap();
+    } else if (image.size() >= outputs * kPgmBytesPerOutput) {
+        __builtin_trap();
+    }
+    return 0;
+}
