@@ -1,0 +1,40 @@
+#pragma once
+// The cipher of the central stations' encryption keys on their way to and from the TCP/IP
+// module: AES-128 in CBC mode with a fixed initialisation vector, keyed by the program's
+// transport key. The module holds the same transport key and vector, so both are settings.
+
+#include <QByteArray>
+#include <QString>
+
+namespace delvo {
+
+// The two settings of the station-key cipher, as hexadecimal text. Each is prepared into a
+// 16-byte block: zeros, then the first digit pairs (at most 16) in order, a "0" appended to an
+// odd number of digits. No transport key is built in: an empty one is refused as unusable.
+struct StationKeySettings {
+    QString transportKey;
+    QString initVector = QStringLiteral("00000000000000000000000000000000");
+};
+
+// The cipher's error texts, as the user sees them.
+namespace StationKeyError {
+inline constexpr char kKey[] = "Key error.";
+inline constexpr char kEncrypt[] = "EnCrypt error.";
+inline constexpr char kDecrypt[] = "DeCrypt error.";
+inline constexpr char kLength[] = "Wrong message length.";
+}  // namespace StationKeyError
+
+// Prepares hexadecimal text into a 16-byte block as described above. False when a digit pair
+// to be read is not hexadecimal.
+bool PrepareKeyBlock(const QString &hexText, QByteArray &block);
+
+// Enciphers plain (padded with spaces to a multiple of 16 bytes). On failure returns false and
+// sets error to one of the texts above; out is then left empty.
+bool EncipherStationKey(const QByteArray &plain, const StationKeySettings &settings, QByteArray &out,
+                        QString &error);
+
+// Deciphers cipher, whose length must be a non-zero multiple of 16 bytes.
+bool DecipherStationKey(const QByteArray &cipher, const StationKeySettings &settings, QByteArray &out,
+                        QString &error);
+
+}  // namespace delvo
