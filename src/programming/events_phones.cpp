@@ -1,5 +1,7 @@
 #include "programming/events_phones.h"
 
+#include "programming/packing.h"
+
 namespace delvo {
 
 quint16 SmsEventsBase(int partition)
@@ -41,10 +43,8 @@ QByteArray EncodeEventsPhones(const Rows &rows)
     const auto &columns = SmsEventPhoneColumns();
     for (int e = 0; e < kSmsEventCount && e < rows.size(); ++e) {
         quint8 b = 0;
-        for (int bit = 0; bit < columns.size(); ++bit) {
-            if (rows[e].value(columns[bit]).toBool())
-                b |= quint8(1u << bit);
-        }
+        for (int bit = 0; bit < columns.size(); ++bit)
+            b |= BitIf(RowFlag(rows[e], columns[bit]), bit);
         bytes[e] = char(b);
     }
     return bytes;
@@ -52,13 +52,12 @@ QByteArray EncodeEventsPhones(const Rows &rows)
 
 bool DecodeEventsPhones(const QByteArray &bytes, Rows &rows)
 {
-    if (bytes.size() < kSmsEventCount)
+    if (!HasImage(bytes, kSmsEventCount))
         return false;
     const auto &columns = SmsEventPhoneColumns();
     for (int e = 0; e < kSmsEventCount && e < rows.size(); ++e) {
-        const auto b = quint8(bytes[e]);
         for (int bit = 0; bit < columns.size(); ++bit)
-            rows[e][columns[bit]] = bool(b & (1u << bit));
+            rows[e][columns[bit]] = BitSet(ByteAt(bytes, e), bit);
     }
     return true;
 }
@@ -68,20 +67,17 @@ QByteArray EncodeSmsLanguages(const Row &languages)
     QByteArray bytes(kSmsLanguageCount, '\0');
     const auto &columns = SmsLanguageColumns();
     for (int i = 0; i < kSmsLanguageCount; ++i)
-        bytes[i] = char(qMax(0, SmsLanguageTexts().indexOf(languages.value(columns[i]).toString())));
+        bytes[i] = char(ListValue(SmsLanguageTexts(), languages.value(columns[i])));
     return bytes;
 }
 
 bool DecodeSmsLanguages(const QByteArray &bytes, Row &languages)
 {
-    if (bytes.size() < kSmsLanguageCount)
+    if (!HasImage(bytes, kSmsLanguageCount))
         return false;
     const auto &columns = SmsLanguageColumns();
-    for (int i = 0; i < kSmsLanguageCount; ++i) {
-        const int value = quint8(bytes[i]);
-        if (value < SmsLanguageTexts().size())
-            languages[columns[i]] = SmsLanguageTexts()[value];
-    }
+    for (int i = 0; i < kSmsLanguageCount; ++i)
+        SetListTextOrKeep(languages, columns[i], SmsLanguageTexts(), ByteAt(bytes, i));
     return true;
 }
 

@@ -97,11 +97,7 @@ std::optional<QByteArray> HexCodeBytes(const QString &text, int byteCount)
     if (text.isEmpty() || text.size() > 2 * byteCount)
         return std::nullopt;
     // Digits only: toUInt alone would also take a "0x" prefix or spaces.
-    const auto isHexDigit = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
-    };
-    if (!std::all_of(text.begin(), text.end(), isHexDigit))
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return HexDigitValue(c) >= 0; }))
         return std::nullopt;
     const quint32 value = text.toUInt(nullptr, 16);
     QByteArray bytes(byteCount, 0);
@@ -112,6 +108,18 @@ std::optional<QByteArray> HexCodeBytes(const QString &text, int byteCount)
 QString HexDigitsText(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+int HexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
 }
 
 void PutBigEndian(QByteArray &image, int offset, quint32 value, int size)
@@ -134,6 +142,18 @@ void PutTextSlot(QByteArray &image, int offset, int size, const QByteArray &cont
 {
     for (int i = 0; i < size; ++i)
         image[offset + i] = i < content.size() ? content.at(i) : fill;
+}
+
+QString PrintableSlotText(const QByteArray &image, int offset, int size)
+{
+    QString text;
+    for (int i = 0; i < size && offset + i < image.size(); ++i) {
+        const quint8 b = ByteAt(image, offset + i);
+        if (b < 32 || b > 126)
+            break;
+        text.append(QLatin1Char(char(b)));
+    }
+    return text;
 }
 
 std::optional<QTime> ParseTimeOfDay(const QString &text)

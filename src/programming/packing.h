@@ -99,6 +99,9 @@ std::optional<QByteArray> HexCodeBytes(const QString &text, int byteCount);
 // Each byte as two upper-case hexadecimal digits ("1A2F" from 1A 2F).
 QString HexDigitsText(const QByteArray &bytes);
 
+// Value 0..15 of one hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(QChar c);
+
 // ---- Big-endian numbers ----------------------------------------------------------------------
 
 // value in size bytes at offset, most significant byte first (image must be large enough).
@@ -110,6 +113,10 @@ quint32 BigEndianAt(const QByteArray &image, int offset, int size);
 // Fills size bytes at offset with fill, then writes content from the slot's start; content
 // longer than the slot is cut, so the next slot is never touched.
 void PutTextSlot(QByteArray &image, int offset, int size, const QByteArray &content, char fill = ' ');
+
+// The printable characters (32 to 126) from the slot's start up to the first other byte or the
+// slot's end.
+QString PrintableSlotText(const QByteArray &image, int offset, int size);
 
 // ---- Times of day ----------------------------------------------------------------------------
 // Stored as text: written "HH:mm:ss" (the long time form); read from "H:mm" or "H:mm:ss".

@@ -1,5 +1,7 @@
 #include "programming/power_supplies.h"
 
+#include "programming/packing.h"
+
 namespace delvo {
 
 namespace {
@@ -40,19 +42,16 @@ QByteArray EncodePowerSupplies(const Row &supplies)
     QByteArray image(kPowerSuppliesBytes, '\0');
     quint8 tamper = 0;
     for (int p = 1; p <= kPowerSupplies; ++p) {
-        const bool check = supplies.value(field(p, "POWER_LOSS")).toBool();
-        image[p - 1] = char(check ? qBound(0, supplies.value(field(p, "POWER_LOSS_INTERVAL")).toInt(), 255) : 0);
+        const bool check = RowFlag(supplies, field(p, "POWER_LOSS"));
+        image[p - 1] = char(check ? RowByte(supplies, field(p, "POWER_LOSS_INTERVAL")) : 0);
         quint8 outputs = 0;
         for (int o = 1; o <= kPowerSupplyOutputs; ++o) {
-            if (supplies.value(output(p, o)).toBool())
-                outputs |= quint8(1u << (o - 1));
+            outputs |= BitIf(RowFlag(supplies, output(p, o)), o - 1);
             const int ma = qBound(0, qRound(supplies.value(current(p, o)).toDouble()), 0xFFFF);
-            image[currentOffset(p, o)] = char(ma >> 8);
-            image[currentOffset(p, o) + 1] = char(ma & 0xFF);
+            PutBigEndian(image, currentOffset(p, o), quint32(ma), 2);
         }
         image[kOutputsOffset + p - 1] = char(outputs);
-        if (supplies.value(field(p, "TAMPER")).toBool())
-            tamper |= quint8(1u << (p - 1));
+        tamper |= BitIf(RowFlag(supplies, field(p, "TAMPER")), p - 1);
     }
     image[kTamperOffset] = char(tamper);
     return image;
@@ -60,23 +59,21 @@ QByteArray EncodePowerSupplies(const Row &supplies)
 
 bool DecodePowerSupplies(const QByteArray &image, Row &supplies)
 {
-    if (image.size() < kPowerSuppliesBytes)
+    if (!HasImage(image, kPowerSuppliesBytes))
         return false;
-    const auto tamper = quint8(image[kTamperOffset]);
+    const quint8 tamper = ByteAt(image, kTamperOffset);
     for (int p = 1; p <= kPowerSupplies; ++p) {
-        const int delay = quint8(image[p - 1]);
+        const int delay = ByteAt(image, p - 1);
         supplies[field(p, "POWER_LOSS")] = delay != 0;
         if (delay != 0)
             supplies[field(p, "POWER_LOSS_INTERVAL")] = delay > kMaxDelayMinutes ? kFallbackDelayMinutes : delay;
-        int outputs = quint8(image[kOutputsOffset + p - 1]);
-        if (outputs > kAllOutputs)
-            outputs = kAllOutputs;
+        const quint8 outputs = qMin<int>(ByteAt(image, kOutputsOffset + p - 1), kAllOutputs);
         for (int o = 1; o <= kPowerSupplyOutputs; ++o) {
-            supplies[output(p, o)] = bool(outputs & (1 << (o - 1)));
-            const int ma = (quint8(image[currentOffset(p, o)]) << 8) | quint8(image[currentOffset(p, o) + 1]);
+            supplies[output(p, o)] = BitSet(outputs, o - 1);
+            const quint32 ma = BigEndianAt(image, currentOffset(p, o), 2);
             supplies[current(p, o)] = double(ma > kMaxCurrentMa ? kFallbackCurrentMa : ma);
         }
-        supplies[field(p, "TAMPER")] = bool(tamper & (1u << (p - 1)));
+        supplies[field(p, "TAMPER")] = BitSet(tamper, p - 1);
     }
     return true;
 }

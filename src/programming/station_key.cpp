@@ -4,23 +4,13 @@
 
 #include <openssl/evp.h>
 
+#include "programming/packing.h"
+
 namespace delvo {
 
 namespace {
 
 constexpr int kBlockBytes = 16;
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
 
 struct CtxFree {
     void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
@@ -72,8 +62,8 @@ bool PrepareKeyBlock(const QString &hexText, QByteArray &block)
     if (digits.size() % 2 != 0)
         digits.append(QLatin1Char('0'));
     for (int i = 0; i < kBlockBytes && 2 * i + 1 < digits.size(); ++i) {
-        const int hi = hexDigit(digits[2 * i]);
-        const int lo = hexDigit(digits[2 * i + 1]);
+        const int hi = HexDigitValue(digits[2 * i]);
+        const int lo = HexDigitValue(digits[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         block[i] = char((hi << 4) | lo);

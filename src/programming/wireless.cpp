@@ -1,5 +1,7 @@
 #include "programming/wireless.h"
 
+#include "programming/packing.h"
+
 namespace delvo {
 
 namespace {
@@ -9,15 +11,16 @@ using namespace WirelessAddress;
 constexpr int kLumen = 2;
 constexpr int kKestra16 = 0;
 
-constexpr quint8 kTypeCodeMask = 0x0F;
+// Type byte: code in bits 0..3, panic mode in 4..5, bypassed 6, tamper not supervised 7.
+constexpr int kTypeCodeBits = 4;
 constexpr int kPanicShift = 4;
-constexpr quint8 kPanicMask = 0x30;
-constexpr quint8 kTypeBypassed = 0x40;
-constexpr quint8 kTypeNoTamper = 0x80;
-constexpr quint8 kTamperOff = 0x80;      // receiver tamper byte
-constexpr quint8 kTerminalPgm = 0x80;
-constexpr quint8 kTerminalNumber = 0x7F;
-constexpr quint8 kFlashOn = 0x80;
+constexpr int kPanicBits = 2;
+constexpr int kTypeBypassedBit = 6;
+constexpr int kTypeNoTamperBit = 7;
+constexpr int kTamperOffBit = 7;         // receiver tamper byte
+constexpr int kTerminalPgmBit = 7;       // terminal byte: PGM output, number in bits 0..6
+constexpr int kTerminalNumberBits = 7;
+constexpr int kFlashOnBit = 7;           // fire/flash byte
 constexpr int kSoundBytes = 6;           // four partition sounds, level - 1, shock sensitivity
 
 int at(quint16 address)
@@ -27,12 +30,12 @@ int at(quint16 address)
 
 quint8 byteAt(const QByteArray &memory, quint16 address)
 {
-    return quint8(memory[at(address)]);
+    return ByteAt(memory, at(address));
 }
 
 void putByte(QByteArray &memory, quint16 address, int value)
 {
-    memory[at(address)] = char(qBound(0, value, 255));
+    memory[at(address)] = char(value);
 }
 
 QString column(const char *name, int n)
@@ -40,18 +43,10 @@ QString column(const char *name, int n)
     return QLatin1String(name) + QString::number(n);
 }
 
-// Position of the row's text in a list, plus offset; 0 for a text not in the list.
-int listValue(const QStringList &list, const QVariant &text, int offset = 0)
+// Lists whose position p holds value p + 1: the value of the row's text, 0 for none.
+int listValueFrom1(const QStringList &list, const QVariant &text)
 {
-    const int pos = list.indexOf(text.toString());
-    return pos < 0 ? 0 : pos + offset;
-}
-
-// Sets the text of value (list position + offset) when the list has one; otherwise keeps.
-void setListText(Row &row, const QString &col, const QStringList &list, int value, int offset = 0)
-{
-    if (value - offset >= 0 && value - offset < list.size())
-        row[col] = list[value - offset];
+    return ListValue(list, text, -1) + 1;
 }
 
 bool isRegistered(const Row &receiver, int i)
@@ -79,74 +74,64 @@ void decodeTerminal(Row &row, int t, quint8 b)
         resetTerminal(row, t);
         return;
     }
-    const bool pgm = b & kTerminalPgm;
+    const bool pgm = BitSet(b, kTerminalPgmBit);
     row[QStringLiteral("MAGNETIC_IO_%1_TYPE").arg(t)] = TerminalTypeTexts()[pgm ? 2 : 1];
     row[QStringLiteral("MAGNETIC_IO_%1_CORRESPONDENCE_TYPE").arg(t)] = TerminalCorrespondenceTexts()[pgm ? 1 : 0];
-    row[QStringLiteral("MAGNETIC_IO_%1_ZONE_PGM").arg(t)] = int(b & kTerminalNumber);
+    row[QStringLiteral("MAGNETIC_IO_%1_ZONE_PGM").arg(t)] = BitField(b, 0, kTerminalNumberBits);
 }
 
 int encodeTerminal(const Row &row, int t)
 {
-    const QString type = row.value(QStringLiteral("MAGNETIC_IO_%1_TYPE").arg(t)).toString();
+    const QString type = RowText(row, QStringLiteral("MAGNETIC_IO_%1_TYPE").arg(t));
     if (type == disabledTerminal())
         return 0;
-    const int number = row.value(QStringLiteral("MAGNETIC_IO_%1_ZONE_PGM").arg(t)).toInt() & kTerminalNumber;
-    return type == TerminalTypeTexts()[2] ? (number | kTerminalPgm) : number;
-}
-
-int typeCode(const Row &row)
-{
-    return listValue(WirelessTypeTexts(), row.value(QStringLiteral("TYPE")), 1);
+    return PutBitField(RowInt(row, QStringLiteral("MAGNETIC_IO_%1_ZONE_PGM").arg(t)), 0, kTerminalNumberBits)
+           | BitIf(type == TerminalTypeTexts()[2], kTerminalPgmBit);
 }
 
 quint8 encodeType(const Row &row)
 {
-    const int code = typeCode(row);
+    const int code = listValueFrom1(WirelessTypeTexts(), row.value(QStringLiteral("TYPE")));
     int mode = 0;
     if (code == WirelessType::Remote)
-        mode = listValue(RemotePanicTexts(), row.value(QStringLiteral("PANIC_BUTTON_TYPE")));
+        mode = ListValue(RemotePanicTexts(), row.value(QStringLiteral("PANIC_BUTTON_TYPE")));
     else if (code == WirelessType::PanicButton)
-        mode = listValue(PanicButtonTexts(), row.value(QStringLiteral("PANIC_BUTTON_TYPE")), 1);
-    quint8 b = quint8(code) | quint8(mode << kPanicShift);
-    if (!row.value(QStringLiteral("TAMPER")).toBool())
-        b |= kTypeNoTamper;
-    if (row.value(QStringLiteral("ON_OFF")).toBool())
-        b |= kTypeBypassed;
-    return b;
+        mode = listValueFrom1(PanicButtonTexts(), row.value(QStringLiteral("PANIC_BUTTON_TYPE")));
+    return PutBitField(code, 0, kTypeCodeBits) | PutBitField(mode, kPanicShift, kPanicBits)
+           | BitIf(RowFlag(row, QStringLiteral("ON_OFF")), kTypeBypassedBit)
+           | BitIf(!RowFlag(row, QStringLiteral("TAMPER")), kTypeNoTamperBit);
 }
 
 // Applies a registered type byte to its row.
 void decodeType(Row &row, quint8 b)
 {
-    const int code = b & kTypeCodeMask;
-    setListText(row, QStringLiteral("TYPE"), WirelessTypeTexts(), code, 1);
+    const int code = BitField(b, 0, kTypeCodeBits);
+    SetListTextOrKeep(row, QStringLiteral("TYPE"), WirelessTypeTexts(), code - 1);
     if (code != WirelessType::MagneticIo) {
         resetTerminal(row, 1);
         resetTerminal(row, 2);
     }
-    row[QStringLiteral("TAMPER")] = !(b & kTypeNoTamper);
-    row[QStringLiteral("ON_OFF")] = bool(b & kTypeBypassed);
-    const int mode = (b & kPanicMask) >> kPanicShift;
+    row[QStringLiteral("TAMPER")] = !BitSet(b, kTypeNoTamperBit);
+    row[QStringLiteral("ON_OFF")] = BitSet(b, kTypeBypassedBit);
+    const int mode = BitField(b, kPanicShift, kPanicBits);
     if (code == WirelessType::Remote)
-        setListText(row, QStringLiteral("PANIC_BUTTON_TYPE"), RemotePanicTexts(), mode);
+        SetListTextOrKeep(row, QStringLiteral("PANIC_BUTTON_TYPE"), RemotePanicTexts(), mode);
     else if (code == WirelessType::PanicButton)
-        setListText(row, QStringLiteral("PANIC_BUTTON_TYPE"), PanicButtonTexts(), mode, 1);
+        SetListTextOrKeep(row, QStringLiteral("PANIC_BUTTON_TYPE"), PanicButtonTexts(), mode - 1);
 }
 
 int bits(const Row &row, const char *prefix, int shift)
 {
     int b = 0;
-    for (int p = 1; p <= 4; ++p) {
-        if (row.value(column(prefix, p)).toBool())
-            b |= 1 << (p - 1 + shift);
-    }
+    for (int p = 1; p <= 4; ++p)
+        b |= BitIf(RowFlag(row, column(prefix, p)), p - 1 + shift);
     return b;
 }
 
 void setBits(Row &row, const char *prefix, int shift, quint8 b)
 {
     for (int p = 1; p <= 4; ++p)
-        row[column(prefix, p)] = bool(b & (1 << (p - 1 + shift)));
+        row[column(prefix, p)] = BitSet(b, p - 1 + shift);
 }
 
 }  // namespace
@@ -158,7 +143,7 @@ QByteArray WirelessBlockBytes(const QByteArray &memory, const WirelessBlock &blo
 
 bool StoreWirelessBlock(QByteArray &memory, const WirelessBlock &block, const QByteArray &reply)
 {
-    if (reply.size() < block.count || memory.size() != kWirelessMemoryBytes)
+    if (!HasImage(reply, block.count) || memory.size() != kWirelessMemoryBytes)
         return false;
     memory.replace(at(block.address), block.count, reply.left(block.count));
     return true;
@@ -259,37 +244,37 @@ int LimitRemotePgm(int panelModel, int pgm)
 QByteArray EncodeWirelessArea(const Rows &peripherals, const Row &receiver)
 {
     QByteArray memory(kWirelessMemoryBytes, '\0');
-    putByte(memory, ReceiverTamper, receiver.value(QStringLiteral("TAMPER")).toBool() ? 0 : kTamperOff);
+    putByte(memory, ReceiverTamper, BitIf(!RowFlag(receiver, QStringLiteral("TAMPER")), kTamperOffBit));
 
-    const QString jamming = receiver.value(QStringLiteral("JAMMING_OPTIONS")).toString();
-    const QString loss = receiver.value(QStringLiteral("PERIPHERAL_LOSS_OPTIONS")).toString();
-    putByte(memory, Receiver, listValue(JammingTexts(), jamming));
+    const QVariant jamming = receiver.value(QStringLiteral("JAMMING_OPTIONS"));
+    const QVariant loss = receiver.value(QStringLiteral("PERIPHERAL_LOSS_OPTIONS"));
+    putByte(memory, Receiver, ListValue(JammingTexts(), jamming));
     putByte(memory, Receiver + 1,
-            jamming == JammingTexts()[0] ? 0 : receiver.value(QStringLiteral("JAMMING_INTERVAL")).toInt());
-    putByte(memory, Receiver + 2, listValue(PeripheralLossTexts(), loss, 1));
+            jamming == JammingTexts()[0] ? 0 : RowByte(receiver, QStringLiteral("JAMMING_INTERVAL")));
+    putByte(memory, Receiver + 2, listValueFrom1(PeripheralLossTexts(), loss));
     putByte(memory, Receiver + 3,
-            loss == PeripheralLossTexts()[0] ? 0 : receiver.value(QStringLiteral("PERIPHERAL_LOSS_INTERVAL")).toInt());
+            loss == PeripheralLossTexts()[0] ? 0 : RowByte(receiver, QStringLiteral("PERIPHERAL_LOSS_INTERVAL")));
 
     const int count = int(qMin<qsizetype>(peripherals.size(), kWirelessPeripherals));
     for (int i = 0; i < count; ++i) {
         const Row &row = peripherals[i];
         if (isRegistered(receiver, i))
             putByte(memory, Types + i, encodeType(row));
-        putByte(memory, ZonePart + i, row.value(QStringLiteral("ZONE_PART")).toInt());
+        putByte(memory, ZonePart + i, RowByte(row, QStringLiteral("ZONE_PART")));
         putByte(memory, Terminals + 2 * i, encodeTerminal(row, 1));
         putByte(memory, Terminals + 2 * i + 1, encodeTerminal(row, 2));
-        putByte(memory, LossInterval + i, row.value(QStringLiteral("LOSS_INTERVAL")).toInt());
+        putByte(memory, LossInterval + i, RowByte(row, QStringLiteral("LOSS_INTERVAL")));
         const quint16 sound = Sound + kSoundBytes * i;
         for (int p = 1; p <= 4; ++p)
-            putByte(memory, sound + p - 1, listValue(SirenSoundTexts(), row.value(column("SOUND_TYPE_PART_", p)), 1));
-        putByte(memory, sound + 4, row.value(QStringLiteral("SOUND_LEVEL")).toInt() - 1);
-        putByte(memory, sound + 5, row.value(QStringLiteral("SHOCK_SENSOR_SENSITIVITY")).toInt());
+            putByte(memory, sound + p - 1, listValueFrom1(SirenSoundTexts(), row.value(column("SOUND_TYPE_PART_", p))));
+        putByte(memory, sound + 4, qBound(0, RowInt(row, QStringLiteral("SOUND_LEVEL")) - 1, 255));
+        putByte(memory, sound + 5, RowByte(row, QStringLiteral("SHOCK_SENSOR_SENSITIVITY")));
         putByte(memory, Siren + i, bits(row, "SIREN_PART", 0) | bits(row, "SIREN_SIGNAL", 4));
-        const bool flash = row.value(QStringLiteral("SIREN_FLASH")).toString() == SirenFlashTexts()[0];
-        putByte(memory, FireFlash + i, bits(row, "SIREN_FIRE", 0) | (flash ? kFlashOn : 0));
-        putByte(memory, RemotePanicPgm + i, row.value(QStringLiteral("REMOTE_PANIC_BUTTON_PGM")).toInt());
-        putByte(memory, PgmPairs + 2 * i, row.value(QStringLiteral("PGM1")).toInt());
-        putByte(memory, PgmPairs + 2 * i + 1, row.value(QStringLiteral("PGM2")).toInt());
+        const bool flash = RowText(row, QStringLiteral("SIREN_FLASH")) == SirenFlashTexts()[0];
+        putByte(memory, FireFlash + i, bits(row, "SIREN_FIRE", 0) | BitIf(flash, kFlashOnBit));
+        putByte(memory, RemotePanicPgm + i, RowByte(row, QStringLiteral("REMOTE_PANIC_BUTTON_PGM")));
+        putByte(memory, PgmPairs + 2 * i, RowByte(row, QStringLiteral("PGM1")));
+        putByte(memory, PgmPairs + 2 * i + 1, RowByte(row, QStringLiteral("PGM2")));
     }
     return memory;
 }
@@ -312,7 +297,7 @@ bool DecodeWirelessArea(const QByteArray &memory, int panelModel, Rows &peripher
     qint64 registered = 0;
     for (int i = 0; i < typed; ++i) {
         const quint8 b = byteAt(memory, Types + i);
-        if ((b & kTypeCodeMask) == WirelessType::Empty)
+        if (BitField(b, 0, kTypeCodeBits) == WirelessType::Empty)
             continue;
         registered |= qint64(1) << i;
         decodeType(rows[i], b);
@@ -327,7 +312,7 @@ bool DecodeWirelessArea(const QByteArray &memory, int panelModel, Rows &peripher
 
         const quint16 sound = Sound + kSoundBytes * i;
         for (int p = 1; p <= 4; ++p)
-            setListText(row, column("SOUND_TYPE_PART_", p), SirenSoundTexts(), byteAt(memory, sound + p - 1), 1);
+            SetListTextOrKeep(row, column("SOUND_TYPE_PART_", p), SirenSoundTexts(), byteAt(memory, sound + p - 1) - 1);
         row[QStringLiteral("SOUND_LEVEL")] = byteAt(memory, sound + 4) + 1;
         row[QStringLiteral("SHOCK_SENSOR_SENSITIVITY")] = int(byteAt(memory, sound + 5));
 
@@ -336,26 +321,26 @@ bool DecodeWirelessArea(const QByteArray &memory, int panelModel, Rows &peripher
         setBits(row, "SIREN_SIGNAL", 4, siren);
         const quint8 fire = byteAt(memory, FireFlash + i);
         setBits(row, "SIREN_FIRE", 0, fire);
-        row[QStringLiteral("SIREN_FLASH")] = SirenFlashTexts()[(fire & kFlashOn) ? 0 : 1];
+        row[QStringLiteral("SIREN_FLASH")] = SirenFlashTexts()[BitSet(fire, kFlashOnBit) ? 0 : 1];
         row[QStringLiteral("REMOTE_PANIC_BUTTON_PGM")] = int(byteAt(memory, RemotePanicPgm + i));
         row[QStringLiteral("PGM1")] = LimitRemotePgm(panelModel, byteAt(memory, PgmPairs + 2 * i));
         row[QStringLiteral("PGM2")] = LimitRemotePgm(panelModel, byteAt(memory, PgmPairs + 2 * i + 1));
     }
 
     WirelessReceiverEnabling enabled;
-    setListText(rx, QStringLiteral("JAMMING_OPTIONS"), JammingTexts(), byteAt(memory, Receiver));
+    SetListTextOrKeep(rx, QStringLiteral("JAMMING_OPTIONS"), JammingTexts(), byteAt(memory, Receiver));
     const int jammingTime = byteAt(memory, Receiver + 1);
     if (jammingTime != 0 && rx.value(QStringLiteral("JAMMING_OPTIONS")).toString() != JammingTexts()[0]) {
         rx[QStringLiteral("JAMMING_INTERVAL")] = jammingTime;
         enabled.jammingTime = true;
     }
-    setListText(rx, QStringLiteral("PERIPHERAL_LOSS_OPTIONS"), PeripheralLossTexts(), byteAt(memory, Receiver + 2), 1);
+    SetListTextOrKeep(rx, QStringLiteral("PERIPHERAL_LOSS_OPTIONS"), PeripheralLossTexts(), byteAt(memory, Receiver + 2) - 1);
     const int lossTime = byteAt(memory, Receiver + 3);
     if (lossTime != 0) {
         rx[QStringLiteral("PERIPHERAL_LOSS_INTERVAL")] = lossTime;
         enabled.lossTime = true;
     }
-    rx[QStringLiteral("TAMPER")] = !(byteAt(memory, ReceiverTamper) & kTamperOff);
+    rx[QStringLiteral("TAMPER")] = !BitSet(byteAt(memory, ReceiverTamper), kTamperOffBit);
 
     peripherals = rows;
     receiver = rx;
@@ -371,8 +356,8 @@ QByteArray WirelessDeleteMask(const Rows &peripherals)
     bool any = false;
     const int count = int(qMin<qsizetype>(peripherals.size(), kWirelessPeripherals));
     for (int i = 0; i < count; ++i) {
-        if (peripherals[i].value(QStringLiteral("DELETE")).toBool()) {
-            groups[i / 8] = char(quint8(groups[i / 8]) | (1u << (i % 8)));
+        if (RowFlag(peripherals[i], QStringLiteral("DELETE"))) {
+            groups[i / 8] = char(ByteAt(groups, i / 8) | BitIf(true, i % 8));
             any = true;
         }
     }

@@ -108,6 +108,15 @@ void TestPacking::bigEndianAndSlots()
     QCOMPARE(slots, QByteArray("xxABCDxx"));  // cut at the slot's end
     PutTextSlot(slots, 2, 4, "A");
     QCOMPARE(slots, QByteArray("xxA   xx"));
+
+    // Printable text reads up to the first other byte, the slot's end or the image's end.
+    const QByteArray text("ab\x1F" "cdef\x7F" "gh", 10);
+    QCOMPARE(PrintableSlotText(text, 0, 10), QStringLiteral("ab"));
+    QCOMPARE(PrintableSlotText(text, 3, 3), QStringLiteral("cde"));
+    QCOMPARE(PrintableSlotText(text, 3, 10), QStringLiteral("cdef"));
+    QCOMPARE(PrintableSlotText(text, 8, 10), QStringLiteral("gh"));
+    QCOMPARE(HexDigitValue(u'f'), 15);
+    QCOMPARE(HexDigitValue(u'G'), -1);
 }
 
 void TestPacking::timesOfDay_data()
