@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "panelsim/sim_areas.h"
+#include "panelsim/sim_memory.h"
 #include "panelsim/sim_endpoint.h"
 #include "panelsim/sim_modem.h"
 #include "panelsim/sim_panel.h"
@@ -34,6 +35,14 @@ QString AreaList()
     QStringList rows;
     for (const SimArea &a : SimAreas())
         rows.append(QStringLiteral("  %1  %2 bytes  %3").arg(a.number, 2, 16, QLatin1Char('0')).arg(a.size, 4).arg(QLatin1String(a.name)));
+    return rows.join(QLatin1Char('\n'));
+}
+
+QString MemoryList()
+{
+    QStringList rows;
+    for (const SimMemoryRange &r : SimMemoryRanges())
+        rows.append(QStringLiteral("  %1  %2 bytes  %3").arg(r.address, 4, 16, QLatin1Char('0')).arg(r.size, 5).arg(QLatin1String(r.name)));
     return rows.join(QLatin1Char('\n'));
 }
 
@@ -60,6 +69,10 @@ QString Description()
                "\n"
                "Areas:\n")
         + AreaList()
+        + QStringLiteral("\n\nMemory ranges (a fresh panel holds the wireless factory state and unprogrammed FF\n"
+                         "power supplies; 0x68 00 + six mask bytes deletes wireless peripherals, 0x69 restores\n"
+                         "the wireless factory state, both acknowledged with (5A5A5A)):\n")
+        + MemoryList()
         + QStringLiteral(
                "\n\n"
                "Faults (--fault may be given several times): MODE, MODE@N, MODE@N-M or MODE@N- where N\n"

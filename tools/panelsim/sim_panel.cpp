@@ -2,6 +2,7 @@
 
 #include "link/frame.h"
 #include "panelsim/sim_areas.h"
+#include "panelsim/sim_memory.h"
 
 namespace delvo::sim {
 
@@ -79,6 +80,7 @@ SimPanel::SimPanel(QObject *parent)
     m_areas.insert(kAccessArea, access);
     setPanelCode(kDefaultPanelCode);
     setAccessCode(kDefaultAccessCode);
+    InstallMemoryAreas(*this);
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setTimerType(Qt::PreciseTimer);  // paced replies are measured by the benchmarks
     connect(&m_stepTimer, &QTimer::timeout, this, &SimPanel::runSteps);

@@ -1,0 +1,40 @@
+#pragma once
+// Memory ranges of the simulated panel that the program moves with the read- and write-memory
+// requests (0x66, 0x67), with the content a fresh panel holds there, and the wireless commands
+// that change that memory: delete peripherals (0x68) and the wireless factory reset (0x69).
+//
+// Factory state of the wireless memory (a fresh panel, and the state a reset 0x69 restores):
+//   0x3400 receiver tamper 00 (supervised); 0x3401..0x3430 type bytes 00 (no peripheral enrolled);
+//   0x3800 receiver 00 0A 01 0C (jamming: no action, 10 min; loss: buzzer and display, 12 h);
+//   per peripheral n: zone/part 00, PGM pair 00 00, loss time 03, siren byte FF (partitions 1-4
+//   control it and signal), sound bytes 01 01 01 01 02 05 (sound 1, level 3, shock sensitivity 5),
+//   remote panic PGM 01, fire/flash 8F (fire from partitions 1-4, flash on), terminals 00 00.
+// A delete (0x68 00, six mask bytes for peripherals 41-48 first ... 1-8 last) puts every marked
+// position back to that state, its type byte 00. The bus power supplies at 0x0D70 (49 bytes)
+// start unprogrammed: all FF. Everything else starts at 00.
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+namespace delvo::sim {
+
+class SimPanel;
+
+struct SimMemoryRange {
+    quint16 address;
+    int size;
+    const char *name;  // shown in the --help text
+};
+
+// The ranges the program moves, in address order.
+const QList<SimMemoryRange> &SimMemoryRanges();
+
+// The wireless map from 0x3400 to 0x5C5F in its factory state.
+QByteArray WirelessFactoryMemory();
+constexpr quint16 kSimWirelessBase = 0x3400;
+
+// Puts the fresh-panel content into the panel's memory and answers 0x68 and 0x69 there.
+void InstallMemoryAreas(SimPanel &panel);
+
+}  // namespace delvo::sim
