@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/row_changes.h"
 #include "programming/zones.h"
 
 using namespace delvo;
@@ -23,13 +24,6 @@ Rows MakeZones()
     for (int z = 1; z <= kZonesPerTable; ++z)
         zones.append(MakeZone(z));
     return zones;
-}
-
-Row With(Row row, const QVariantMap &changes)
-{
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        row.insert(it.key(), it.value());
-    return row;
 }
 
 }  // namespace

@@ -37,6 +37,14 @@ QString AreaList()
     return rows.join(QLatin1Char('\n'));
 }
 
+QString MemoryRangeList()
+{
+    QStringList rows;
+    for (const SimMemoryRange &r : SimMemoryRanges())
+        rows.append(QStringLiteral("  %1  %2 bytes  %3").arg(r.address, 4, 16, QLatin1Char('0')).arg(r.size, 4).arg(QLatin1String(r.name)));
+    return rows.join(QLatin1Char('\n'));
+}
+
 QString Description()
 {
     return QStringLiteral(
@@ -54,12 +62,15 @@ QString Description()
                "image bytes only, the last block what is left), repeat of the last reply on (555555),\n"
                "area write 0x58 + area + data and 0x59 + sequence k + data at offset 70k, each acknowledged\n"
                "with (5A5A5A), memory read 0x66 addr-hi addr-lo count and write 0x67 addr-hi addr-lo count\n"
-               "data over a flat 64 KiB memory, end of connection (5F5F5F). Frames with a bad trailer and\n"
+               "data over a flat 64 KiB memory, factory restore (646464) acknowledged with (5A5A5A) (every\n"
+               "area but 08 and every memory range below back to zeros), end of connection (5F5F5F). Frames with a bad trailer and\n"
                "requests it cannot serve are not answered (see the log). The panel code, access code and\n"
                "call-back code live in the access area 08, so writing that area changes them.\n"
                "\n"
                "Areas:\n")
         + AreaList()
+        + QStringLiteral("\n\nMemory ranges used by programming pages (any address answers):\n")
+        + MemoryRangeList()
         + QStringLiteral(
                "\n\n"
                "Faults (--fault may be given several times): MODE, MODE@N, MODE@N-M or MODE@N- where N\n"

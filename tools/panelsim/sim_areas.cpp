@@ -18,9 +18,23 @@ static const QList<SimArea> kAreas = {
     {0x0B, 1, "partition bells"},
 };
 
+// One row per memory range a programming page uses.
+static const QList<SimMemoryRange> kMemoryRanges = {
+    {0x0009, 1, "auto daylight"},
+    {0x0080, 10, "zone follower bits (2 per zone table)"},
+    {0x0100, 64, "expansion zone data"},
+    {0x07CB, 1, "option byte"},
+    {0x0EC0, 32, "expansion alarm codes"},
+};
+
 const QList<SimArea> &SimAreas()
 {
     return kAreas;
+}
+
+const QList<SimMemoryRange> &SimMemoryRanges()
+{
+    return kMemoryRanges;
 }
 
 const SimArea *FindSimArea(quint8 number)

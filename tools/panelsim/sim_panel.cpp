@@ -119,6 +119,16 @@ void SimPanel::setCallBackCode(std::optional<quint16> code)
     access[kCallBackFlagOffset] = code ? char(0) : char(0xFF);
 }
 
+void SimPanel::factoryRestore()
+{
+    for (auto it = m_areas.begin(); it != m_areas.end(); ++it) {
+        if (it.key() != kAccessArea)
+            it.value().fill('\0');
+    }
+    for (const SimMemoryRange &range : SimMemoryRanges())
+        setMemory(range.address, QByteArray(range.size, '\0'));
+}
+
 void SimPanel::setArea(quint8 number, const QByteArray &image)
 {
     m_areas.insert(number, image);
@@ -254,6 +264,12 @@ std::optional<QByteArray> SimPanel::answer(const QByteArray &payload)
         return answerAreaWrite(payload);
     if (command == Cmd::ReadMemory || command == Cmd::WriteMemory)
         return answerMemory(payload);
+    if (command == kFactoryRestoreCommand && payload.size() == 1) {
+        factoryRestore();
+        ++m_counters.factoryRestores;
+        addLog(QStringLiteral("   factory settings restored"));
+        return QByteArray(1, char(Cmd::WriteAck));
+    }
     const auto handler = m_handlers.constFind(command);
     if (handler != m_handlers.constEnd()) {
         std::optional<QByteArray> reply = (*handler)(payload);

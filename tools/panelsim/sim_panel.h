@@ -44,6 +44,7 @@ struct SimCounters {
     int acks = 0;           // acknowledgements put on the line
     int badFrames = 0;      // frames with a wrong trailer or bad text; never answered
     int unanswered = 0;     // valid requests the panel has no answer for
+    int factoryRestores = 0;  // "(646464)" requests acknowledged
     QMap<SimFault, int> faults;  // how often each fault was applied
 };
 
@@ -87,6 +88,9 @@ public:
     bool hasArea(quint8 number) const { return m_areas.contains(number); }
     void setArea(quint8 number, const QByteArray &image);
     QByteArray memory(int address, int count) const;
+    // What the factory-restore command does: every area but the access area, and every named
+    // memory range (SimMemoryRanges), back to zeros. Identity and codes stay.
+    void factoryRestore();
     void setMemory(int address, const QByteArray &bytes);
 
     // Requests other than the code exchange and end of connection go unanswered until a code
