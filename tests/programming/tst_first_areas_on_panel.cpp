@@ -33,12 +33,11 @@ public:
     bool open()
     {
         QString error;
-        if (!m_pty.open(&error)) {
+        if (!m_sim.open(&error)) {
             qWarning() << error;
             return false;
         }
-        Attach(&m_pty, &panel);
-        m_port.setPortName(m_pty.devicePath());
+        m_port.setPortName(m_sim.devicePath());
         m_port.setBaudRate(9600);
         QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] { m_in += m_port.readAll(); });
         return m_port.open(QIODevice::ReadWrite);
@@ -92,10 +91,10 @@ public:
         return exchange(Bytes({Cmd::ReadMemory, address >> 8, address & 0xFF, count}));
     }
 
-    SimPanel panel;
+    SimPanel &panel() { return m_sim.panel; }
 
 private:
-    PtyEndpoint m_pty;
+    PtyPanel m_sim;
     QSerialPort m_port;
     QByteArray m_in;
 };
@@ -163,12 +162,12 @@ void TestFirstAreasOnPanel::codesInSevenBlocks()
     const Rows codes = SampleCodes();
     const QByteArray image = EncodeCodesArea(codes, "2580", "", "1470").value_or(QByteArray());
     QVERIFY(m_line->writeArea(kCodesArea, image));
-    QCOMPARE(m_line->panel.area(kCodesArea), image);
-    QCOMPARE(m_line->panel.counters().requests, 7);
+    QCOMPARE(m_line->panel().area(kCodesArea), image);
+    QCOMPARE(m_line->panel().counters().requests, 7);
 
     const QByteArray read = m_line->readArea(kCodesArea, kCodesImageSize);
     QCOMPARE(read, image);
-    QCOMPARE(m_line->panel.counters().requests, 14);
+    QCOMPARE(m_line->panel().counters().requests, 14);
     Rows back(kCodeCount);
     Row technician;
     QVERIFY(DecodeCodesArea(read, back, technician));
@@ -206,7 +205,7 @@ void TestFirstAreasOnPanel::zoneTables()
 {
     QFETCH(int, k);
     const QByteArray others = QByteArray::fromHex("A1A2A3A4A5A6A7A8A9AA");
-    m_line->panel.setMemory(kFollowerBitsAddress, others);
+    m_line->panel().setMemory(kFollowerBitsAddress, others);
 
     const Rows zones = SampleZones(k);
     const QByteArray data = EncodeZoneData(zones);
@@ -222,7 +221,7 @@ void TestFirstAreasOnPanel::zoneTables()
 
     QByteArray expectedFollowers = others;
     expectedFollowers.replace(2 * k, 2, EncodeFollowerBits(zones));
-    QCOMPARE(m_line->panel.memory(kFollowerBitsAddress, kFollowerBitsSize), expectedFollowers);
+    QCOMPARE(m_line->panel().memory(kFollowerBitsAddress, kFollowerBitsSize), expectedFollowers);
 
     Rows back(kZonesPerTable);
     if (k == 1) {
@@ -240,13 +239,13 @@ void TestFirstAreasOnPanel::factoryRestore()
 {
     QVERIFY(m_line->writeArea(kCodesArea, EncodeCodesArea(SampleCodes(), "2580", "1", "1470").value_or(QByteArray())));
     QVERIFY(m_line->writeMemory(kExpansionZoneDataAddress, EncodeZoneData(SampleZones(1))));
-    const quint16 accessCode = m_line->panel.accessCode();
+    const quint16 accessCode = m_line->panel().accessCode();
 
     QCOMPARE(m_line->exchange(QByteArray(1, char(kFactoryRestoreCommand))), kAck);
-    QCOMPARE(m_line->panel.counters().factoryRestores, 1);
-    QCOMPARE(m_line->panel.area(kCodesArea), QByteArray(kCodesImageSize, 0));
-    QCOMPARE(m_line->panel.memory(kExpansionZoneDataAddress, kZoneDataSize), QByteArray(kZoneDataSize, 0));
-    QCOMPARE(m_line->panel.accessCode(), accessCode);
+    QCOMPARE(m_line->panel().counters().factoryRestores, 1);
+    QCOMPARE(m_line->panel().area(kCodesArea), QByteArray(kCodesImageSize, 0));
+    QCOMPARE(m_line->panel().memory(kExpansionZoneDataAddress, kZoneDataSize), QByteArray(kZoneDataSize, 0));
+    QCOMPARE(m_line->panel().accessCode(), accessCode);
 }
 
 QTEST_MAIN(TestFirstAreasOnPanel)
