@@ -347,8 +347,8 @@ void TestPanelSim::heldReply_data()
     QTest::addColumn<int>("replyDelayMs");
     QTest::addColumn<int>("lineBaud");
     QTest::newRow("delay fault") << "delay@1" << 0 << 0;
-    QTest::newRow("think time") << "" << 1000 << 0;
-    QTest::newRow("line time at 300 baud") << "" << 0 << 300;  // 10 + 30 characters: 1.33 s
+    QTest::newRow("think time") << "" << 100 << 0;
+    QTest::newRow("line time at 3000 baud") << "" << 0 << 3000;  // 10 + 30 characters: 133 ms
 }
 
 void TestPanelSim::heldReply()
@@ -356,17 +356,18 @@ void TestPanelSim::heldReply()
     QFETCH(QString, rule);
     QFETCH(int, replyDelayMs);
     QFETCH(int, lineBaud);
-    PtyRig rig;
-    QVERIFY(rig.open());
+    SimPanel panel;
     if (!rule.isEmpty())
-        rig.panel.addFault(*ParseFaultRule(rule));
-    rig.panel.setFaultTiming({1000, 0, 0});
-    rig.panel.setPacing({replyDelayMs, lineBaud});
-    QSignalSpy idle(&rig.panel, &SimPanel::idle);
-    rig.send(Frame(H("5608")));
-    QVERIFY(rig.in.isEmpty());
-    QVERIFY(idle.isEmpty());  // the reply is still held
-    QVERIFY(rig.waitFor(Frame(rig.panel.area(0x08))));
+        panel.addFault(*ParseFaultRule(rule));
+    panel.setFaultTiming({100, 0, 0});
+    panel.setPacing({replyDelayMs, lineBaud});
+    QSignalSpy output(&panel, &SimPanel::output);
+    QSignalSpy idle(&panel, &SimPanel::idle);
+    panel.receive(Frame(H("5608")));
+    QVERIFY(output.isEmpty());  // nothing goes out before the event loop has run the hold
+    QVERIFY(idle.isEmpty());
+    QTRY_COMPARE(output.count(), 1);
+    QCOMPARE(output.at(0).at(0).toByteArray(), Frame(panel.area(0x08)));
     QCOMPARE(idle.count(), 1);
 }
 
