@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "link/frame.h"
 #include "panelsim/sim_endpoint.h"
 #include "panelsim/sim_panel.h"
@@ -87,6 +90,7 @@ private Q_SLOTS:
     void faults_data();
     void faults();
     void splitReply();
+    void echoWaitsForTheRead();
     void heldReply_data();
     void heldReply();
     void hangUp();
@@ -339,6 +343,34 @@ void TestPanelSim::splitReply()
     QVERIFY(rig.waitFor(QByteArrayLiteral("(52111100000F031570202B1B)")));
     QCOMPARE(writes.count(), 2);
     QCOMPARE(writes.at(0).at(0).toByteArray() + writes.at(1).at(0).toByteArray(), rig.in);
+}
+
+void TestPanelSim::echoWaitsForTheRead()
+{
+    // A program that is slow to read the echo still gets the reply as a separate piece.
+    PtyPanel sim;
+    QVERIFY(sim.open());
+    sim.panel.addFault(*ParseFaultRule(QStringLiteral("echo")));
+    sim.panel.setFaultTiming({0, 0, 5});
+    const int fd = ::open(sim.devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QByteArray got;
+    auto readAll = [fd, &got]() -> const QByteArray & {  // evaluated more than once by QTRY_COMPARE
+        char buf[256];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, int(n));
+        return got;
+    };
+    QSignalSpy output(&sim.panel, &SimPanel::output);
+    const QByteArray request = Frame(H("5608"));
+    QCOMPARE(::write(fd, request.constData(), size_t(request.size())), ssize_t(request.size()));
+    QTRY_COMPARE(output.count(), 1);
+    QVERIFY(!QTest::qWaitFor([&] { return output.count() > 1; }, 200));  // held while the echo is unread
+    QTRY_COMPARE(readAll(), request);
+    QTRY_COMPARE(output.count(), 2);
+    QTRY_COMPARE(readAll(), request + Frame(sim.panel.area(0x08)));
+    ::close(fd);
 }
 
 void TestPanelSim::heldReply_data()
