@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "link/frame.h"
 #include "panelsim/sim_endpoint.h"
 #include "panelsim/sim_panel.h"
@@ -87,6 +90,7 @@ private Q_SLOTS:
     void faults_data();
     void faults();
     void splitReply();
+    void echoWaitsForTheRead();
     void heldReply_data();
     void heldReply();
     void hangUp();
@@ -341,14 +345,42 @@ void TestPanelSim::splitReply()
     QCOMPARE(writes.at(0).at(0).toByteArray() + writes.at(1).at(0).toByteArray(), rig.in);
 }
 
+void TestPanelSim::echoWaitsForTheRead()
+{
+    // A program that is slow to read the echo still gets the reply as a separate piece.
+    PtyPanel sim;
+    QVERIFY(sim.open());
+    sim.panel.addFault(*ParseFaultRule(QStringLiteral("echo")));
+    sim.panel.setFaultTiming({0, 0, 5});
+    const int fd = ::open(sim.devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QByteArray got;
+    auto readAll = [fd, &got]() -> const QByteArray & {  // evaluated more than once by QTRY_COMPARE
+        char buf[256];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, int(n));
+        return got;
+    };
+    QSignalSpy output(&sim.panel, &SimPanel::output);
+    const QByteArray request = Frame(H("5608"));
+    QCOMPARE(::write(fd, request.constData(), size_t(request.size())), ssize_t(request.size()));
+    QTRY_COMPARE(output.count(), 1);
+    QVERIFY(!QTest::qWaitFor([&] { return output.count() > 1; }, 200));  // held while the echo is unread
+    QTRY_COMPARE(readAll(), request);
+    QTRY_COMPARE(output.count(), 2);
+    QTRY_COMPARE(readAll(), request + Frame(sim.panel.area(0x08)));
+    ::close(fd);
+}
+
 void TestPanelSim::heldReply_data()
 {
     QTest::addColumn<QString>("rule");
     QTest::addColumn<int>("replyDelayMs");
     QTest::addColumn<int>("lineBaud");
     QTest::newRow("delay fault") << "delay@1" << 0 << 0;
-    QTest::newRow("think time") << "" << 1000 << 0;
-    QTest::newRow("line time at 300 baud") << "" << 0 << 300;  // 10 + 30 characters: 1.33 s
+    QTest::newRow("think time") << "" << 100 << 0;
+    QTest::newRow("line time at 3000 baud") << "" << 0 << 3000;  // 10 + 30 characters: 133 ms
 }
 
 void TestPanelSim::heldReply()
@@ -356,17 +388,18 @@ void TestPanelSim::heldReply()
     QFETCH(QString, rule);
     QFETCH(int, replyDelayMs);
     QFETCH(int, lineBaud);
-    PtyRig rig;
-    QVERIFY(rig.open());
+    SimPanel panel;
     if (!rule.isEmpty())
-        rig.panel.addFault(*ParseFaultRule(rule));
-    rig.panel.setFaultTiming({1000, 0, 0});
-    rig.panel.setPacing({replyDelayMs, lineBaud});
-    QSignalSpy idle(&rig.panel, &SimPanel::idle);
-    rig.send(Frame(H("5608")));
-    QVERIFY(rig.in.isEmpty());
-    QVERIFY(idle.isEmpty());  // the reply is still held
-    QVERIFY(rig.waitFor(Frame(rig.panel.area(0x08))));
+        panel.addFault(*ParseFaultRule(rule));
+    panel.setFaultTiming({100, 0, 0});
+    panel.setPacing({replyDelayMs, lineBaud});
+    QSignalSpy output(&panel, &SimPanel::output);
+    QSignalSpy idle(&panel, &SimPanel::idle);
+    panel.receive(Frame(H("5608")));
+    QVERIFY(output.isEmpty());  // nothing goes out before the event loop has run the hold
+    QVERIFY(idle.isEmpty());
+    QTRY_COMPARE(output.count(), 1);
+    QCOMPARE(output.at(0).at(0).toByteArray(), Frame(panel.area(0x08)));
     QCOMPARE(idle.count(), 1);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ void Attach(SimEndpoint *endpoint, SimPanel *panel)
     QObject::connect(panel, &SimPanel::hangUpRequested, endpoint, &SimEndpoint::hangUp);
     QObject::connect(endpoint, &SimEndpoint::opened, panel, &SimPanel::resetSession);
     QObject::connect(endpoint, &SimEndpoint::closed, panel, &SimPanel::resetSession);
+    panel->setLineDrainedCheck([endpoint] { return endpoint->drained(); });
 }
 
 // ---- pseudo-terminal ----
@@ -99,11 +101,32 @@ void PtyEndpoint::readMaster()
         Q_EMIT received(got);
 }
 
+bool PtyEndpoint::drained() const
+{
+    if (!m_pending.isEmpty())
+        return false;
+    if (m_slave < 0)
+        return true;
+    // The device's input queue, which the program reads, is shared with the descriptor held
+    // here. A write reaches that queue a moment after it was made, so an empty queue means
+    // "read" only once the write was seen there, or after kDeliveryMs.
+    int unread = 0;
+    if (ioctl(m_slave, FIONREAD, &unread) != 0)
+        return true;
+    if (unread > 0) {
+        m_seenUnread = true;
+        return false;
+    }
+    return m_seenUnread || m_sinceWrite.elapsed() >= kDeliveryMs;
+}
+
 void PtyEndpoint::write(const QByteArray &bytes)
 {
     if (m_master < 0)
         return;
     m_pending.append(bytes);
+    m_seenUnread = false;
+    m_sinceWrite.start();
     flush();
 }
 

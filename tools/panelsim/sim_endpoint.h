@@ -3,6 +3,7 @@
 // panel answers is SimPanel's business, and a modem layer may sit between the two.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -24,6 +25,8 @@ public:
     virtual bool lineMode() const = 0;
     // What a person needs to reach the panel ("/dev/pts/5", "listening on 127.0.0.1:4001").
     virtual QString description() const = 0;
+    // True once the peer has read everything written (where the endpoint can tell).
+    virtual bool drained() const { return true; }
 
 public Q_SLOTS:
     virtual void write(const QByteArray &bytes) = 0;
@@ -46,6 +49,7 @@ void Attach(SimEndpoint *endpoint, SimPanel *panel);
 class PtyEndpoint : public SimEndpoint {
     Q_OBJECT
 public:
+    static constexpr int kDeliveryMs = 20;
     using SimEndpoint::SimEndpoint;
     ~PtyEndpoint() override;
     bool open(QString *error);
@@ -53,6 +57,7 @@ public:
     QString devicePath() const { return m_path; }
     bool lineMode() const override { return false; }
     QString description() const override { return m_path; }
+    bool drained() const override;
 
 public Q_SLOTS:
     void write(const QByteArray &bytes) override;
@@ -67,6 +72,8 @@ private:
     int m_slave = -1;
     QString m_path;
     QByteArray m_pending;
+    mutable bool m_seenUnread = false;
+    QElapsedTimer m_sinceWrite;
     QSocketNotifier *m_readNotifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;
 };

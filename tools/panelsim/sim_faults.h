@@ -11,9 +11,9 @@ namespace delvo::sim {
 enum class SimFault {
     Drop,            // the reply is not sent (the panel still moves on, so a repeat request gets it)
     CorruptTrailer,  // the exclusive-or byte of the reply is inverted
-    Echo,            // the request text comes back first, the reply follows after echoGapMs
+    Echo,            // the request text comes back first, the reply echoGapMs after the program read it
     Delay,           // the reply waits delayMs
-    Split,           // the reply is written in two pieces, splitGapMs apart
+    Split,           // the reply is written in two pieces, the second splitGapMs after the first was read
     HangUp,          // the request is not answered and the line is dropped
 };
 

@@ -175,6 +175,7 @@ void SimPanel::resetSession()
     m_input.clear();
     m_steps.clear();
     m_stepTimer.stop();
+    m_drainClock.invalidate();
     clearSession();
 }
 
@@ -419,10 +420,12 @@ void SimPanel::schedule(const QByteArray &echo, const std::optional<QByteArray> 
         return;
     }
     int wait = 0;
+    bool afterEcho = false;
     if (faults.contains(SimFault::Echo)) {
         apply(SimFault::Echo);
         m_steps.append({0, lineText(echo), false});
         wait = m_timing.echoGapMs;
+        afterEcho = true;
     }
     if (reply) {
         QByteArray text = FrameText(*reply);
@@ -451,10 +454,10 @@ void SimPanel::schedule(const QByteArray &echo, const std::optional<QByteArray> 
         if (faults.contains(SimFault::Split)) {
             apply(SimFault::Split);
             const qsizetype half = text.size() / 2;
-            m_steps.append({wait, text.left(half), false});
-            m_steps.append({m_timing.splitGapMs, text.mid(half), false});
+            m_steps.append({wait, text.left(half), false, afterEcho});
+            m_steps.append({m_timing.splitGapMs, text.mid(half), false, true});
         } else {
-            m_steps.append({wait, text, false});
+            m_steps.append({wait, text, false, afterEcho});
         }
         ++m_counters.replies;
         if (reply->size() == 1 && quint8(reply->at(0)) == Cmd::WriteAck)
@@ -473,6 +476,21 @@ void SimPanel::runSteps()
         return;
     while (!m_steps.isEmpty()) {
         Step &next = m_steps.first();
+        if (next.waitMs > 0 && next.gapAfterRead && m_lineDrained) {
+            // Poll until the program has read the earlier write (the first look comes a poll
+            // later, once the line has delivered it); give up waiting after kMaxDrainWaitMs.
+            if (!m_drainClock.isValid()) {
+                m_drainClock.start();
+                m_stepTimer.start(kDrainPollMs);
+                return;
+            }
+            if (!m_lineDrained() && m_drainClock.elapsed() < kMaxDrainWaitMs) {
+                m_stepTimer.start(kDrainPollMs);
+                return;
+            }
+            m_drainClock.invalidate();
+            next.gapAfterRead = false;
+        }
         if (next.waitMs > 0) {
             m_stepTimer.start(next.waitMs);
             next.waitMs = 0;

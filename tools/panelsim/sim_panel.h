@@ -70,6 +70,8 @@ public:
     static constexpr int kMemorySize = 0x10000;
     // Characters kept while waiting for ")" before an unterminated frame is thrown away.
     static constexpr int kMaxFrameChars = 1024;
+    static constexpr int kDrainPollMs = 1;
+    static constexpr int kMaxDrainWaitMs = 1000;
 
     explicit SimPanel(QObject *parent = nullptr);
 
@@ -102,6 +104,9 @@ public:
     // Line mode (TCP): every text the panel sends is one line ending in CR LF.
     void setLineMode(bool on) { m_lineMode = on; }
     void setCommandHandler(quint8 command, CommandHandler handler);
+    // Tells whether the program has read everything written so far (a pseudo-terminal knows;
+    // Attach sets it). Without it, gaps are counted from the write.
+    void setLineDrainedCheck(std::function<bool()> check) { m_lineDrained = std::move(check); }
 
     // Faults.
     void addFault(const SimFaultRule &rule) { m_faultRules.append(rule); }
@@ -142,6 +147,10 @@ private:
         int waitMs = 0;
         QByteArray bytes;
         bool hangUp = false;
+        // The gap before this write follows another write of the same answer (echo, split):
+        // it is counted from the moment the program has read that write, so the two never
+        // reach the program as one piece however slowly it runs.
+        bool gapAfterRead = false;
     };
 
     void clearSession();
@@ -182,6 +191,8 @@ private:
     SimPacing m_pacing;
     QList<Step> m_steps;
     QTimer m_stepTimer;
+    std::function<bool()> m_lineDrained;
+    QElapsedTimer m_drainClock;  // runs while a gap waits for the program to read
 
     SimCounters m_counters;
     QStringList m_log;
