@@ -1,0 +1,193 @@
+#include "database/connection.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include "database/schema.h"
+
+namespace delvo {
+
+namespace {
+
+QString errorText(const QSqlError &error)
+{
+    return error.text().trimmed();
+}
+
+}  // namespace
+
+Connection::Connection(const QString &connectionName, const QString &filePath)
+    : m_name(connectionName), m_filePath(filePath)
+{
+}
+
+Connection::~Connection()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && database().isOpen();
+}
+
+void Connection::open(bool create)
+{
+    if (isOpen())
+        return;
+    if (!create && !QFile::exists(m_filePath))
+        throw DatabaseError(QStringLiteral("The database file %1 does not exist.").arg(m_filePath));
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                      : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(m_filePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!db.open())
+        throw DatabaseError(QStringLiteral("The database %1 cannot be opened: %2").arg(m_filePath, errorText(db.lastError())));
+    try {
+        // A file that is not a database fails here, at its first read.
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const DatabaseError &) {
+        db.close();
+        throw;
+    }
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    if (m_inTransaction && isOpen()) {
+        QSqlQuery q(database());
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    m_inTransaction = false;
+    QSqlDatabase db = database();
+    db.close();
+}
+
+QSqlQuery Connection::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = prepare(sql);
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    run(query);
+    return query;
+}
+
+QSqlQuery Connection::prepare(const QString &sql)
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw DatabaseError(QStringLiteral("The database %1 is not open.").arg(m_filePath));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DatabaseError(QStringLiteral("%1 (%2)").arg(errorText(query.lastError()), sql));
+    return query;
+}
+
+void Connection::run(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw DatabaseError(QStringLiteral("%1 (%2)").arg(errorText(query.lastError()), query.lastQuery()));
+}
+
+QStringList Connection::tableNames()
+{
+    QStringList names;
+    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList Connection::columnNames(const QString &table)
+{
+    QStringList names;
+    QSqlQuery q = exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(QuoteName(table)));
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+bool Connection::hasTable(const QString &table)
+{
+    return tableNames().contains(table, Qt::CaseInsensitive);
+}
+
+bool Connection::hasColumn(const QString &table, const QString &column)
+{
+    return columnNames(table).contains(column, Qt::CaseInsensitive);
+}
+
+bool Connection::beginIfNeeded()
+{
+    if (m_inTransaction)
+        return false;
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_inTransaction = true;
+    return true;
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction)
+        return;
+    exec(QStringLiteral("COMMIT"));
+    m_inTransaction = false;
+}
+
+void Connection::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+WriteScope::WriteScope(Connection &connection) : m_connection(connection)
+{
+    m_own = m_connection.beginIfNeeded();
+    if (!m_own)
+        m_connection.exec(QStringLiteral("SAVEPOINT write_scope"));
+}
+
+WriteScope::~WriteScope()
+{
+    if (m_done)
+        return;
+    try {
+        if (m_own) {
+            m_connection.rollback();
+        } else {
+            m_connection.exec(QStringLiteral("ROLLBACK TO write_scope"));
+            m_connection.exec(QStringLiteral("RELEASE write_scope"));
+        }
+    } catch (const DatabaseError &) {
+        // Already failing; the caller reports the first error.
+    }
+}
+
+void WriteScope::commit()
+{
+    if (m_own)
+        m_connection.commit();
+    else
+        m_connection.exec(QStringLiteral("RELEASE write_scope"));
+    m_done = true;
+}
+
+}  // namespace delvo

@@ -1,0 +1,32 @@
+#pragma once
+// The data root: the folder holding DelvoLite.ini, Databases/, Reports/ and Help/. A copy that
+// carries its data beside the program (portable) uses the program's folder; otherwise the user's
+// data location. A folder given on the command line (--data-dir) overrides both.
+
+#include <QString>
+
+namespace delvo {
+
+// The data root for this run. `overrideDir` is the --data-dir value (empty when not given).
+// The folder is created when it does not exist yet.
+QString ResolveDataRoot(const QString &overrideDir = QString());
+
+// Paths inside a data root.
+QString SettingsFilePath(const QString &dataRoot);  // <root>/DelvoLite.ini
+QString DatabasesDir(const QString &dataRoot);      // <root>/Databases
+QString KeyFilePath(const QString &dataRoot);       // <root>/DelvoLite.key (the installation key)
+
+// The file system type of `path` when it is a network file system (nfs, cifs, smb, ...), else
+// empty. SQLite's locking is not reliable there.
+QString NetworkFileSystemType(const QString &path);
+
+// Section and key names of the settings file.
+namespace ini {
+inline constexpr const char *kDatabasesSection = "Databases Settings";
+inline constexpr const char *kModemSection = "Modem Settings";
+inline constexpr const char *kFormSection = "Form";
+inline constexpr const char *kStatusSection = "Status Settings";
+inline constexpr const char *kCustomerCurrentRecord = "CustomerCurrentRecord";
+}  // namespace ini
+
+}  // namespace delvo

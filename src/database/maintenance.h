@@ -1,0 +1,31 @@
+#pragma once
+// Compaction and repair of the customer database file, and the two commands built on them.
+//
+// Compaction writes a compact copy beside the file (VACUUM INTO), checks the copy, and replaces
+// the file with it in one rename; the original stays untouched until then. Repair checks the file
+// (integrity_check); a damaged file is rebuilt by copying every readable row into a fresh file with
+// the same tables, the damaged file is kept aside, and the file is replaced only when the copy
+// succeeded.
+
+#include <QString>
+
+namespace delvo {
+
+class Connection;
+class DataModule;
+
+// Both need the connection open and no transaction active; they close it and leave it open on
+// the resulting file. False with an error text on failure (the file is then as it was).
+bool CompactDatabaseFile(Connection &connection, QString *error);
+// Empty text: the file is sound or was mended. The path of the damaged copy is set when one was kept.
+QString RepairDatabaseFile(Connection &connection, QString *damagedCopy = nullptr);
+
+enum class MaintenanceMode { User, StartUp };
+
+// The commands of the "Βάση Δεδομένων" menu (and of the start after an upgrade): commit pending
+// changes, disconnect the customer database, compact or repair (start-up mode: compact), show
+// the outcome, reconnect and reopen the tables. Return whether the operation succeeded.
+bool RunCompactCommand(DataModule &module, MaintenanceMode mode);
+bool RunRepairCommand(DataModule &module, MaintenanceMode mode);
+
+}  // namespace delvo

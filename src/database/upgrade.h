@@ -1,0 +1,20 @@
+#pragma once
+// Bringing database files written by older versions up to date at every start. A current file is
+// left untouched. The whole upgrade of a file runs in one transaction: an error leaves the file
+// as it was.
+
+namespace delvo {
+
+class Connection;
+class SecretCipher;
+struct DefaultValues;
+
+// UpgradeCustomerDatabase: the column steps, then the table steps (each new table with its rows
+// for every customer). Returns true when a column or table was added. Throws DatabaseError.
+bool UpgradeCustomerDatabase(Connection &connection, const SecretCipher &cipher, const DefaultValues &values);
+
+// The users database: rights added by later versions, granted to the administrator (ACCESS_ID 1).
+// Returns true when a column was added. Throws DatabaseError.
+bool UpgradeUsersDatabase(Connection &connection);
+
+}  // namespace delvo
