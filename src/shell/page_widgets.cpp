@@ -1,6 +1,12 @@
 #include "shell/page_widgets.h"
 
+#include "shell/customers_page.h"
+#include "shell/stations_page.h"
+#include "shell/users_page.h"
+
 #include <QLabel>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace delvo {
@@ -13,6 +19,22 @@ QLabel *makeTitleLabel(const QString &text, QWidget *parent, int growPoints)
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+QList<QPushButton *> addButtonRow(QWidget *parent, QBoxLayout *layout,
+                                  const QList<QPair<const char *, const char *>> &buttons)
+{
+    auto *row = new QHBoxLayout;
+    QList<QPushButton *> made;
+    for (const auto &[name, caption] : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(caption), parent);
+        button->setObjectName(QString::fromLatin1(name));
+        row->addWidget(button);
+        made.append(button);
+    }
+    row->addStretch();
+    layout->addLayout(row);
+    return made;
 }
 
 void paintWhite(QWidget *window)
@@ -38,7 +60,7 @@ const QList<PageSlot> &pageSlots()
     // sheet shows a placeholder with its title.
     static const QList<PageSlot> table = {
         {"tabCodes", nullptr},
-        {"tabCustomers", nullptr},
+        {"tabCustomers", &makePage<TfrmCustomers>},
         {"tabDownload", nullptr},
         {"tabEncoder", nullptr},
         {"tabEvents", nullptr},
@@ -48,10 +70,10 @@ const QList<PageSlot> &pageSlots()
         {"tabPGM", nullptr},
         {"tabPhones", nullptr},
         {"tabNorva", nullptr},
-        {"tabStations", nullptr},
+        {"tabStations", &makePage<TfrmStations>},
         {"tabStatus", nullptr},
         {"tabTimes", nullptr},
-        {"tabUsers", nullptr},
+        {"tabUsers", &makePage<TfrmUsers>},
         {"tabTCPIP", nullptr},
         {"tabEventsPhones", nullptr},
         {"tabWireless", nullptr},

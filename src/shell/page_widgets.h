@@ -3,12 +3,17 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
+class QPushButton;
 
 namespace delvo {
 
 // A bold title label, `growPoints` larger than the parent's font.
 QLabel *makeTitleLabel(const QString &text, QWidget *parent, int growPoints = 4);
+// A row of push buttons {object name, caption} added to `layout`, left aligned.
+QList<QPushButton *> addButtonRow(QWidget *parent, QBoxLayout *layout,
+                                  const QList<QPair<const char *, const char *>> &buttons);
 // A plain white background for borderless windows.
 void paintWhite(QWidget *window);
 
