@@ -294,6 +294,18 @@ void WidgetFront::lightSendLamp()
         m_main->lightLamp(TFMain::Lamp::Send);
 }
 
+void WidgetFront::clearReceiveLamp()
+{
+    if (m_main)
+        m_main->gphRXD->setLit(false);
+}
+
+void WidgetFront::clearSendLamp()
+{
+    if (m_main)
+        m_main->gphTXD->setLit(false);
+}
+
 void WidgetFront::setOnLine(bool onLine)
 {
     if (m_main)

@@ -65,6 +65,8 @@ public:
     void setCloseAllowed(bool allowed) override;
     void lightReceiveLamp() override;
     void lightSendLamp() override;
+    void clearReceiveLamp() override;
+    void clearSendLamp() override;
     void setOnLine(bool onLine) override;
 
     // Builds the message box that showMessage and ask show; tests inspect it.

@@ -27,6 +27,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "link/transport.h"
+#include "link/exchange.h"
 #include "shell/about_dialog.h"
 #include "shell/front.h"
 #include "shell/page_widgets.h"
@@ -208,6 +210,10 @@ TFMain::TFMain(Session *session, const QString &dataRoot, QWidget *parent)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Delvo Lite") + QLatin1Char(' ') + QStringLiteral("v1.6"));
+    connect(this, &TFMain::cancelRequested, this, [this] {
+        if (m_link)
+            m_link->CancelRequested = true;
+    });
     buildStatusBar();
     buildMenus();
     buildSheets();
@@ -611,9 +617,9 @@ void TFMain::EnablePanelCommands(const QString &senderName, bool enable, bool co
         if (auto *button = communication->findChild<QWidget *>(QStringLiteral("btnConnect")))
             button->setEnabled(connectEnable);
     command(QStringLiteral("actConnect"))->setEnabled(connectEnable);
-    command(QStringLiteral("actGetAll"))->setEnabled(m_linkConnected && enable);
-    command(QStringLiteral("actSendAll"))->setEnabled(m_linkConnected && enable);
-    menu(QStringLiteral("mnuDatabase"))->setEnabled(!m_linkConnected);
+    command(QStringLiteral("actGetAll"))->setEnabled(linkConnected() && enable);
+    command(QStringLiteral("actSendAll"))->setEnabled(linkConnected() && enable);
+    menu(QStringLiteral("mnuDatabase"))->setEnabled(!linkConnected());
     if (senderName == QLatin1String("btnGetEvents"))
         if (Page *events = page(QStringLiteral("tabEvents")))
             if (auto *cancel = events->findChild<QWidget *>(QStringLiteral("btnCancelEvents")))
@@ -669,6 +675,18 @@ void TFMain::setOnLine(bool onLine)
         m_onLineBlink->stop();
         gphOnLineStatus->setLit(false);
     }
+}
+
+void TFMain::setLinkConnected(bool connected)
+{
+    m_linkConnected = connected;
+    if (m_link)
+        m_link->LinkConnected = connected;
+}
+
+bool TFMain::linkConnected() const
+{
+    return m_link ? m_link->LinkConnected : m_linkConnected;
 }
 
 void TFMain::actSaveExecute()

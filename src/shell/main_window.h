@@ -22,6 +22,7 @@ class QTreeWidgetItem;
 namespace delvo {
 
 class Page;
+class PanelLink;
 class Session;
 
 // A status-bar lamp: grey while off, lit in its colour while on.
@@ -59,9 +60,12 @@ public:
     void lightLamp(Lamp lamp);
     void setOnLine(bool onLine);
     bool isOnLine() const { return m_onLine; }
-    // Set by the connection manager; decides whether Get all / Send all or the Database menu are live.
-    void setLinkConnected(bool connected) { m_linkConnected = connected; }
-    bool linkConnected() const { return m_linkConnected; }
+    // The program's panel link: its LinkConnected decides whether Get all / Send all or the
+    // Database menu are live; Cancel and the close query set its CancelRequested.
+    void setPanelLink(PanelLink *link) { m_link = link; }
+    PanelLink *panelLink() const { return m_link; }
+    void setLinkConnected(bool connected);
+    bool linkConnected() const;
 
     // Rights of the current Access row (administrator: everything shown, rights not consulted).
     void applyRights(const Row &access, bool administrator);
@@ -139,6 +143,7 @@ private:
     QTimer *m_onLineBlink = nullptr;
     QTimer *m_rxdTimer = nullptr;
     QTimer *m_txdTimer = nullptr;
+    PanelLink *m_link = nullptr;
     QString m_previousSheet;
     bool m_onLine = false;
     bool m_linkConnected = false;
