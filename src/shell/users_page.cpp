@@ -4,10 +4,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPalette>
 #include <QApplication>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -57,6 +59,19 @@ QString bandCaption(const QString &column)
             return u(caption);
     return {};
 }
+
+// The credential cell is typed into like a password box.
+class PasswordDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setEchoMode(QLineEdit::Password);
+        return editor;
+    }
+};
 
 }  // namespace
 
@@ -155,6 +170,7 @@ TfrmUsers::TfrmUsers(TFMain &main) : Page(main)
     if (Session *session = mainWindow().session()) {
         m_records = std::make_unique<UserRecords>(session->data());
         m_grid = new AccessGridModel(this);
+        m_passwordDelegate = new PasswordDelegate(this);
         m_grid->setSourceModel(m_records->model());
         grdUsers->setModel(m_grid);
         reattach();
@@ -171,6 +187,8 @@ void TfrmUsers::reattach()
     for (int column = 0; column < m_grid->columnCount(); ++column) {
         const QString name = m_grid->columnName(column);
         grdUsers->setColumnHidden(column, name == QLatin1String("ACCESS_ID") || name == QLatin1String("TEMPLATES"));
+        if (name == QLatin1String("PASSWORD"))
+            grdUsers->setItemDelegateForColumn(column, m_passwordDelegate);
     }
     if (m_grid->rowCount() > 0)
         grdUsers->setCurrentIndex(m_grid->index(0, 1));

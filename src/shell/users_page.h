@@ -6,6 +6,7 @@
 
 #include "shell/page_widgets.h"
 
+class QAbstractItemDelegate;
 class QPushButton;
 class QTableView;
 
@@ -53,6 +54,7 @@ private:
 
     std::unique_ptr<UserRecords> m_records;
     AccessGridModel *m_grid = nullptr;
+    QAbstractItemDelegate *m_passwordDelegate = nullptr;
 };
 
 }  // namespace delvo
