@@ -1,14 +1,11 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "shell/startup_ui.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Delvo Lite"));
     QApplication::setApplicationVersion(QStringLiteral(DELVO_VERSION));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Delvo Lite"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    return delvo::RunProgram(app);
 }

@@ -5,7 +5,9 @@ namespace delvo {
 void Front::showMessage(const QString &, const QString &, MessageIcon, bool) {}
 Answer Front::ask(const QString &, const QString &, Buttons buttons, MessageIcon)
 {
-    return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No;
 }
 void Front::showStatusText(const QString &) {}
 void Front::setProgress(int) {}
@@ -19,6 +21,11 @@ void Front::lightReceiveLamp() {}
 void Front::lightSendLamp() {}
 void Front::clearReceiveLamp() {}
 void Front::clearSendLamp() {}
+void Front::showMessageAbout(QObject *, const QString &caption, const QString &text, MessageIcon icon)
+{
+    showMessage(caption, text, icon);
+}
+void Front::setOnLine(bool) {}
 
 namespace {
 Front g_silentFront;

@@ -5,11 +5,13 @@
 
 #include <QString>
 
+class QObject;
+
 namespace delvo {
 
 enum class MessageIcon { Error, Warning, Information, Question };
 enum class Answer { Yes, No, Cancel, Ok };
-enum class Buttons { Ok, YesNo, YesNoCancel };
+enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
 
 class Front {
 public:
@@ -45,6 +47,14 @@ public:
     virtual void lightSendLamp();
     virtual void clearReceiveLamp();
     virtual void clearSendLamp();
+
+    // A modal message box about a box whose input is missing or wrong: the box is highlighted by a
+    // frame blinking every 300 ms while the message is shown. Without a screen it is a plain message.
+    virtual void showMessageAbout(QObject *box, const QString &caption, const QString &text,
+                                  MessageIcon icon = MessageIcon::Warning);
+
+    // The ON LINE indicator of the status bar (blinks while the link is up).
+    virtual void setOnLine(bool onLine);
 
     // The process-wide front; never null (a silent one until a real front is installed).
     static Front &instance();

@@ -1,0 +1,104 @@
+// Start-up and search with a large customer database: the time of the data module's start (the
+// start up to the login window) with 10,000 customers, the login check, and one keystroke of the
+// find dialog (one search) with 100,000 customers.
+//
+//   bench_customers [customers for the start] [customers for the search]
+//
+// The customers carry their contact data; the default programming is written for the first
+// customer only (the start and the search read Customers and the current customer's tables).
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "database/connection.h"
+#include "database/customer_records.h"
+#include "database/data_module.h"
+#include "database/user_records.h"
+
+using namespace delvo;
+
+namespace {
+
+DataModuleOptions optionsFor(const QString &root)
+{
+    DataModuleOptions options;
+    options.dataRoot = root;
+    options.askAdministrator = [] {
+        return std::optional<AdministratorAccount>(AdministratorAccount{QStringLiteral("Admin"), QStringLiteral("pw")});
+    };
+    return options;
+}
+
+void fill(DataModule &data, int customers)
+{
+    CustomerRecords records(data);
+    records.add();
+    Connection &c = data.connection(DatabaseId::Customer);
+    WriteScope scope(c);
+    QSqlQuery insert = c.prepare(QStringLiteral("INSERT INTO \"Customers\" (\"LASTNAME\", \"FIRSTNAME\", \"TOWN\") "
+                                                "VALUES (?, ?, ?)"));
+    const QStringList names = {QString::fromUtf8("Παπαδόπουλος"), QString::fromUtf8("Αλεξίου"),
+                               QString::fromUtf8("Νικολάου"), QStringLiteral("Smith")};
+    for (int i = 1; i < customers; ++i) {
+        insert.bindValue(0, names[i % names.size()] + QString::number(i));
+        insert.bindValue(1, QString::fromUtf8("Όνομα") + QString::number(i));
+        insert.bindValue(2, QString::fromUtf8("Αθήνα"));
+        Connection::run(insert);
+    }
+    scope.commit();
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int startCustomers = args.size() > 1 ? args[1].toInt() : 10000;
+    const int searchCustomers = args.size() > 2 ? args[2].toInt() : 100000;
+    QTextStream out(stdout);
+
+    for (const int customers : {startCustomers, searchCustomers}) {
+        QTemporaryDir root;
+        {
+            DataModule data;
+            if (!data.DataModuleCreate(optionsFor(root.path())))
+                return 1;
+            fill(data, customers);
+            data.DataModuleDestroy();
+        }
+        DataModule data;
+        QElapsedTimer timer;
+        timer.start();
+        if (!data.DataModuleCreate(optionsFor(root.path())))
+            return 1;
+        const qint64 startMs = timer.elapsed();
+        timer.restart();
+        const bool loggedIn = CheckLogin(data, QStringLiteral("admin"), QStringLiteral("pw")).has_value();
+        const qint64 loginMs = timer.elapsed();
+        CustomerRecords records(data);
+        const QStringList keystrokes = {QString::fromUtf8("π"), QString::fromUtf8("πα"), QString::fromUtf8("παπ"),
+                                        QString::fromUtf8("παπα"), QStringLiteral("s"), QStringLiteral("zz")};
+        qint64 worstUs = 0;
+        qint64 totalUs = 0;
+        int found = 0;
+        for (const QString &text : keystrokes) {
+            QElapsedTimer one;
+            one.start();
+            found = int(records.search(QStringLiteral("LASTNAME"), text).size());
+            const qint64 us = one.nsecsElapsed() / 1000;
+            worstUs = qMax(worstUs, us);
+            totalUs += us;
+        }
+        out << customers << " customers: data module start " << startMs << " ms; login check " << loginMs
+            << " ms (" << (loggedIn ? "ok" : "FAILED") << "); find keystroke mean "
+            << totalUs / keystrokes.size() / 1000.0 << " ms, worst " << worstUs / 1000.0 << " ms (last search found "
+            << found << ")\n";
+        out.flush();
+        data.DataModuleDestroy();
+    }
+    return 0;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Customer records: the current customer of table Customers with its fields, moving between
+// customers with the save question, the ways a transaction ends, adding a customer with its
+// default programming, deleting one with all its rows, the record counter, and the find dialog's
+// prefix search. Pages bind their boxes to this; it never shows a widget.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace delvo {
+
+class DataModule;
+
+class CustomerRecords : public QObject {
+    Q_OBJECT
+public:
+    explicit CustomerRecords(DataModule &data, QObject *parent = nullptr);
+
+    DataModule &data() const { return m_data; }
+
+    int count() const;
+    int position() const;  // 1-based; 0 when there is no customer
+    int currentId() const;
+
+    // A column of the current customer (plain value), and writing one: the first write starts the
+    // customer-database transaction.
+    QVariant field(const QString &column) const;
+    bool setField(const QString &column, const QVariant &value);
+
+    // Moving to another customer: when a transaction is active the save question is asked first
+    // (Yes commits, No rolls back, then the detail tables are reopened).
+    bool moveToRow(int row);  // 0-based
+    bool moveToId(int customerId);
+    void first();
+    void prior();
+    void next();
+    void last();
+
+    // The ways a transaction ends.
+    bool transactionActive() const;
+    void askSaveQuestion();  // Yes/No, before a move
+    void store();            // the navigator's store button
+    void save();             // the main window's Save command
+    void discard();          // No at the close question
+
+    // Navigator insert: a new customer with CREATE_DATE and the default programming, made current.
+    // The whole addition is one write: on a failure nothing of it stays. Returns the new CUST_ID
+    // (-1 on failure).
+    int add();
+    // Navigator delete: asks first (OK/Cancel); then removes the customer's rows from every
+    // per-customer table and the customer itself in one write. False when cancelled or failed
+    // (a failure leaves every row in place).
+    bool remove();
+
+    // ShowCustomerCounter: with no customer left it empties the customer database. Emits
+    // counterChanged(position, count).
+    void ShowCustomerCounter();
+    static QString counterText(int position, int count);
+
+    // The find dialog: the searchable columns in radio-button order, and the customers whose
+    // column begins with `text` regardless of letter case (Greek included), in key order.
+    struct Match {
+        int id;
+        QString lastName;
+        QString firstName;
+    };
+    static const QStringList &searchColumns();
+    QList<Match> search(const QString &column, const QString &text) const;
+
+    // The per-customer tables a deletion empties, in order, with the progress after each (0: none).
+    static const QList<QPair<QString, int>> &deletionOrder();
+
+Q_SIGNALS:
+    void counterChanged(int position, int count);
+    void currentChanged();
+
+private:
+    void commitTransaction();
+    void afterMove();
+
+    DataModule &m_data;
+};
+
+}  // namespace delvo
