@@ -43,8 +43,8 @@ void fill(DataModule &data, int customers)
     const QStringList names = {QString::fromUtf8("Παπαδόπουλος"), QString::fromUtf8("Αλεξίου"),
                                QString::fromUtf8("Νικολάου"), QStringLiteral("Smith")};
     for (int i = 1; i < customers; ++i) {
-        insert.bindValue(0, names[i % names.size()] + QString::number(i));
-        insert.bindValue(1, QString::fromUtf8("Όνομα") + QString::number(i));
+        insert.bindValue(0, QString(names[i % names.size()] + QString::number(i)));
+        insert.bindValue(1, QString(QString::fromUtf8("Όνομα") + QString::number(i)));
         insert.bindValue(2, QString::fromUtf8("Αθήνα"));
         Connection::run(insert);
     }
