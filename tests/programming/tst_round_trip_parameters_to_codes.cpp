@@ -1,9 +1,10 @@
-// A customer that uses every list entry and flag of the times, zones and codes areas goes to
+// A customer that uses every list entry and flag of the parameters, times, zones and codes areas goes to
 // the panel's images and back: the rows come back the same and encode to the same bytes.
 
 #include <QTest>
 
 #include "programming/codes.h"
+#include "programming/parameters.h"
 #include "programming/times.h"
 #include "programming/zones.h"
 
@@ -70,11 +71,34 @@ Rows RichZones(int k)
 class TestRoundTrip : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void parameters();
     void codes();
     void zones_data();
     void zones();
     void times();
 };
+
+void TestRoundTrip::parameters()
+{
+    // The message in Greek capitals, digits and spaces, padded to the display's 16 characters.
+    const QString message = QString::fromUtf8("\u0391\u03A3\u03A6\u0391\u039B\u0395\u0399\u0391 \u0398\u03A8-24").leftJustified(16);
+    const Row parameters{{"DEVICE_TYPE", DeviceTypeTexts().at(1)}, {"ALARM_TYPE", AlarmTypeTexts().at(0)},
+                         {"ARM_OPEN_ZONES_ACTION", ArmOpenZonesActionTexts().at(2)}, {"ZONE_DEACTIVATE_NUMBER", 3},
+                         {"AUTO_HOME", true}, {"DIAL_MODE", DialModeTexts().at(0)}, {"WAIT_DIAL_TONE", false},
+                         {"LINE_CHECK", true}, {"LINE_FAULT_DELAY", 12}, {"LINE_ALARM_TYPE", LineAlarmTypeTexts().at(0)},
+                         {"MAINS_CHECK", true}, {"MAINS_FAULT_DELAY", 45}, {"DISPLAY_MESSAGE", message},
+                         {"BELL_PART1", true}, {"BELL_PART2", false}, {"AUTO_DAYLIGHT", true}};
+    const QByteArray image = EncodeParameters(parameters);
+    const QByteArray bells = EncodeBells(parameters);
+    const QByteArray daylight = EncodeDaylight(parameters);
+
+    Row back;
+    QVERIFY(DecodeParameters(image, back));
+    QVERIFY(DecodeBells(bells, back));
+    QVERIFY(DecodeDaylight(daylight, back));
+    QCOMPARE(back, parameters);
+    QCOMPARE(EncodeParameters(back), image);
+}
 
 void TestRoundTrip::codes()
 {
