@@ -8,6 +8,7 @@
 #include "database/data_root.h"
 #include "database/schema.h"
 #include "database/table_io.h"
+#include "programming/encoder.h"
 #include "shell/front.h"
 #include "shell/ini_file.h"
 
@@ -93,49 +94,6 @@ const char *const kPanelEventNames[77] = {
     "ΑΦΟΠΛΙΣΗ ΑΠΟ ΧΕΙΡΙΣΤΗΡΙΟ",
     "ΑΠΟΤΥΧΙΑ ΤΕΣΤ ΜΠΑΤΑΡΙΑΣ",
     "ΕΠΑΝΑΦΟΡΑ ΑΠΟΤΥΧΙΑΣ ΤΕΣΤ ΜΠΑΤΑΡΙΑΣ",
-};
-const char *const kEncoderEventNames[41] = {
-    "ΟΠΛΙΣΗ",
-    "ΠΕΡΙΜΕΤΡΙΚΗ ΟΠΛΙΣΗ",
-    "ΟΠΛΙΣΗ ΜΕ ΚΛΕΙΔΙ",
-    "QUICK ARM",
-    "ΟΠΛΙΣΗ ΜΕΣΩ D.L.",
-    "ΑΦΟΠΛΙΣΗ",
-    "ΑΦΟΠΛΙΣΗ ΜΕ ΚΛΕΙΔΙ",
-    "ΑΦΟΠΛΙΣΗ ΥΠΟ ΑΠΕΙΛΗ",
-    "ΑΦΟΠΛΙΣΗ ΜΕΣΩ D.L.",
-    "ΚΑΘΥΣΤΕΡΗΣΗ ΟΠΛΙΣΗΣ",
-    "ΠΡΟΩΡΗ ΑΦΟΠΛΙΣΗ",
-    "ΑΥΤΟΜΑΤΗ ΟΠΛΙΣΗ",
-    "ΑΥΤΟΜΑΤΗ ΑΦΟΠΛΙΣΗ",
-    "BYPASS ΖΩΝΗΣ",
-    "ΣΥΝΑΓΕΡΜΟΣ ΑΠΟ ΖΩΝΗ ΠΥΡΑΝΙΧΝΕΥΣΗΣ",
-    "ΣΥΝΑΓΕΡΜΟΣ ΖΩΝΗΣ",
-    "ΕΠΑΝΑΦΟΡΑ ΖΩΝΗΣ",
-    "TAMPER ΑΝΙΧΝΕΥΤΩΝ",
-    "ΕΠΑΝΑΦΟΡΑ TAMPER ΑΝΙΧΝΕΥΤΩΝ",
-    "ΒΛΑΒΗ ΖΩΝΗΣ ΠΥΡΑΝΙΧΝΕΥΣΗΣ",
-    "ΛΗΣΤΕΙΑ [7 - 9]",
-    "ΙΑΤΡΙΚΗ ΒΟΗΘΕΙΑ [1 - 3]",
-    "ΦΩΤΙΑ [4 - 6]",
-    "ΠΑΡΕΝΟΧΛΗΣΗ ΠΛΗΚΤΡΟΛΟΓΙΟΥ",
-    "ΒΛΑΒΗ ΣΕΙΡΗΝΑΣ",
-    "ΕΠΑΝΑΦΟΡΑ ΒΛΑΒΗΣ ΣΕΙΡΗΝΑΣ",
-    "ΑΠΩΛΕΙΑ ΠΕΡΙΦΕΡΕΙΑΚΟΥ",
-    "ΕΠΑΝΑΦΟΡΑ ΠΕΡΙΦΕΡΕΙΑΚΟΥ",
-    "ΒΛΑΒΗ ΤΗΛΕΦΩΝΙΚΗΣ ΓΡΑΜΜΗΣ",
-    "ΕΠΑΝΑΦΟΡΑ ΤΗΛΕΦΩΝΙΚΗΣ ΓΡΑΜΜΗΣ",
-    "ΑΠΟΤΥΧΙΑ ΕΠΙΚΟΙΝΩΝΙΑΣ ΚΩΔΙΚΟΠΟΙΗΤΗ",
-    "ΔΙΑΚΟΠΗ 220V",
-    "ΕΠΑΝΑΦΟΡΑ 220V",
-    "ΧΑΜΗΛΗ ΜΠΑΤΑΡΙΑ [L.B.]",
-    "ΕΠΑΝΑΦΟΡΑ ΜΠΑΤΑΡΙΑΣ",
-    "ΚΑΜΜΕΝΕΣ ΑΣΦΑΛΕΙΕΣ",
-    "ΑΠΟΚΑΤΑΣΤΑΣΗ ΑΣΦΑΛΕΙΩΝ",
-    "ΚΩΔΙΚΟΣ TEST",
-    "ΠΡΟΓΡΑΜΜΑΤΙΣΜΟΣ ΜΕΣΩ D.L.",
-    "ΕΝΑΡΞΗ ΠΡΟΓΡΑΜΜΑΤΙΣΜΟΥ ΠΙΝΑΚΑ",
-    "ΛΗΞΗ ΠΡΟΓΡΑΜΜΑΤΙΣΜΟΥ ΠΙΝΑΚΑ",
 };
 
 QStringList toList(const char *const *names, int count)
@@ -326,8 +284,7 @@ const QStringList &PanelEventNames()
 
 const QStringList &EncoderEventNames()
 {
-    static const QStringList names = toList(kEncoderEventNames, 41);
-    return names;
+    return ReportEventTexts();
 }
 
 DefaultValues DefaultValues::fromSettings(const IniFile &ini)

@@ -16,7 +16,7 @@ class SecretCipher;
 
 // Names of the panel's event codes 0..76 (EventsPhones rows: EVENT_NUMBER = code + 1; event log).
 const QStringList &PanelEventNames();
-// Names of the encoder's reporting events (Encoder rows, SERIAL 1..41).
+// Names of the encoder's reporting events (Encoder rows, SERIAL 1..41): the encoder's own list.
 const QStringList &EncoderEventNames();
 
 // Values that are settings rather than literals, with their documented defaults. They live in
