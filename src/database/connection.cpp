@@ -58,9 +58,10 @@ void Connection::open(bool create)
         exec(QStringLiteral("PRAGMA synchronous = FULL"));
         exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
         exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    } catch (const DatabaseError &) {
+    } catch (const DatabaseError &e) {
         db.close();
-        throw;
+        throw DatabaseError(QString::fromUtf8("Το αρχείο %1 δεν μπορεί να διαβαστεί ως βάση δεδομένων του προγράμματος (%2).")
+                                .arg(m_filePath, e.message()));
     }
 }
 

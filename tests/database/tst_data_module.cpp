@@ -35,6 +35,7 @@ private Q_SLOTS:
     void detailTablesFollowCurrentCustomer();
     void firstEditStartsTransaction();
     void emptyCustomerDatabaseRestartsCounters();
+    void foreignCustomerFileRefused();
 };
 
 static int count(DataModule &m, const QString &sql, const QVariantList &values = {})
@@ -46,7 +47,7 @@ static int count(DataModule &m, const QString &sql, const QVariantList &values =
 void TestDataModule::firstStartCreatesFilesAndAdministrator()
 {
     RecordingFront front;
-    DatabaseFixture db;
+    DatabaseFixture db(DatabaseFixture::Root::Empty);
     DataModule &m = db.start();
     QCOMPARE(db.administratorQuestions(), 1);
     for (const char *file : {"DelvoLite.ABS", "Modems.ABS", "Stations.ABS", "Users.ABS", "Events.ABS"})
@@ -74,7 +75,7 @@ void TestDataModule::firstStartCreatesFilesAndAdministrator()
 void TestDataModule::cancelledFirstStartCreatesNothing()
 {
     RecordingFront front;
-    DatabaseFixture db;
+    DatabaseFixture db(DatabaseFixture::Root::Empty);
     db.adminAnswer = std::nullopt;
     QVERIFY(!db.tryStart());
     QCOMPARE(QDir(db.databasesDir()).entryList(QDir::Files), QStringList());
@@ -84,7 +85,7 @@ void TestDataModule::cancelledFirstStartCreatesNothing()
 void TestDataModule::filesWithoutCustomerDatabaseEndTheStart()
 {
     RecordingFront front;
-    DatabaseFixture db;
+    DatabaseFixture db(DatabaseFixture::Root::Empty);
     db.runSql(QStringLiteral("Users.ABS"), QStringLiteral("CREATE TABLE t (a)"));
     QVERIFY(!db.tryStart());
     QCOMPARE(front.messages.size(), 1);
@@ -401,6 +402,25 @@ void TestDataModule::emptyCustomerDatabaseRestartsCounters()
     QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM \"Codes\"")), 0);
     QCOMPARE(db.addCustomer(QStringLiteral("Again")), 1);
     QCOMPARE(count(m, QStringLiteral("SELECT min(\"CODES_ID\") FROM \"Codes\"")), 1);
+}
+
+void TestDataModule::foreignCustomerFileRefused()
+{
+    RecordingFront front;
+    DatabaseFixture db;
+    const QString path = db.filePath(QStringLiteral("DelvoLite.ABS"));
+    const QByteArray garbage = QByteArray("not a database ").repeated(400);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(garbage);
+    }
+    QVERIFY(!db.tryStart());
+    QCOMPARE(front.messages.size(), 1);
+    QVERIFY2(front.messages.first().text.contains(path), qPrintable(front.messages.first().text));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), garbage);
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)
