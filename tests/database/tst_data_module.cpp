@@ -36,6 +36,7 @@ private Q_SLOTS:
     void firstEditStartsTransaction();
     void emptyCustomerDatabaseRestartsCounters();
     void foreignCustomerFileRefused();
+    void loginRehashesClearText();
 };
 
 static int count(DataModule &m, const QString &sql, const QVariantList &values = {})
@@ -421,6 +422,24 @@ void TestDataModule::foreignCustomerFileRefused()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), garbage);
+}
+
+void TestDataModule::loginRehashesClearText()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    Connection &users = m.connection(DatabaseId::Users);
+    users.exec(QStringLiteral("INSERT INTO \"Access\" (\"USERNAME\", \"PASSWORD\") VALUES ('Helper', 'Plain1'), ('helper', 'Other')"));
+    QCOMPARE(m.checkLogin(QStringLiteral("HELPER"), QStringLiteral("Other")), -1);  // the first match is compared
+    QCOMPARE(m.checkLogin(QStringLiteral("helper"), QStringLiteral("plain1")), -1);
+    QCOMPARE(m.checkLogin(QStringLiteral("nobody"), QString()), -1);
+    QCOMPARE(m.checkLogin(QStringLiteral("HeLpEr"), QStringLiteral("Plain1")), 2);
+    QSqlQuery q = users.exec(QStringLiteral("SELECT \"PASSWORD\" FROM \"Access\" WHERE \"ACCESS_ID\" = 2"));
+    QVERIFY(q.next());
+    QVERIFY(IsHashedCredential(q.value(0).toString()));
+    QVERIFY(!users.inTransaction());
+    QCOMPARE(m.checkLogin(QStringLiteral("helper"), QStringLiteral("Plain1")), 2);  // and with the hash
+    QCOMPARE(m.checkLogin(QStringLiteral("ADMIN"), QStringLiteral("Admin#1")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)
