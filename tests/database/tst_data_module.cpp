@@ -37,6 +37,7 @@ private Q_SLOTS:
     void emptyCustomerDatabaseRestartsCounters();
     void foreignCustomerFileRefused();
     void loginRehashesClearText();
+    void busyDatabaseRefusesWholeWrite();
 };
 
 static int count(DataModule &m, const QString &sql, const QVariantList &values = {})
@@ -440,6 +441,56 @@ void TestDataModule::loginRehashesClearText()
     QVERIFY(!users.inTransaction());
     QCOMPARE(m.checkLogin(QStringLiteral("helper"), QStringLiteral("Plain1")), 2);  // and with the hash
     QCOMPARE(m.checkLogin(QStringLiteral("ADMIN"), QStringLiteral("Admin#1")), 1);
+}
+
+void TestDataModule::busyDatabaseRefusesWholeWrite()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    const int id = db.addCustomer(QStringLiteral("First"));
+    const TableSet before = m.readCustomerRows(id);
+    QVERIFY(m.setCurrentCustomerId(id));
+    QCOMPARE(m.table(QStringLiteral("Codes"))->rowCount(), 97);
+    Connection &customers = m.connection(DatabaseId::Customer);
+    customers.exec(QStringLiteral("PRAGMA busy_timeout = 10"));  // the wait before giving up, shortened
+    // Another process (here a second connection, as the sqlite3 tool would be) holds the write lock.
+    const QString other = QStringLiteral("other writer");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        holder.setDatabaseName(db.filePath(QStringLiteral("DelvoLite.ABS")));
+        QVERIFY(holder.open());
+        QSqlQuery lock(holder);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        TableSet changed = before;
+        changed["Codes"][4]["CODE"] = QStringLiteral("1357");
+        changed["Zones"][0]["BELL"] = true;
+        try {
+            m.writeCustomerRows(id, changed);
+            QFAIL("the write went through a held lock");
+        } catch (const DatabaseError &e) {
+            QVERIFY(e.busy());
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(db.filePath(QStringLiteral("DelvoLite.ABS")))),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!customers.inTransaction());
+        // The first edit of a page cannot start its transaction either: the person is told and
+        // the grid shows the stored value again.
+        RecordingFront front;
+        QVERIFY(!m.table(QStringLiteral("Codes"))->setValue(4, QStringLiteral("CODE"), QStringLiteral("1357")));
+        QVERIFY(!customers.inTransaction());
+        QCOMPARE(front.messages.size(), 1);
+        QCOMPARE(front.messages.first().icon, MessageIcon::Error);
+        QVERIFY(front.messages.first().text.contains(QDir::toNativeSeparators(db.filePath(QStringLiteral("DelvoLite.ABS")))));
+        QCOMPARE(m.table(QStringLiteral("Codes"))->value(4, QStringLiteral("CODE")).toString(), QString());
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+    QCOMPARE(m.readCustomerRows(id), before);
+    QVERIFY(m.table(QStringLiteral("Codes"))->setValue(4, QStringLiteral("CODE"), QStringLiteral("1357")));
+    QVERIFY(m.commit(DatabaseId::Customer));
+    QCOMPARE(m.readCustomerRows(id).value("Codes").at(4).value("CODE").toString(), QStringLiteral("1357"));
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)
