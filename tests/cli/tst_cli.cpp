@@ -10,6 +10,7 @@
 
 #include "link/modem.h"
 #include "panelsim/sim_endpoint.h"
+#include "panelsim/sim_modem.h"
 #include "programming/access.h"
 #include "programming/area_registry.h"
 
@@ -106,6 +107,8 @@ private Q_SLOTS:
     void badImportChangesNothing();
     void areaOverPseudoTerminal_data();
     void areaOverPseudoTerminal();
+    void modemConnection_data();
+    void modemConnection();
     void deadPort_data();
     void deadPort();
 
@@ -301,6 +304,39 @@ void TestCli::areaOverPseudoTerminal()
     const Run send = cli(QStringList{"send"} + line);
     QVERIFY2(send.exitCode == 0, qPrintable(send.err));
     QCOMPARE(sim.panel.area(quint8(areaNumber)).toHex(), sentImage.toHex());
+}
+
+void TestCli::modemConnection_data()
+{
+    QTest::addColumn<bool>("callBack");
+    QTest::newRow("dial") << false;
+    QTest::newRow("call-back") << true;
+}
+
+// The panel's modem: dialled, and with --callback the panel hangs up on the code exchange, rings
+// and is answered.
+void TestCli::modemConnection()
+{
+    QFETCH(bool, callBack);
+    sim::PtyEndpoint pty;
+    sim::SimPanel panel;
+    QString error;
+    QVERIFY2(pty.open(&error), qPrintable(error));
+    sim::SimModem modem(&pty, &panel);
+    // The customer's call-back code is the panel's.
+    panel.setArea(quint8(kAccessArea), AccessImage("4321", false, 0));
+    QJsonObject doc = ParseObject(exportCustomer());
+    SetCell(doc, "Downloading", 0, "CALLBACK_CODE", "4321");
+    QCOMPARE(cli({"import", "--customer", m_customer, writeFile("callback.json", doc)}).exitCode, 0);
+
+    QStringList line{"get", "--customer", m_customer, "--area", "access", "--modem", pty.devicePath(), "--phone",
+                     "2101234567"};
+    if (callBack)
+        line << "--callback";
+    const Run run = cli(line);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(modem.commands().contains(QStringLiteral("ATDT2101234567")));
+    QCOMPARE(modem.counters().answers, callBack ? 1 : 0);
 }
 
 void TestCli::deadPort_data()
