@@ -48,6 +48,9 @@ int RunProgram(QApplication &app)
     QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Folder of the settings and databases."),
                                QStringLiteral("DIR"));
     parser.addOption(dataDir);
+    QCommandLineOption makerPage(QStringLiteral("maker-page"),
+                                 QStringLiteral("Show the maker's settings page (maintenance)."));
+    parser.addOption(makerPage);
     parser.process(app);
 
     // Until the main window shows, closing a dialog must not end the program.
@@ -104,6 +107,8 @@ int RunProgram(QApplication &app)
         const QMap<QString, QVariant> form = readForm(data.settings());
         main.restorePlacement(form);
         QApplication::setQuitOnLastWindowClosed(true);
+        if (parser.isSet(makerPage))
+            main.showMakerPage();
         if (form.value(QStringLiteral("State")).toInt() == 1)
             main.showMinimized();
         else
