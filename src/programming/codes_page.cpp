@@ -176,7 +176,6 @@ void TfrmCodes::attachGrid()
     grdCodes->setCodeColumn(kCode, QRegularExpression(QStringLiteral("\\d{0,6}")), kMaxCodeDigits);
     grdCodes->setListColumn(kLevel, levelChoices());
     grdCodes->setSpinColumn(kBelongPart, 1, 2);
-    grdCodes->resizeColumnsToContents();
 }
 
 void TfrmCodes::ApplyCodeVisibility(bool inClear)

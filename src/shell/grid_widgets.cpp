@@ -17,7 +17,8 @@ namespace delvo {
 namespace {
 
 constexpr QChar kMaskDot(0x25CF);  // a filled circle, as the masked code boxes show
-constexpr int kHeaderLines = 3;
+constexpr int kHeaderLines = 4;
+constexpr int kMinColumnWidth = 80;
 
 }  // namespace
 
@@ -313,6 +314,8 @@ BandedGrid::BandedGrid(QWidget *parent)
     setHorizontalHeader(m_header);
     setItemDelegate(m_delegate);
     verticalHeader()->hide();
+    m_header->setMinimumSectionSize(kMinColumnWidth);
+    setWordWrap(false);
     setSortingEnabled(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -365,6 +368,18 @@ void BandedGrid::applyBands()
     for (int visual = 0; visual < order.size(); ++visual)
         m_header->moveSection(m_header->visualIndex(order.at(visual)), visual);
     m_header->setBands(spans, captions);
+    resizeColumnsToContents();
+    // Each band wide enough for its caption on the header's lines (one line kept for wrapping).
+    for (int b = 0; b < spans.size(); ++b) {
+        const auto &[first, count] = spans.at(b);
+        const int needed = m_header->fontMetrics().horizontalAdvance(captions.at(b)) / (kHeaderLines - 1) + 16;
+        const int each = (needed + count - 1) / count;
+        for (int i = 0; i < count; ++i) {
+            const int column = m_header->logicalIndex(m_header->visualIndex(first) + i);
+            if (m_header->sectionSize(column) < each)
+                m_header->resizeSection(column, each);
+        }
+    }
 }
 
 void BandedGrid::setColumnEditor(const QString &column, const GridDelegate::Editor &editor)

@@ -162,6 +162,7 @@ void TestCodesPage::gridShowsBandsAndLevels()
     }
     QVERIFY(rig.grid()->flags(rig.cell(0, "CODE")) & Qt::ItemIsEditable);
     QVERIFY(!(rig.grid()->flags(rig.cell(5, "CHANGE_PART")) & Qt::ItemIsUserCheckable));
+    QCOMPARE(rig.cell(5, "CHANGE_PART").data(Qt::BackgroundRole).value<QColor>(), stlReadOnly().background);
 }
 
 // A change in the grid: accepted or refused with its message, and what the row then holds.
