@@ -45,12 +45,12 @@ int RunProgram(QApplication &app)
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addVersionOption();
-    QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Folder of the settings and databases."),
-                               QStringLiteral("DIR"));
-    parser.addOption(dataDir);
     QCommandLineOption makerPage(QStringLiteral("maker-page"),
                                  QStringLiteral("Show the maker's settings page (maintenance)."));
     parser.addOption(makerPage);
+    QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Folder of the settings and databases."),
+                               QStringLiteral("DIR"));
+    parser.addOption(dataDir);
     parser.process(app);
 
     // Until the main window shows, closing a dialog must not end the program.
