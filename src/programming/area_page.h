@@ -10,7 +10,14 @@
 //         boxes show (sendRows), and the area's send runs.
 //
 // The transfer itself (guard, blocks, progress, finishing steps) lives in core; a page adds only
-// its rules.
+// its rules. A new area page, as the codes page does it:
+//   1. core (programming/<area>.cpp): Encode…/Decode… and Get…Area / Send…Area, each an
+//      OperationFrame around ReadAreaBlocks / WriteAreaBlocks (programming/area_transfer.h), and
+//      one entry {name, get, send, tables} in area_registry.cpp;
+//   2. ui (programming/<area>_page.cpp): a class on AreaPage(main, "<name>"); a BandedGrid over a
+//      DetailGridModel subclass that holds the grid's rules (shell/grid_widgets.h); bindBox for the
+//      boxes of one-row tables; addGetSendButtons with the button names EnablePanelCommands knows;
+//   3. one line in pageSlots() (shell/page_widgets.cpp).
 
 #include <QStringList>
 
