@@ -3,6 +3,8 @@
 #include "programming/codes_page.h"
 #include "programming/norva_page.h"
 #include "shell/customers_page.h"
+#include "shell/download_page.h"
+#include "shell/modem_page.h"
 #include "shell/stations_page.h"
 #include "shell/users_page.h"
 
@@ -63,11 +65,11 @@ const QList<PageSlot> &pageSlots()
     static const QList<PageSlot> table = {
         {"tabCodes", &makePage<TfrmCodes>},
         {"tabCustomers", &makePage<TfrmCustomers>},
-        {"tabDownload", nullptr},
+        {"tabDownload", &makePage<TfrmDownload>},
         {"tabEncoder", nullptr},
         {"tabEvents", nullptr},
         {"tabZones", nullptr},
-        {"tabCommunication", nullptr},
+        {"tabCommunication", &makePage<TfrmModem>},
         {"tabParameters", nullptr},
         {"tabPGM", nullptr},
         {"tabPhones", nullptr},
