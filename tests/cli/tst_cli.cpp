@@ -300,7 +300,10 @@ void TestCli::areaOverPseudoTerminal()
 
     SetCell(doc, table, row, column, value);
     QCOMPARE(cli({"import", "--customer", m_customer, writeFile("edit.json", doc)}).exitCode, 0);
-    sim.panel.setArea(quint8(areaNumber), areaNumber == kAccessArea ? AccessImage("", false, 0) : QByteArray());
+    // Cleared before the Send, so that what the panel then holds is what was sent (the access area
+    // keeps the codes the connection needs).
+    sim.panel.setArea(quint8(areaNumber),
+                      areaNumber == kAccessArea ? AccessImage("", false, 0) : QByteArray(panelImage.size(), '\0'));
     const Run send = cli(QStringList{"send"} + line);
     QVERIFY2(send.exitCode == 0, qPrintable(send.err));
     QCOMPARE(sim.panel.area(quint8(areaNumber)).toHex(), sentImage.toHex());
