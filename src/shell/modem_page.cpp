@@ -159,6 +159,11 @@ TfrmModem::TfrmModem(TFMain &main)
             QApplication::restoreOverrideCursor();
     });
 
+    for (const QList<QRadioButton *> &group :
+         {QList<QRadioButton *>{rdbModemConnection, rdbDirectConnection, rdbGPRSConnection},
+          {rdbSpeakerMuted, rdbSpeakerUntilConnection, rdbSpeakerAlwaysOn}, {rdbConnectStaticIP, rdbConnectDynamicIP},
+          {rdbStaticAddress, rdbStaticIP}, {rdbSMSByModem, rdbSMSByPhone, rdbMissedCall}})
+        makeRadioGroup(group);
     LoadLinkSettings();
     showCounters();
 }
