@@ -120,6 +120,7 @@ class TestModemPage : public QObject {
 private Q_SLOTS:
     void cableConnectGetAndSendAccess();
     void modemWithCallBack();
+    void lumenPanelHidesTheTcpItem();
     void wrongAccessCodeEndsOffLine();
     void connectCommandShowsThePageWhenThePhoneIsMissing();
     void portThatCannotBeOpened();
@@ -203,6 +204,26 @@ void TestModemPage::modemWithCallBack()
     verifyOffLine(rig);
     // Once for the call-back, once at the end.
     QCOMPARE(rig.simModem->counters().hangUps, 2);
+}
+
+void TestModemPage::lumenPanelHidesTheTcpItem()
+{
+    Rig rig(false);
+    const QString tcpItem = QStringLiteral("Ρυθμίσεις TCP/IP");
+    SimIdentity id = rig.panel.identity();
+    id.model = SimModel::Lumen;
+    id.modelByte = DefaultModelByte(SimModel::Lumen);
+    rig.panel.setIdentity(id);
+    rig.connect(rig.modem->rdbDirectConnection);
+    QCOMPARE(rig.statusTitle(), QStringLiteral("Κατάσταση συστήματος (Πίνακας Lumen version 7.0 - 15/03/21)"));
+    QVERIFY(!rig.main->isNavItemVisible(tcpItem));
+    QTest::mouseClick(rig.modem->btnDisconnect, Qt::LeftButton);
+
+    // The next panel is a Kestra32: the item comes back.
+    rig.panel.setIdentity(SimIdentity());
+    QTest::mouseClick(rig.modem->btnConnect, Qt::LeftButton);
+    QCOMPARE(rig.onLineText(), QStringLiteral("ON LINE"));
+    QVERIFY(rig.main->isNavItemVisible(tcpItem));
 }
 
 void TestModemPage::wrongAccessCodeEndsOffLine()
