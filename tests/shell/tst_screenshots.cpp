@@ -65,6 +65,10 @@ private Q_SLOTS:
         keep(main, QStringLiteral("main_window.png"));
         main.showSheet(QStringLiteral("tabUsers"));
         keep(main, QStringLiteral("users_page.png"));
+        main.showSheet(QStringLiteral("tabCommunication"));
+        keep(main, QStringLiteral("communication_page.png"));
+        main.showSheet(QStringLiteral("tabDownload"));
+        keep(main, QStringLiteral("access_page.png"));
     }
 };
 
