@@ -65,6 +65,16 @@ private Q_SLOTS:
         keep(main, QStringLiteral("main_window.png"));
         main.showSheet(QStringLiteral("tabUsers"));
         keep(main, QStringLiteral("users_page.png"));
+    }
+
+    void communicationAndAccessPages()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        fx.customers().add();
+        TFMain &main = fx.mainWindow();
+        main.resize(1200, 760);
+        main.show();
         main.showSheet(QStringLiteral("tabCommunication"));
         keep(main, QStringLiteral("communication_page.png"));
         main.showSheet(QStringLiteral("tabDownload"));
