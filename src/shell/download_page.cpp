@@ -245,10 +245,10 @@ void TfrmDownload::spnRingsNumberExit()
     m_inExit = false;
 }
 
-void TfrmDownload::ShowCodes(bool visible)
+void TfrmDownload::ApplyCodeVisibility(bool inClear)
 {
     for (QLineEdit *box : {edtPanelCode, edtPanelAccessCode, edtCallbackBypassCode})
-        box->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
+        box->setEchoMode(inClear ? QLineEdit::Normal : QLineEdit::Password);
 }
 
 void TfrmDownload::btnGetDownloadClick()

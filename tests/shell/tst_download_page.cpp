@@ -189,10 +189,10 @@ void TestDownloadPage::codesMaskedUntilShown()
                                     rig.page->edtCallbackBypassCode};
     for (QLineEdit *box : boxes)
         QCOMPARE(box->echoMode(), QLineEdit::Password);
-    rig.page->ShowCodes(true);
+    rig.page->ApplyCodeVisibility(true);
     for (QLineEdit *box : boxes)
         QCOMPARE(box->echoMode(), QLineEdit::Normal);
-    rig.page->ShowCodes(false);
+    rig.page->ApplyCodeVisibility(false);
     for (QLineEdit *box : boxes)
         QCOMPARE(box->echoMode(), QLineEdit::Password);
 }
