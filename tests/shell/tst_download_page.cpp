@@ -141,6 +141,10 @@ void TestDownloadPage::codeBoxTakesHexDigitsInUpperCase()
     QCOMPARE(box->text(), QStringLiteral("1BCD"));
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box->text(), QStringLiteral("1BCD"));
+    // Text put in another way (the context menu's paste) keeps to the same digits.
+    box->clear();
+    box->insert(QStringLiteral("zz12"));
+    QCOMPARE(box->text(), QString());
 }
 
 void TestDownloadPage::ringsQuestion_data()
