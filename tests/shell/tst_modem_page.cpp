@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "database/customer_records.h"
 #include "database/table_model.h"
 #include "link/connection.h"
 #include "link/exchange.h"
@@ -127,6 +128,7 @@ private Q_SLOTS:
     void unpluggedLineGoesOffLine();
     void traceFromCommandLineOrSettings();
     void enablingFollowsTheConnectionKind();
+    void boxesFromTheCustomerCard();
     void settingsSavedAtCloseAndLoadedAtStart();
     void modemTemplates();
 };
@@ -361,6 +363,35 @@ void TestModemPage::enablingFollowsTheConnectionKind()
     QCOMPARE(rig.front.messages.size(), 1);
     QCOMPARE(rig.front.messages[0].icon, MessageIcon::Information);
     verifyOffLine(rig);
+}
+
+void TestModemPage::boxesFromTheCustomerCard()
+{
+    Rig rig(false);
+    CustomerRecords &customer = rig.fixture.customers();
+    TfrmModem &page = *rig.modem;
+    customer.setField(QStringLiteral("PANELPHONE"), kPhone);
+    page.chkUpdatePhone->click();
+    QCOMPARE(page.edtModemPanelPhone->text(), kPhone);
+    // Showing the page takes the card again.
+    customer.setField(QStringLiteral("PANELPHONE"), QStringLiteral("2109999999"));
+    rig.main->showSheet(QStringLiteral("tabCommunication"));
+    QCOMPARE(page.edtModemPanelPhone->text(), QStringLiteral("2109999999"));
+
+    // A card without a host name gives the address by IP.
+    const QStringList octets {QStringLiteral("192"), QStringLiteral("168"), QStringLiteral("1"), QStringLiteral("20")};
+    for (int i = 0; i < 4; ++i)
+        customer.setField(QStringLiteral("IP%1").arg(3 - i), octets[i]);
+    customer.setField(QStringLiteral("PORT"), QStringLiteral("4001"));
+    page.rdbGPRSConnection->click();
+    page.chkUpdateIP->click();
+    QVERIFY(page.rdbStaticIP->isChecked());
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(page.edtPanelIP[i]->text(), octets[i]);
+    QCOMPARE(page.edtPanelPort->text(), QStringLiteral("4001"));
+    QVERIFY(!page.connectDataMissing());
+    page.edtPanelPort->clear();
+    QVERIFY(page.connectDataMissing());
 }
 
 void TestModemPage::settingsSavedAtCloseAndLoadedAtStart()
