@@ -1,12 +1,216 @@
+// delvolite-cli: the customer database and the panel transfers of Delvo Lite from a shell.
+
 #include <QCoreApplication>
-#include <QTextStream>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+#include "cli/cli.h"
+#include "database/customer_json.h"
+#include "database/data_root.h"
+
+namespace delvo::cli {
+
+namespace {
+
+void writeTo(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+struct Command {
+    const char *name;
+    const char *summary;
+    int (*run)(const QStringList &, const Globals &);
+};
+
+const Command kCommands[] = {
+    {"init", "first start without the GUI: create the databases and the administrator", &RunInit},
+    {"customers", "list, add or show customers", &RunCustomers},
+    {"export", "a customer's record and programming as JSON", &RunExport},
+    {"import", "a customer's programming from JSON, checked, in one transaction", &RunImport},
+    {"get", "read one programming area from the panel into a customer", &RunGet},
+    {"send", "write one programming area of a customer to the panel", &RunSend},
+};
+
+QString mainHelp()
+{
+    QString text = QStringLiteral(
+        "Usage: delvolite-cli [--data-dir DIR] [--verbose] COMMAND [options]\n"
+        "\n"
+        "Delvo Lite on the command line: the customer database and the panel transfers, without\n"
+        "the windows. Results go to standard output; the messages of the databases and of the\n"
+        "panel link go to standard error, one line each, with a progress line while standard\n"
+        "error is a terminal. Questions are never asked: each is printed with the answer it gets,\n"
+        "which is always the cautious one (No, Cancel, or OK when that is the only button).\n"
+        "\n"
+        "Options:\n"
+        "  --data-dir DIR   folder of DelvoLite.ini and Databases/ (default: beside the program when\n"
+        "                   it holds them, else the user's data folder)\n"
+        "  --verbose        print the status texts of the link as lines\n"
+        "  -h, --help       this text;  COMMAND --help  tells about one command\n"
+        "  -v, --version    the version\n"
+        "\n"
+        "Commands:\n");
+    for (const Command &c : kCommands)
+        text += QStringLiteral("  %1 %2\n").arg(QLatin1String(c.name), -10).arg(QLatin1String(c.summary));
+    text += QStringLiteral(
+        "\n"
+        "Exit status: 0 when the command did what it was asked, 1 when it did not (the reason is on\n"
+        "standard error), 2 when the command line was wrong.\n");
+    return text;
+}
+
+}  // namespace
+
+void PrintOut(const QString &line)
+{
+    writeTo(stdout, line + QLatin1Char('\n'));
+}
+
+void PrintError(const QString &message)
+{
+    writeTo(stderr, QStringLiteral("delvolite-cli: ") + message + QLatin1Char('\n'));
+}
+
+CommandParser::CommandParser(const QString &usage, const QString &description)
+    : m_help(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This text.")), m_usage(usage)
+{
+    m_parser.setApplicationDescription(description);
+    m_parser.addOption(m_help);
+}
+
+int CommandParser::parse(const QStringList &arguments, int minPositional, int maxPositional)
+{
+    if (!m_parser.parse(arguments)) {
+        PrintError(m_parser.errorText() + QStringLiteral(" (see --help)"));
+        return kExitUsage;
+    }
+    if (m_parser.isSet(m_help)) {
+        // The parser's own help names the program only; the usage line names the command.
+        QString help = m_parser.helpText();
+        help.replace(QRegularExpression(QStringLiteral("^Usage: [^\\n]*")), QStringLiteral("Usage: ") + m_usage);
+        writeTo(stdout, help);
+        return kExitOk;
+    }
+    const int count = int(m_parser.positionalArguments().size());
+    if (count < minPositional || count > maxPositional) {
+        PrintError(QStringLiteral("usage: %1 (see --help)").arg(m_usage));
+        return kExitUsage;
+    }
+    return -1;
+}
+
+std::optional<int> CommandParser::number(const QCommandLineOption &option) const
+{
+    bool ok = false;
+    const int n = m_parser.value(option).toInt(&ok);
+    if (!ok) {
+        PrintError(QStringLiteral("--%1 takes a number, not \"%2\"").arg(option.names().constLast(), m_parser.value(option)));
+        return std::nullopt;
+    }
+    return n;
+}
+
+QCommandLineOption CustomerOption()
+{
+    return QCommandLineOption(QStringLiteral("customer"), QStringLiteral("The customer's ID (CUST_ID)."),
+                              QStringLiteral("ID"));
+}
+
+OpenData::OpenData(const Globals &globals, std::function<std::optional<AdministratorAccount>()> askAdministrator)
+{
+    DataModuleOptions options;
+    options.dataRoot = ResolveDataRoot(globals.dataDir);
+    if (askAdministrator) {
+        options.askAdministrator = std::move(askAdministrator);
+    } else {
+        const QString root = options.dataRoot;
+        options.askAdministrator = [root]() -> std::optional<AdministratorAccount> {
+            PrintError(QStringLiteral("there are no databases in %1 yet: run \"delvolite-cli --data-dir %1 init "
+                                      "--admin NAME\" first")
+                           .arg(root));
+            return std::nullopt;
+        };
+    }
+    m_ok = m_data.DataModuleCreate(options);
+    if (m_ok)
+        m_savedRow = m_data.currentCustomerRow();
+}
+
+OpenData::~OpenData()
+{
+    if (!m_ok)
+        return;
+    m_data.setCurrentCustomerRow(m_savedRow);
+    m_data.DataModuleDestroy();
+}
+
+namespace {
+void noCustomer(int customerId)
+{
+    PrintError(QStringLiteral("there is no customer with ID %1").arg(customerId));
+}
+}  // namespace
+
+bool OpenData::selectCustomer(int customerId)
+{
+    if (m_data.setCurrentCustomerId(customerId))
+        return true;
+    noCustomer(customerId);
+    return false;
+}
+
+std::optional<Row> OpenData::customerRecord(int customerId)
+{
+    std::optional<Row> record = ReadCustomerRecord(m_data.connection(DatabaseId::Customer), m_data.cipher(), customerId);
+    if (!record)
+        noCustomer(customerId);
+    return record;
+}
+
+}  // namespace delvo::cli
 
 int main(int argc, char *argv[])
 {
+    using namespace delvo::cli;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("delvolite-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DELVO_VERSION));
-    QTextStream out(stdout);
-    out << "delvolite-cli " << DELVO_VERSION << "\n";
-    return 0;
+
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
+    parser.addOptions({help, version, dataDir, verbose});
+    if (!parser.parse(QCoreApplication::arguments())) {
+        PrintError(parser.errorText() + QStringLiteral(" (see --help)"));
+        return kExitUsage;
+    }
+    if (parser.isSet(version)) {
+        PrintOut(QStringLiteral("delvolite-cli ") + QStringLiteral(DELVO_VERSION));
+        return kExitOk;
+    }
+    const QStringList rest = parser.positionalArguments();
+    if (parser.isSet(help) || rest.isEmpty()) {
+        std::fputs(mainHelp().toUtf8().constData(), parser.isSet(help) ? stdout : stderr);
+        return parser.isSet(help) ? kExitOk : kExitUsage;
+    }
+
+    ConsoleFront front;
+    front.setVerbose(parser.isSet(verbose));
+    Globals globals{parser.value(dataDir), &front};
+    for (const Command &c : kCommands) {
+        if (rest.first() != QLatin1String(c.name))
+            continue;
+        QStringList arguments = rest.mid(1);
+        arguments.prepend(QStringLiteral("delvolite-cli ") + rest.first());
+        return c.run(arguments, globals);
+    }
+    PrintError(QStringLiteral("no command \"%1\" (see --help)").arg(rest.first()));
+    return kExitUsage;
 }

@@ -1,0 +1,87 @@
+#pragma once
+// The commands of delvolite-cli and what they share: the console front, the command-line parser
+// of each command with its --help, and the databases opened as the program opens them.
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "cli/console_front.h"
+#include "database/data_module.h"
+
+namespace delvo::cli {
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;  // the command ran and did not succeed
+constexpr int kExitUsage = 2;   // the command line was wrong
+
+// What every command gets.
+struct Globals {
+    QString dataDir;  // --data-dir; empty: the program's usual data root
+    ConsoleFront *front = nullptr;
+};
+
+// A line to standard output (the command's result).
+void PrintOut(const QString &line);
+// An error of the command line or of the command itself, to standard error.
+void PrintError(const QString &message);
+
+// A command's parser: --help plus the command's own options. parse() handles --help (printed to
+// standard output) and errors (to standard error); it returns the exit status to end with, or -1
+// to go on.
+class CommandParser {
+public:
+    CommandParser(const QString &usage, const QString &description);
+    QCommandLineParser &parser() { return m_parser; }
+    void addOption(const QCommandLineOption &option) { m_parser.addOption(option); }
+    int parse(const QStringList &arguments, int minPositional, int maxPositional);
+    QStringList positional() const { return m_parser.positionalArguments(); }
+    QString value(const QCommandLineOption &option) const { return m_parser.value(option); }
+    bool isSet(const QCommandLineOption &option) const { return m_parser.isSet(option); }
+    // The value of an option that takes a number; none (after an error message) otherwise.
+    std::optional<int> number(const QCommandLineOption &option) const;
+
+private:
+    QCommandLineParser m_parser;
+    QCommandLineOption m_help;
+    QString m_usage;
+};
+
+// The databases, opened (and upgraded) as the program opens them, closed as it closes them. The
+// customer that was current for the program stays current: a command's customer is not kept.
+class OpenData {
+public:
+    // askAdministrator: the first start's question; unset, a missing database is an error.
+    explicit OpenData(const Globals &globals,
+                      std::function<std::optional<AdministratorAccount>()> askAdministrator = {});
+    ~OpenData();
+    bool ok() const { return m_ok; }
+    DataModule &data() { return m_data; }
+    // Makes the customer current; false, with a message, when there is none with that ID.
+    bool selectCustomer(int customerId);
+    // The customer's record; none, with a message, when there is no such customer. Engine errors
+    // are thrown as DatabaseError.
+    std::optional<Row> customerRecord(int customerId);
+
+private:
+    DataModule m_data;
+    bool m_ok = false;
+    int m_savedRow = -1;
+};
+
+// The option every customer command takes, and reading it.
+QCommandLineOption CustomerOption();
+
+// The commands; arguments[0] is "delvolite-cli <command>".
+int RunInit(const QStringList &arguments, const Globals &globals);
+int RunCustomers(const QStringList &arguments, const Globals &globals);
+int RunExport(const QStringList &arguments, const Globals &globals);
+int RunImport(const QStringList &arguments, const Globals &globals);
+int RunGet(const QStringList &arguments, const Globals &globals);
+int RunSend(const QStringList &arguments, const Globals &globals);
+
+}  // namespace delvo::cli

@@ -1,0 +1,377 @@
+// The database commands: init, customers, export, import.
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+#include "cli/cli.h"
+#include "database/connection.h"
+#include "database/customer_json.h"
+#include "database/customer_records.h"
+#include "database/data_root.h"
+#include "database/schema.h"
+#include "programming/row_checks.h"
+
+namespace delvo::cli {
+
+namespace {
+
+const Table &customersTable()
+{
+    return TableNamed(QLatin1String(kCustomersTable));
+}
+
+// One line of standard input without its line end; none at the end of the input. On a terminal
+// the typing is not echoed.
+std::optional<QString> readSecretLine(const QString &prompt, bool terminal)
+{
+    termios saved{};
+    if (terminal) {
+        std::fputs(prompt.toUtf8().constData(), stderr);
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    QByteArray line;
+    int c = 0;
+    bool any = false;
+    while ((c = std::fgetc(stdin)) != EOF) {
+        any = true;
+        if (c == '\n')
+            break;
+        line.append(char(c));
+    }
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!any)
+        return std::nullopt;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+// The administrator's password: typed twice without echo on a terminal, else one line of input.
+std::optional<QString> readPassword()
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    const std::optional<QString> first = readSecretLine(QStringLiteral("Password: "), terminal);
+    if (!first) {
+        PrintError(QStringLiteral("no password on standard input"));
+        return std::nullopt;
+    }
+    if (terminal) {
+        const std::optional<QString> again = readSecretLine(QStringLiteral("Password again: "), terminal);
+        if (!again || *again != *first) {
+            PrintError(QStringLiteral("the two passwords are not the same"));
+            return std::nullopt;
+        }
+    }
+    return first;
+}
+
+// A customer's ID from --customer; none after a message.
+std::optional<int> customerId(const CommandParser &parser, const QCommandLineOption &option)
+{
+    if (!parser.isSet(option)) {
+        PrintError(QStringLiteral("--customer ID is required"));
+        return std::nullopt;
+    }
+    return parser.number(option);
+}
+
+// The Customers columns "customers add" sets: the text fields a person types.
+QList<const Column *> editableCustomerColumns()
+{
+    QList<const Column *> columns;
+    for (const Column &c : customersTable().columns)
+        if ((c.type == ColumnType::String || c.type == ColumnType::Memo) && c.name != QLatin1String("CREATE_DATE")
+            && c.name != QLatin1String("PANEL_VERSION"))
+            columns << &c;
+    return columns;
+}
+
+QString optionName(const Column &column)
+{
+    return column.name.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
+int customersList(const QStringList &arguments, const Globals &globals)
+{
+    CommandParser parser(QStringLiteral("delvolite-cli customers list"),
+                         QStringLiteral("Lists the customers, one a line: CUST_ID, LASTNAME, FIRSTNAME, TOWN and\n"
+                                        "PANELPHONE separated by tabs, in ID order, after a header line."));
+    if (const int r = parser.parse(arguments, 0, 0); r >= 0)
+        return r;
+    OpenData open(globals);
+    if (!open.ok())
+        return kExitFailed;
+    try {
+        QSqlQuery q = open.data().connection(DatabaseId::Customer).exec(QStringLiteral(
+            "SELECT \"CUST_ID\", \"LASTNAME\", \"FIRSTNAME\", \"TOWN\", \"PANELPHONE\" FROM \"Customers\" ORDER BY \"CUST_ID\""));
+        PrintOut(QStringLiteral("CUST_ID\tLASTNAME\tFIRSTNAME\tTOWN\tPANELPHONE"));
+        while (q.next())
+            PrintOut(QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                 q.value(3).toString(), q.value(4).toString()}
+                         .join(QLatin1Char('\t')));
+    } catch (const DatabaseError &e) {
+        PrintError(e.message());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int customersAdd(const QStringList &arguments, const Globals &globals)
+{
+    CommandParser parser(QStringLiteral("delvolite-cli customers add --lastname NAME [FIELD options]"),
+                         QStringLiteral("Adds a customer with the default programming of a new panel, as the\n"
+                                        "customers page does, and the fields given. Prints the new CUST_ID."));
+    QList<QPair<const Column *, QCommandLineOption>> options;
+    for (const Column *c : editableCustomerColumns()) {
+        options.append({c, QCommandLineOption(optionName(*c), QStringLiteral("%1 (at most %2 characters).")
+                                                                   .arg(c->name)
+                                                                   .arg(c->type == ColumnType::Memo ? 65535 : c->width),
+                                              QStringLiteral("TEXT"))});
+        parser.addOption(options.last().second);
+    }
+    if (const int r = parser.parse(arguments, 0, 0); r >= 0)
+        return r;
+    Row fields;
+    for (const auto &[column, option] : options) {
+        if (!parser.isSet(option))
+            continue;
+        fields.insert(column->name, parser.value(option));
+        const QString fault = CheckValue(customersTable(), *column, parser.value(option), fields, 0);
+        if (!fault.isEmpty()) {
+            PrintError(QStringLiteral("--%1: %2").arg(optionName(*column), fault));
+            return kExitUsage;
+        }
+    }
+    if (fields.value(QStringLiteral("LASTNAME")).toString().trimmed().isEmpty()) {
+        PrintError(QStringLiteral("--lastname is required"));
+        return kExitUsage;
+    }
+    OpenData open(globals);
+    if (!open.ok())
+        return kExitFailed;
+    DataModule &data = open.data();
+    // Adding a customer writes and commits its defaults as the customers page does; the fields,
+    // checked above, follow in a second write.
+    CustomerRecords records(data);
+    const int id = records.add();
+    if (id < 0) {
+        PrintError(QStringLiteral("the customer could not be added"));
+        return kExitFailed;
+    }
+    try {
+        WriteCustomerImport(data, id, CustomerImport{fields, {}});
+    } catch (const DatabaseError &e) {
+        PrintError(QStringLiteral("customer %1 was added, but its fields could not be written: %2").arg(id).arg(e.message()));
+        return kExitFailed;
+    }
+    PrintOut(QString::number(id));
+    return kExitOk;
+}
+
+int customersShow(const QStringList &arguments, const Globals &globals)
+{
+    CommandParser parser(QStringLiteral("delvolite-cli customers show ID"),
+                         QStringLiteral("Prints the customer's record, one field a line: COLUMN: value."));
+    if (const int r = parser.parse(arguments, 1, 1); r >= 0)
+        return r;
+    bool ok = false;
+    const int id = parser.positional().first().toInt(&ok);
+    if (!ok) {
+        PrintError(QStringLiteral("ID must be a number"));
+        return kExitUsage;
+    }
+    OpenData open(globals);
+    if (!open.ok())
+        return kExitFailed;
+    try {
+        const std::optional<Row> record = open.customerRecord(id);
+        if (!record)
+            return kExitFailed;
+        for (const Column &c : customersTable().columns)
+            PrintOut(QStringLiteral("%1: %2").arg(c.name, record->value(c.name).toString()));
+    } catch (const DatabaseError &e) {
+        PrintError(e.message());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunInit(const QStringList &arguments, const Globals &globals)
+{
+    CommandParser parser(QStringLiteral("delvolite-cli [--data-dir DIR] init --admin NAME"),
+                         QStringLiteral("First start without the GUI: creates the five databases, the settings file and\n"
+                                        "the installation key in the data folder, with NAME as the administrator (user 1,\n"
+                                        "every right). The password is read from standard input: typed twice without\n"
+                                        "echo on a terminal, else the first line. Nothing is created when the data\n"
+                                        "folder holds databases already."));
+    const QCommandLineOption admin(QStringLiteral("admin"), QStringLiteral("The administrator's user name."),
+                                   QStringLiteral("NAME"));
+    parser.addOption(admin);
+    if (const int r = parser.parse(arguments, 0, 0); r >= 0)
+        return r;
+    const QString name = parser.value(admin).trimmed();
+    if (name.isEmpty()) {
+        PrintError(QStringLiteral("--admin NAME is required"));
+        return kExitUsage;
+    }
+    bool asked = false;
+    OpenData open(globals, [&]() -> std::optional<AdministratorAccount> {
+        asked = true;
+        const std::optional<QString> password = readPassword();
+        if (!password)
+            return std::nullopt;
+        return AdministratorAccount{name, *password};
+    });
+    if (!open.ok())
+        return kExitFailed;
+    if (!asked) {
+        PrintError(QStringLiteral("the data folder %1 holds databases already; nothing was created")
+                       .arg(open.data().dataRoot()));
+        return kExitFailed;
+    }
+    globals.front->printLine(QStringLiteral("Databases created in %1").arg(open.data().dataRoot()));
+    return kExitOk;
+}
+
+int RunCustomers(const QStringList &arguments, const Globals &globals)
+{
+    const QString usage = QStringLiteral("usage: delvolite-cli customers list | add --lastname NAME [...] | show ID "
+                                         "(each takes --help)");
+    if (arguments.size() < 2) {
+        PrintError(usage);
+        return kExitUsage;
+    }
+    const QString sub = arguments.at(1);
+    QStringList rest = arguments.mid(2);
+    rest.prepend(arguments.first() + QLatin1Char(' ') + sub);
+    if (sub == QLatin1String("list"))
+        return customersList(rest, globals);
+    if (sub == QLatin1String("add"))
+        return customersAdd(rest, globals);
+    if (sub == QLatin1String("show"))
+        return customersShow(rest, globals);
+    if (sub == QLatin1String("--help") || sub == QLatin1String("-h")) {
+        PrintOut(usage.mid(7));
+        return kExitOk;
+    }
+    PrintError(usage);
+    return kExitUsage;
+}
+
+int RunExport(const QStringList &arguments, const Globals &globals)
+{
+    CommandParser parser(
+        QStringLiteral("delvolite-cli export --customer ID [--include-secrets] [FILE]"),
+        QStringLiteral("Writes the customer's record and programming as JSON to FILE (standard output without\n"
+                       "one): {\"Customers\": [record], \"Codes\": [rows...], ...}, one key per table, the rows in\n"
+                       "creation order, each an object keyed by column name without the key columns; values are\n"
+                       "text, whole numbers, numbers, true/false, or null where nothing is stored. The codes,\n"
+                       "keys and passwords of the secret columns are left out unless --include-secrets is given;\n"
+                       "a FILE written with them is readable by its owner alone."));
+    const QCommandLineOption customer = CustomerOption();
+    const QCommandLineOption secrets(QStringLiteral("include-secrets"),
+                                     QStringLiteral("Include the secret columns, in clear."));
+    parser.addOption(customer);
+    parser.addOption(secrets);
+    if (const int r = parser.parse(arguments, 0, 1); r >= 0)
+        return r;
+    const std::optional<int> id = customerId(parser, customer);
+    if (!id)
+        return kExitUsage;
+    OpenData open(globals);
+    if (!open.ok())
+        return kExitFailed;
+    QByteArray json;
+    try {
+        const std::optional<Row> record = open.customerRecord(*id);
+        if (!record)
+            return kExitFailed;
+        json = CustomerJson(*record, open.data().readCustomerRows(*id), parser.isSet(secrets));
+    } catch (const DatabaseError &e) {
+        PrintError(e.message());
+        return kExitFailed;
+    }
+    if (parser.positional().isEmpty()) {
+        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+        std::fflush(stdout);
+        return kExitOk;
+    }
+    QSaveFile file(parser.positional().first());
+    if (!file.open(QIODevice::WriteOnly)) {
+        PrintError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+        return kExitFailed;
+    }
+    if (parser.isSet(secrets))
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(json);
+    if (!file.commit()) {
+        PrintError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int RunImport(const QStringList &arguments, const Globals &globals)
+{
+    CommandParser parser(
+        QStringLiteral("delvolite-cli import --customer ID FILE"),
+        QStringLiteral("Reads JSON as \"export\" writes it (FILE \"-\": standard input) into the customer, in one\n"
+                       "transaction. Only the tables and columns the file names are changed; every table must hold\n"
+                       "as many rows as the customer has. Each value is checked as the pages check it (list\n"
+                       "texts, ranges, code lengths); the first fault is reported with its table, row and\n"
+                       "column, and then nothing is changed."));
+    const QCommandLineOption customer = CustomerOption();
+    parser.addOption(customer);
+    if (const int r = parser.parse(arguments, 1, 1); r >= 0)
+        return r;
+    const std::optional<int> id = customerId(parser, customer);
+    if (!id)
+        return kExitUsage;
+    const QString path = parser.positional().first();
+    QFile file;
+    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                    : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        PrintError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return kExitFailed;
+    }
+    const QByteArray json = file.readAll();
+    OpenData open(globals);
+    if (!open.ok())
+        return kExitFailed;
+    DataModule &data = open.data();
+    try {
+        const std::optional<Row> record = open.customerRecord(*id);
+        if (!record)
+            return kExitFailed;
+        RowProblem problem;
+        const std::optional<CustomerImport> import =
+            ParseCustomerJson(json, *record, data.readCustomerRows(*id), &problem);
+        if (!import) {
+            PrintError(QStringLiteral("%1: %2; nothing was imported").arg(path, problem.text()));
+            return kExitFailed;
+        }
+        WriteCustomerImport(data, *id, *import);
+    } catch (const DatabaseError &e) {
+        PrintError(e.message() + QStringLiteral("; nothing was imported"));
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace delvo::cli

@@ -1,0 +1,195 @@
+// The panel commands: get and send of one programming area over the interface cable or a modem.
+
+#include "cli/cli.h"
+#include "database/connection.h"
+#include "database/customer_json.h"
+#include "database/schema.h"
+#include "link/connection.h"
+#include "link/exchange.h"
+#include "link/modem.h"
+#include "programming/access.h"
+#include "programming/area_registry.h"
+
+namespace delvo::cli {
+
+namespace {
+
+enum class Direction { Get, Send };
+
+QString areaNames()
+{
+    QStringList names;
+    for (const AreaTransfer &a : Areas())
+        names << a.name;
+    return names.join(QStringLiteral(", "));
+}
+
+// The connection options shared by get and send.
+struct LinkOptions {
+    QCommandLineOption area{QStringLiteral("area"), QStringLiteral("The area to transfer: %1.").arg(areaNames()),
+                            QStringLiteral("NAME")};
+    QCommandLineOption serial{QStringLiteral("serial"), QStringLiteral("Connect over the interface cable on DEVICE."),
+                              QStringLiteral("DEVICE")};
+    QCommandLineOption modem{QStringLiteral("modem"), QStringLiteral("Connect through the modem on DEVICE."),
+                             QStringLiteral("DEVICE")};
+    QCommandLineOption baud{QStringLiteral("baud"),
+                            QStringLiteral("Line speed: one of %1 (default 9600 on the cable, 1200 with a modem).")
+                                .arg(BaudRateTexts().join(QStringLiteral(", "))),
+                            QStringLiteral("N")};
+    QCommandLineOption phone{QStringLiteral("phone"), QStringLiteral("The panel's telephone number (with --modem)."),
+                             QStringLiteral("NUMBER")};
+    QCommandLineOption callBack{QStringLiteral("callback"),
+                                QStringLiteral("With --modem: give the customer's call-back code, so that the panel "
+                                               "hangs up and calls back, and wait for its call.")};
+    QCommandLineOption trace{QStringLiteral("trace"),
+                             QStringLiteral("Append the protocol trace to FILE (secrets masked)."),
+                             QStringLiteral("FILE")};
+};
+
+QString description(Direction direction)
+{
+    const QString what = direction == Direction::Get
+                             ? QStringLiteral("Reads one programming area from the panel into the customer's rows.")
+                             : QStringLiteral("Writes one programming area of the customer to the panel.");
+    return what
+           + QStringLiteral(
+               "\nThe connection is the program's: the code exchange with the panel code, access code and\n"
+               "call-back code of the customer's access settings, then the area's blocks, then the end of\n"
+               "the connection. The link's messages go to standard error; the exit status is 0 only when\n"
+               "the transfer succeeded.");
+}
+
+// What the connection manager asks of the customer's record.
+void wireCustomer(ConnectionManager &manager, DataModule &data, int customerId, const Row &access, bool callBack)
+{
+    manager.accessCodes = [access, callBack] {
+        const AccessValues values = AccessValuesOf(access);
+        return AccessCodes{values.panelCode, values.accessCode, callBack ? values.callBackCode : QString()};
+    };
+    manager.writePanelVersion = [&data, customerId](const QString &version) {
+        try {
+            Row record{{QStringLiteral("PANEL_VERSION"), version}};
+            WriteCustomerImport(data, customerId, CustomerImport{record, {}});
+        } catch (const DatabaseError &e) {
+            PrintError(e.message());
+        }
+    };
+}
+
+int transfer(const QStringList &arguments, const Globals &globals, Direction direction)
+{
+    const QString command = direction == Direction::Get ? QStringLiteral("get") : QStringLiteral("send");
+    CommandParser parser(QStringLiteral("delvolite-cli %1 --customer ID --area NAME (--serial DEVICE [--baud N] | "
+                                        "--modem DEVICE --phone NUMBER [--baud N] [--callback]) [--trace FILE]")
+                             .arg(command),
+                         description(direction));
+    const QCommandLineOption customer = CustomerOption();
+    const LinkOptions o;
+    parser.addOption(customer);
+    for (const QCommandLineOption &option : {o.area, o.serial, o.modem, o.baud, o.phone, o.callBack, o.trace})
+        parser.addOption(option);
+    if (const int r = parser.parse(arguments, 0, 0); r >= 0)
+        return r;
+
+    // The command line first, so that nothing is opened for a wrong one.
+    if (!parser.isSet(customer) || !parser.isSet(o.area)) {
+        PrintError(QStringLiteral("--customer ID and --area NAME are required"));
+        return kExitUsage;
+    }
+    const std::optional<int> id = parser.number(customer);
+    if (!id)
+        return kExitUsage;
+    const AreaTransfer *area = FindArea(parser.value(o.area));
+    if (!area) {
+        PrintError(QStringLiteral("no area \"%1\"; the areas are: %2").arg(parser.value(o.area), areaNames()));
+        return kExitUsage;
+    }
+    const bool byModem = parser.isSet(o.modem);
+    if (byModem == parser.isSet(o.serial)) {
+        PrintError(QStringLiteral("give one of --serial DEVICE and --modem DEVICE"));
+        return kExitUsage;
+    }
+    if (byModem != parser.isSet(o.phone) || (parser.isSet(o.callBack) && !byModem)) {
+        PrintError(QStringLiteral("--phone NUMBER is needed with --modem, and --phone and --callback only with it"));
+        return kExitUsage;
+    }
+    int baudIndex = byModem ? kDefaultBaudIndex : kInterfaceBaudIndex;
+    if (parser.isSet(o.baud)) {
+        baudIndex = int(BaudRateTexts().indexOf(parser.value(o.baud)));
+        if (baudIndex < 0) {
+            PrintError(QStringLiteral("--baud takes one of %1").arg(BaudRateTexts().join(QStringLiteral(", "))));
+            return kExitUsage;
+        }
+    }
+
+    OpenData open(globals);
+    if (!open.ok() || !open.selectCustomer(*id))
+        return kExitFailed;
+    DataModule &data = open.data();
+    TableSet rows;
+    try {
+        rows = data.readCustomerRows(*id);
+    } catch (const DatabaseError &e) {
+        PrintError(e.message());
+        return kExitFailed;
+    }
+    const Row access = rows.value(QLatin1String(kAccessTable)).value(0);
+    const bool callBack = parser.isSet(o.callBack);
+    if (callBack && AccessValuesOf(access).callBackCode.isEmpty()) {
+        PrintError(QStringLiteral("the customer has no call-back code (%1 CALLBACK_CODE)").arg(QLatin1String(kAccessTable)));
+        return kExitFailed;
+    }
+
+    PanelLink link;
+    const QString traceFile = ProtocolTrace::fileFromArguments(arguments);
+    if (!traceFile.isEmpty()) {
+        QString error;
+        if (!link.trace().open(traceFile, &error)) {
+            PrintError(QStringLiteral("%1: %2").arg(traceFile, error));
+            return kExitFailed;
+        }
+    }
+    ConnectionManager manager(link);
+    wireCustomer(manager, data, *id, access, callBack);
+    LinkSettings &settings = manager.modem().settings;
+    settings.connectionKind = byModem ? ModemConnection : DirectConnection;
+    settings.baudrate = baudIndex;
+    settings.panelPhone = parser.value(o.phone);
+    manager.modem().portText = byModem ? parser.value(o.modem) : parser.value(o.serial);
+
+    if (!(byModem ? manager.ConnectByModem() : manager.ConnectDirect()))
+        return kExitFailed;
+    const TableSet before = rows;
+    const bool done = direction == Direction::Get ? area->get(link, rows) : area->send(link, rows);
+    if (link.LinkConnected)
+        manager.DisconnectPanel();
+    if (!done)
+        return kExitFailed;
+    if (direction == Direction::Get) {
+        TableSet changed;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            if (before.value(it.key()) != it.value())
+                changed.insert(it.key(), it.value());
+        try {
+            data.writeCustomerRows(*id, changed);
+        } catch (const DatabaseError &e) {
+            PrintError(e.message());
+            return kExitFailed;
+        }
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunGet(const QStringList &arguments, const Globals &globals)
+{
+    return transfer(arguments, globals, Direction::Get);
+}
+
+int RunSend(const QStringList &arguments, const Globals &globals)
+{
+    return transfer(arguments, globals, Direction::Send);
+}
+
+}  // namespace delvo::cli
