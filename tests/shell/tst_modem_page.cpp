@@ -126,6 +126,7 @@ private Q_SLOTS:
     void connectCommandShowsThePageWhenThePhoneIsMissing();
     void portThatCannotBeOpened();
     void unpluggedLineGoesOffLine();
+    void choosingAnotherPortEndsTheConnection();
     void traceFromCommandLineOrSettings();
     void enablingFollowsTheConnectionKind();
     void boxesFromTheCustomerCard();
@@ -296,6 +297,23 @@ void TestModemPage::unpluggedLineGoesOffLine()
     rig.pty.hangUp();
     QTRY_COMPARE(rig.onLineText(), QStringLiteral("OFF LINE"));
     verifyOffLine(rig);
+}
+
+void TestModemPage::choosingAnotherPortEndsTheConnection()
+{
+    Rig rig(false);
+    rig.connect(rig.modem->rdbDirectConnection);
+    QComboBox *ports = rig.modem->cmbComPort;
+    // The same port again changes nothing.
+    Q_EMIT ports->activated(ports->currentIndex());
+    QCOMPARE(rig.onLineText(), QStringLiteral("ON LINE"));
+
+    ports->addItem(QStringLiteral("/dev/delvo-other-port"));
+    ports->setCurrentIndex(ports->count() - 1);
+    Q_EMIT ports->activated(ports->count() - 1);
+    verifyOffLine(rig);
+    // The panel was told before the port closed.
+    QTRY_VERIFY(!rig.panel.log().filter(QStringLiteral("<- (5F5F5F)")).isEmpty());
 }
 
 void TestModemPage::traceFromCommandLineOrSettings()
