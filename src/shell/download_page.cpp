@@ -16,6 +16,7 @@
 #include "link/exchange.h"
 #include "programming/access.h"
 #include "shell/front.h"
+#include "shell/grid_widgets.h"
 #include "shell/input_widgets.h"
 #include "shell/main_window.h"
 #include "shell/session.h"
@@ -248,7 +249,7 @@ void TfrmDownload::spnRingsNumberExit()
 void TfrmDownload::ShowCodes(bool visible)
 {
     for (QLineEdit *box : {edtPanelCode, edtPanelAccessCode, edtCallbackBypassCode})
-        box->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
+        SetCodeBoxMasked(box, !visible);
 }
 
 void TfrmDownload::btnGetDownloadClick()

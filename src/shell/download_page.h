@@ -48,6 +48,7 @@ public:
 
     // The maker's settings page's "Εμφάνιση": the code boxes in clear (true) or masked.
     void ShowCodes(bool visible);
+    void ApplyCodeVisibility(bool inClear) override { ShowCodes(inClear); }
 
     // Reads the current customer's row into the boxes.
     void loadFields();
