@@ -1,5 +1,10 @@
 // The panel commands: get and send of one programming area over the interface cable or a modem.
 
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <unistd.h>
+
 #include "cli/cli.h"
 #include "database/connection.h"
 #include "database/customer_json.h"
@@ -15,6 +20,59 @@ namespace delvo::cli {
 namespace {
 
 enum class Direction { Get, Send };
+
+// Ctrl-C (SIGINT) or SIGTERM during a transfer is the program's Cancel command: the wait in
+// progress ends, and the connection is ended as usual, so the panel hears that it is over and the
+// port is closed. A second signal ends the program at once.
+class CancelOnSignal {
+public:
+    explicit CancelOnSignal(PanelLink &link)
+    {
+        if (::pipe(s_pipe) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this, &link] {
+            char c = 0;
+            if (::read(s_pipe[0], &c, 1) == 1) {
+                m_cancelled = true;
+                link.requestCancel();
+            }
+        });
+        struct sigaction action {};
+        action.sa_handler = &CancelOnSignal::onSignal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &m_oldInt);
+        sigaction(SIGTERM, &action, &m_oldTerm);
+    }
+    ~CancelOnSignal()
+    {
+        if (!m_notifier)
+            return;
+        sigaction(SIGINT, &m_oldInt, nullptr);
+        sigaction(SIGTERM, &m_oldTerm, nullptr);
+        m_notifier.reset();
+        ::close(s_pipe[0]);
+        ::close(s_pipe[1]);
+    }
+    CancelOnSignal(const CancelOnSignal &) = delete;
+    CancelOnSignal &operator=(const CancelOnSignal &) = delete;
+
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    static void onSignal(int)
+    {
+        const char c = 1;
+        [[maybe_unused]] const auto written = ::write(s_pipe[1], &c, 1);
+    }
+
+    static inline int s_pipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    struct sigaction m_oldInt {};
+    struct sigaction m_oldTerm {};
+    bool m_cancelled = false;
+};
 
 QString areaNames()
 {
@@ -157,14 +215,24 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     settings.panelPhone = parser.value(o.phone);
     manager.modem().portText = byModem ? parser.value(o.modem) : parser.value(o.serial);
 
-    if (!(byModem ? manager.ConnectByModem() : manager.ConnectDirect()))
+    const CancelOnSignal cancel(link);
+    const auto failed = [&cancel] {
+        if (cancel.cancelled())
+            PrintError(QStringLiteral("cancelled"));
         return kExitFailed;
+    };
+    if (!(byModem ? manager.ConnectByModem() : manager.ConnectDirect()))
+        return failed();
     const TableSet before = rows;
     const bool done = direction == Direction::Get ? area->get(link, rows) : area->send(link, rows);
-    if (link.LinkConnected)
+    if (link.LinkConnected) {
+        // After a cancel the pauses between the end-of-connection frames would end at once and the
+        // port close before the frames are out.
+        link.CancelRequested = false;
         manager.DisconnectPanel();
-    if (!done)
-        return kExitFailed;
+    }
+    if (!done || cancel.cancelled())
+        return failed();
     if (direction == Direction::Get) {
         TableSet changed;
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include "link/modem.h"
 #include "panelsim/sim_endpoint.h"
 #include "panelsim/sim_modem.h"
@@ -26,7 +28,9 @@ struct Run {
 
 // One run of delvolite-cli. The event loop keeps turning meanwhile, so that a panel served by this
 // process answers.
-Run RunCli(const QString &dataDir, const QStringList &arguments, const QByteArray &input = {})
+// stopWhen: once it holds, the program gets SIGTERM (once).
+Run RunCli(const QString &dataDir, const QStringList &arguments, const QByteArray &input = {},
+           const std::function<bool()> &stopWhen = {})
 {
     QProcess process;
     process.setProgram(QStringLiteral(DELVO_CLI_EXECUTABLE));
@@ -35,7 +39,15 @@ Run RunCli(const QString &dataDir, const QStringList &arguments, const QByteArra
     process.write(input);
     process.closeWriteChannel();
     Run run;
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 120000)) {
+    bool stopped = false;
+    const auto ended = [&] {
+        if (stopWhen && !stopped && stopWhen()) {
+            stopped = true;
+            process.terminate();
+        }
+        return process.state() == QProcess::NotRunning;
+    };
+    if (!QTest::qWaitFor(ended, 120000)) {
         process.kill();
         process.waitForFinished();
         run.err = QStringLiteral("(no end)");
@@ -111,6 +123,7 @@ private Q_SLOTS:
     void modemConnection();
     void deadPort_data();
     void deadPort();
+    void cancelEndsTheConnection();
 
 private:
     Run cli(const QStringList &arguments, const QByteArray &input = {}) { return RunCli(m_dir.path(), arguments, input); }
@@ -300,7 +313,10 @@ void TestCli::areaOverPseudoTerminal()
 
     SetCell(doc, table, row, column, value);
     QCOMPARE(cli({"import", "--customer", m_customer, writeFile("edit.json", doc)}).exitCode, 0);
-    sim.panel.setArea(quint8(areaNumber), areaNumber == kAccessArea ? AccessImage("", false, 0) : QByteArray(panelImage.size(), 0));
+    // Cleared before the Send, so that what the panel then holds is what was sent (the access area
+    // keeps the codes the connection needs).
+    sim.panel.setArea(quint8(areaNumber),
+                      areaNumber == kAccessArea ? AccessImage("", false, 0) : QByteArray(panelImage.size(), '\0'));
     const Run send = cli(QStringList{"send"} + line);
     QVERIFY2(send.exitCode == 0, qPrintable(send.err));
     QCOMPARE(sim.panel.area(quint8(areaNumber)).toHex(), sentImage.toHex());
@@ -353,6 +369,22 @@ void TestCli::deadPort()
     QCOMPARE(run.exitCode, 1);
     const QString message = SerialModem::portErrorCaption() + QStringLiteral(": ") + SerialModem::portErrorText();
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+// SIGTERM while the panel keeps silent on the area's block: the wait is cancelled, the panel is
+// told that the connection ends, and the program ends with a failure of its own rather than by the
+// signal.
+void TestCli::cancelEndsTheConnection()
+{
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.addFault(sim::SimFaultRule{sim::SimFault::Drop, 2, 0});
+    const Run run = RunCli(m_dir.path(), {"get", "--customer", m_customer, "--area", "access", "--serial", sim.devicePath()},
+                           {}, [&] { return sim.panel.counters().requests > 1; });
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("cancelled"), qPrintable(run.err));
+    QVERIFY(QTest::qWaitFor([&] { return sim.panel.log().join('\n').contains("5F5F5F"); }, 5000));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

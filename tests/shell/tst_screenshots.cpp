@@ -70,6 +70,20 @@ private Q_SLOTS:
         main.showMakerPage();
         keep(main, QStringLiteral("maker_page.png"));
     }
+
+    void communicationAndAccessPages()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        fx.customers().add();
+        TFMain &main = fx.mainWindow();
+        main.resize(1200, 760);
+        main.show();
+        main.showSheet(QStringLiteral("tabCommunication"));
+        keep(main, QStringLiteral("communication_page.png"));
+        main.showSheet(QStringLiteral("tabDownload"));
+        keep(main, QStringLiteral("access_page.png"));
+    }
 };
 
 QTEST_MAIN(TestScreenshots)
