@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -205,6 +206,10 @@ bool TfrmCodes::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmCodes::edtTechnicianCodeExit()
 {
+    // The message box below takes the focus once more; that leave is not checked again.
+    if (m_inTechnicianExit)
+        return;
+    const QScopedValueRollback<bool> guard(m_inTechnicianExit, true);
     const QString text = edtTechnicianCode->text();
     const bool valid = text.size() == kTechnicianDigits;
     if (!valid)

@@ -66,6 +66,7 @@ private:
 
     CodesGridModel *m_grid = nullptr;
     QString m_rememberedTechnician;
+    bool m_inTechnicianExit = false;
     bool m_masked = true;
 };
 

@@ -17,6 +17,7 @@
 #include "link/exchange.h"
 #include "programming/access.h"
 #include "shell/front.h"
+#include "shell/grid_widgets.h"
 #include "shell/input_widgets.h"
 #include "shell/main_window.h"
 #include "shell/session.h"
@@ -251,7 +252,7 @@ void TfrmDownload::spnRingsNumberExit()
 void TfrmDownload::ApplyCodeVisibility(bool inClear)
 {
     for (QLineEdit *box : {edtPanelCode, edtPanelAccessCode, edtCallbackBypassCode})
-        box->setEchoMode(inClear ? QLineEdit::Normal : QLineEdit::Password);
+        SetCodeBoxMasked(box, !inClear);
 }
 
 void TfrmDownload::btnGetDownloadClick()

@@ -46,9 +46,8 @@ public:
     void codeBoxExit(QLineEdit *box);
     void spnRingsNumberExit();
 
-    // The maker's settings page's "Εμφάνιση": the code boxes in clear (inClear) or masked. (The
-    // pages' code-visibility hook, where the page base declares one.)
-    void ApplyCodeVisibility(bool inClear);
+    // The maker's settings page's "Εμφάνιση": the code boxes in clear (inClear) or masked.
+    void ApplyCodeVisibility(bool inClear) override;
 
     // Reads the current customer's row into the boxes.
     void loadFields();

@@ -413,12 +413,12 @@ void BandedGrid::postEdits()
 {
     if (state() != QAbstractItemView::EditingState)
         return;
-    QWidget *editor = indexWidget(currentIndex());
-    if (!editor)
-        editor = QApplication::focusWidget();
-    if (editor && viewport()->isAncestorOf(editor)) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // The open editor is a child of the viewport (the grids have no persistent editors).
+    for (QWidget *editor : viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!editor->isHidden()) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
     }
 }
 

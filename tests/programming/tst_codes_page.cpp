@@ -16,8 +16,9 @@
 #include "programming/codes.h"
 #include "programming/codes_page.h"
 #include "programming/norva_page.h"
+#include "shell/download_page.h"
 #include "support/panel_rig.h"
-#include "support/recording_front.h"
+#include "support/widget_recording_front.h"
 #include "support/shell_fixture.h"
 
 using namespace delvo;
@@ -30,28 +31,9 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
-// Records like RecordingFront and drives the main window's panes and commands as the program's
-// front does.
-class WindowFront : public RecordingFront {
-public:
-    TFMain *main = nullptr;
-    void enablePanelCommands(bool enable, bool connectEnable) override
-    {
-        RecordingFront::enablePanelCommands(enable, connectEnable);
-        if (main)
-            main->EnablePanelCommands(QString(), enable, connectEnable);
-    }
-    void setProgress(int percent) override
-    {
-        RecordingFront::setProgress(percent);
-        if (main)
-            main->setProgress(percent);
-    }
-};
-
 // A program with one customer, its main window and the simulated panel on the link.
 struct PageRig {
-    WindowFront front;
+    WidgetRecordingFront front;
     ShellFixture fx;
     PanelRig panel;
     TFMain *main = nullptr;
@@ -63,7 +45,7 @@ struct PageRig {
         if (!fx.isOpen() || fx.customers().add() < 0 || !panel.open())
             return false;
         main = &fx.mainWindow();
-        front.main = main;
+        front.setMainWindow(main);
         main->setPanelLink(&panel.link);
         main->EnablePanelCommands(QString(), true, false);  // as the connection does once on line
         codes = qobject_cast<TfrmCodes *>(main->page(QStringLiteral("tabCodes")));
@@ -285,11 +267,16 @@ void TestCodesPage::showCodesSwitchesMasking()
     QVERIFY(!rig.norva->chkShowCodes->isChecked());
     QCOMPARE(rig.codes->edtTechnicianCode->echoMode(), QLineEdit::Password);
     QCOMPARE(codeCellText(), QString(4, QChar(0x25CF)));
+    auto *access = qobject_cast<TfrmDownload *>(rig.main->page(QStringLiteral("tabDownload")));
+    QVERIFY(access);
+    QCOMPARE(access->edtPanelAccessCode->echoMode(), QLineEdit::Password);
     rig.norva->chkShowCodes->click();
     QCOMPARE(rig.codes->edtTechnicianCode->echoMode(), QLineEdit::Normal);
     QCOMPARE(codeCellText(), QStringLiteral("1234"));
+    QCOMPARE(access->edtPanelAccessCode->echoMode(), QLineEdit::Normal);
     rig.norva->chkShowCodes->click();
     QCOMPARE(rig.codes->edtTechnicianCode->echoMode(), QLineEdit::Password);
+    QCOMPARE(access->edtPanelAccessCode->echoMode(), QLineEdit::Password);
     QVERIFY(rig.codes->codesMasked());
 }
 
