@@ -1,5 +1,6 @@
 #include "database/connection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -14,6 +15,37 @@ namespace {
 QString errorText(const QSqlError &error)
 {
     return error.text().trimmed();
+}
+
+// SQLITE_BUSY and SQLITE_LOCKED (with their extended codes): another process holds the file's
+// write lock beyond the busy time-out, for example a second program or the sqlite3 tool.
+bool isBusy(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    return ok && (code == 5 || code == 6);
+}
+
+// The database file a query runs on (for the error text).
+QString fileOf(const QSqlQuery &query)
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driver() == query.driver())
+            return db.databaseName();
+    }
+    return {};
+}
+
+DatabaseError failure(const QSqlError &error, const QString &statement, const QString &filePath)
+{
+    if (isBusy(error))
+        return DatabaseError(QString::fromUtf8("Η βάση δεδομένων %1 χρησιμοποιείται αυτή τη στιγμή από άλλο πρόγραμμα. "
+                                               "Η ενέργεια δεν ολοκληρώθηκε και δεν αποθηκεύτηκε τίποτα από αυτήν. "
+                                               "Κλείστε το άλλο πρόγραμμα και δοκιμάστε ξανά.")
+                                 .arg(QDir::toNativeSeparators(filePath)),
+                             true);
+    return DatabaseError(QStringLiteral("%1 (%2)").arg(errorText(error), statement));
 }
 
 }  // namespace
@@ -58,9 +90,12 @@ void Connection::open(bool create)
         exec(QStringLiteral("PRAGMA synchronous = FULL"));
         exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
         exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    } catch (const DatabaseError &) {
+    } catch (const DatabaseError &e) {
         db.close();
-        throw;
+        if (e.busy())
+            throw;
+        throw DatabaseError(QString::fromUtf8("Το αρχείο %1 δεν μπορεί να διαβαστεί ως βάση δεδομένων του προγράμματος (%2).")
+                                .arg(QDir::toNativeSeparators(m_filePath), e.message()));
     }
 }
 
@@ -94,14 +129,14 @@ QSqlQuery Connection::prepare(const QString &sql)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw DatabaseError(QStringLiteral("%1 (%2)").arg(errorText(query.lastError()), sql));
+        throw failure(query.lastError(), sql, m_filePath);
     return query;
 }
 
 void Connection::run(QSqlQuery &query)
 {
     if (!query.exec())
-        throw DatabaseError(QStringLiteral("%1 (%2)").arg(errorText(query.lastError()), query.lastQuery()));
+        throw failure(query.lastError(), query.lastQuery(), fileOf(query));
 }
 
 QStringList Connection::tableNames()

@@ -81,6 +81,16 @@ public:
     TableSet readCustomerRows(int customerId);
     void writeCustomerRows(int customerId, const TableSet &tables);
 
+    // The login check, the one place a credential is verified: the first user in table order whose
+    // name matches without regard to letter case, verified by VerifyCredential. A clear-text
+    // credential of an older file that verifies is replaced by its hash and committed. Returns the
+    // user's ACCESS_ID, or -1 (an engine error has then been shown).
+    int checkLogin(const QString &userName, const QString &password);
+    // Stores the hashed form of `password` (empty: no password) for user `accessId` inside the
+    // users transaction, which it starts when none is active; the caller ends it. False on an
+    // engine error (shown).
+    bool setUserPassword(int accessId, const QString &password);
+
     // Maintenance (the database side of the compaction and repair commands).
     void disconnectCustomerDatabase();
     void reconnectCustomerDatabase();

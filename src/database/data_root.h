@@ -17,8 +17,11 @@ QString DatabasesDir(const QString &dataRoot);      // <root>/Databases
 QString KeyFilePath(const QString &dataRoot);       // <root>/DelvoLite.key (the installation key)
 
 // The file system type of `path` when it is a network file system (nfs, cifs, smb, ...), else
-// empty. SQLite's locking is not reliable there.
+// empty. SQLite's locking is not reliable there, so the start warns about such a data root.
 QString NetworkFileSystemType(const QString &path);
+// The decision behind it: the network file system named by a statfs magic number and the mount's
+// type name (which tells a FUSE mount such as sshfs from a local one); empty for a local one.
+QString NetworkFileSystemName(quint64 magic, const QString &mountType);
 
 // Section and key names of the settings file.
 namespace ini {

@@ -16,11 +16,17 @@ namespace delvo {
 // An error of the database engine or of the cipher: ends the operation in progress.
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DatabaseError(const QString &message, bool busy = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_busy(busy)
+    {
+    }
     QString message() const { return m_message; }
+    // The file is locked by another process (the operation may succeed later).
+    bool busy() const { return m_busy; }
 
 private:
     QString m_message;
+    bool m_busy = false;
 };
 
 class SecretCipher {

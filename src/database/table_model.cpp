@@ -5,7 +5,9 @@
 #include <QSqlRecord>
 
 #include "database/connection.h"
+#include "database/data_module.h"
 #include "database/table_io.h"
+#include "shell/front.h"
 
 namespace delvo {
 
@@ -62,6 +64,19 @@ QVariant SchemaTableModel::data(const QModelIndex &index, int role) const
     } catch (const DatabaseError &) {
         return QVariant();  // never the enciphered text
     }
+}
+
+bool SchemaTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    setLastError(QSqlError());
+    if (QSqlTableModel::setData(index, value, role))
+        return true;
+    if (lastError().isValid() && editStrategy() == OnFieldChange) {
+        // The file refused the change: the row shows again what is stored, and the person is told.
+        revertRow(index.row());
+        Front::instance().showMessage(DatabaseErrorCaption(), lastError().text().trimmed(), MessageIcon::Error);
+    }
+    return false;
 }
 
 bool SchemaTableModel::submitAll()

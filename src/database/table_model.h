@@ -34,6 +34,9 @@ public:
     bool setValue(int row, const QString &column, const QVariant &value);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // A change the file refuses (an engine error, the file busy) is shown as a database error and
+    // not kept: the row shows the stored values again.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool submitAll();
 
 protected:

@@ -89,20 +89,28 @@ bool UpgradeCustomerDatabase(Connection &connection, const SecretCipher &cipher,
 {
     WriteScope scope(connection);
     bool changed = false;
+    bool created = false;
     QStringList tables = connection.tableNames();
 
-    for (const ColumnStep &step : columnSteps()) {
-        const Table &table = TableNamed(QString::fromLatin1(step.table));
-        if (!tables.contains(table.name, Qt::CaseInsensitive))
-            continue;  // a table created by a later step gets its newer columns at the next start
-        for (const char *name : step.columns) {
-            if (connection.columnNames(table.name).contains(QString::fromLatin1(name), Qt::CaseInsensitive))
+    // The column steps run once more after the table steps when a table was created: a table made
+    // with the columns of its first version gets the newer ones in the same start, so pages and a
+    // customer added before the next start find every column.
+    const auto addMissingColumns = [&] {
+        for (const ColumnStep &step : columnSteps()) {
+            const Table &table = TableNamed(QString::fromLatin1(step.table));
+            if (!tables.contains(table.name, Qt::CaseInsensitive))
                 continue;
-            connection.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                .arg(QuoteName(table.name), ColumnDefinition(*table.column(QString::fromLatin1(name)))));
-            changed = true;
+            const QStringList present = connection.columnNames(table.name);
+            for (const char *name : step.columns) {
+                if (present.contains(QString::fromLatin1(name), Qt::CaseInsensitive))
+                    continue;
+                connection.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                    .arg(QuoteName(table.name), ColumnDefinition(*table.column(QString::fromLatin1(name)))));
+                changed = true;
+            }
         }
-    }
+    };
+    addMissingColumns();
 
     static const char *const kTableSteps[] = {"EventsPhones1",     "EventsPhones2",     "SMSLanguage",
                                               "WirelessPeripherals1", "WirelessPeripherals2", "WirelessReceiver1",
@@ -118,6 +126,10 @@ bool UpgradeCustomerDatabase(Connection &connection, const SecretCipher &cipher,
         for (int customerId : customerIds(connection))
             InsertRows(connection, table, customerId, rows, cipher);
         tables << table.name;
+        created = true;
+    }
+    if (created) {
+        addMissingColumns();
         changed = true;
     }
     scope.commit();

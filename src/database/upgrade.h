@@ -10,7 +10,8 @@ class SecretCipher;
 struct DefaultValues;
 
 // UpgradeCustomerDatabase: the column steps, then the table steps (each new table with its rows
-// for every customer). Returns true when a column or table was added. Throws DatabaseError.
+// for every customer), then the column steps again when a table was created, so one start leaves
+// the file current. Returns true when a column or table was added. Throws DatabaseError.
 bool UpgradeCustomerDatabase(Connection &connection, const SecretCipher &cipher, const DefaultValues &values);
 
 // The users database: rights added by later versions, granted to the administrator (ACCESS_ID 1).

@@ -4,7 +4,6 @@
 #include <QSqlRecord>
 
 #include "database/connection.h"
-#include "database/credential.h"
 #include "database/data_module.h"
 #include "database/table_model.h"
 #include "shell/front.h"
@@ -39,37 +38,19 @@ void leaveTable(DataModule &data, DatabaseId id, SchemaTableModel *model, const 
 
 std::optional<LoginUser> CheckLogin(DataModule &data, const QString &userName, const QString &password)
 {
+    const int id = data.checkLogin(userName, password);
+    if (id < 0)
+        return std::nullopt;
     Connection &users = data.connection(DatabaseId::Users);
-    QSqlQuery query = users.exec(QStringLiteral("SELECT \"ACCESS_ID\", \"USERNAME\", \"PASSWORD\" FROM \"Access\" "
-                                                "ORDER BY \"ACCESS_ID\""));
-    int firstId = -1;
-    while (query.next()) {
-        const int id = query.value(0).toInt();
-        if (firstId < 0)
-            firstId = id;
-        if (query.value(1).toString().compare(userName, Qt::CaseInsensitive) != 0)
-            continue;
-        // Only the first matching name is compared.
-        const QString stored = query.value(2).toString();
-        if (!VerifyCredential(stored, password))
-            return std::nullopt;
-        query.finish();
-        if (NeedsRehash(stored)) {
-            const bool own = users.beginIfNeeded();
-            users.exec(QStringLiteral("UPDATE \"Access\" SET \"PASSWORD\" = ? WHERE \"ACCESS_ID\" = ?"),
-                       {HashCredential(password), id});
-            if (own)
-                users.commit();
-        }
-        QSqlQuery row = users.exec(QStringLiteral("SELECT * FROM \"Access\" WHERE \"ACCESS_ID\" = ?"), {id});
-        Row access;
-        if (row.next())
-            for (int i = 0; i < row.record().count(); ++i)
-                access.insert(row.record().fieldName(i).toUpper(), row.value(i));
-        access.remove(QStringLiteral("PASSWORD"));
-        return LoginUser{access, id == firstId};
-    }
-    return std::nullopt;
+    QSqlQuery first = users.exec(QStringLiteral("SELECT min(\"ACCESS_ID\") FROM \"Access\""));
+    const bool administrator = first.next() && first.value(0).toInt() == id;
+    QSqlQuery row = users.exec(QStringLiteral("SELECT * FROM \"Access\" WHERE \"ACCESS_ID\" = ?"), {id});
+    Row access;
+    if (row.next())
+        for (int i = 0; i < row.record().count(); ++i)
+            access.insert(row.record().fieldName(i).toUpper(), row.value(i));
+    access.remove(QStringLiteral("PASSWORD"));
+    return LoginUser{access, administrator};
 }
 
 UserRecords::UserRecords(DataModule &data) : m_data(data)
@@ -123,7 +104,12 @@ void UserRecords::leave()
 
 bool UserRecords::setPassword(int row, const QString &password)
 {
-    return model()->setValue(row, QStringLiteral("PASSWORD"), password);
+    SchemaTableModel *access = model();
+    if (row < 0 || row >= access->rowCount())
+        return false;
+    const bool ok = m_data.setUserPassword(access->value(row, QStringLiteral("ACCESS_ID")).toInt(), password);
+    access->selectRow(row);
+    return ok;
 }
 
 StationRecords::StationRecords(DataModule &data) : m_data(data)

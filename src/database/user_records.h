@@ -17,9 +17,9 @@ struct LoginUser {
     bool administrator;  // the first row in table order
 };
 
-// The login: the first Access row (in table order) whose USERNAME equals `userName` without regard
-// to letter case, and whose credential verifies `password`. A clear-text credential of an older
-// file is replaced by its hash and committed after such a success.
+// The login: DataModule::checkLogin (the first Access row in table order whose USERNAME equals
+// `userName` without regard to letter case, verified and, when stored in the clear, re-hashed),
+// with that user's row and whether it is the administrator.
 std::optional<LoginUser> CheckLogin(DataModule &data, const QString &userName, const QString &password);
 
 class UserRecords {
@@ -36,7 +36,8 @@ public:
     bool save();
     // The exit handler: asks about a pending transaction (Yes commits, No rolls back); reopens.
     void leave();
-    // Sets a new password for a row (stored hashed; empty: no password).
+    // Sets a new password for a row through DataModule::setUserPassword (stored hashed; empty: no
+    // password), inside the users transaction like every other edit of the page.
     bool setPassword(int row, const QString &password);
     static bool isAdministratorRow(int row) { return row == 0; }
 

@@ -263,7 +263,8 @@ void ConnectionManager::dialAndExchange()
     if (phone.isEmpty()) {
         const QString caption = QStringLiteral("Απουσία τηλεφώνου");
         const QString text = QStringLiteral("Δεν υπάρχει τηλέφωνο προς κλήση.");
-        front().showMessage(caption, text, MessageIcon::Warning, true);
+        // The phone box blinks while the message is shown.
+        front().showMessageAbout(phoneBox.data(), caption, text, MessageIcon::Warning);
         return;
     }
     front().enablePanelCommands(false, false);

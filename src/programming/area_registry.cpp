@@ -1,32 +1,42 @@
 #include "programming/area_registry.h"
 
 #include "programming/access.h"
+#include "programming/area_transfer.h"
+#include "programming/codes.h"
 
 namespace delvo {
 
 namespace {
 
-// The first row of a customer's one-row table (created empty when the table has none yet).
-Row &singleRow(TableSet &tables, const QString &table)
-{
-    Rows &rows = tables[table];
-    if (rows.isEmpty())
-        rows.append(Row());
-    return rows.first();
-}
-
 QList<AreaTransfer> makeAreas()
 {
     QList<AreaTransfer> areas;
     // Each area adds its row here.
+    areas.append({QStringLiteral("codes"),
+                  [](PanelLink &link, TableSet &tables) {
+                      // Both tables change together, and only when the whole area has arrived.
+                      Rows codes = tables.value(QLatin1String(kCodesTable));
+                      Row technician = tables.value(QLatin1String(kTechnicianTable)).value(0);
+                      if (!GetCodesArea(link, codes, technician))
+                          return false;
+                      tables[QLatin1String(kCodesTable)] = codes;
+                      SingleRow(tables, QLatin1String(kTechnicianTable)) = technician;
+                      return true;
+                  },
+                  [](PanelLink &link, const TableSet &tables) {
+                      return SendCodesArea(link, tables.value(QLatin1String(kCodesTable)),
+                                           tables.value(QLatin1String(kTechnicianTable)).value(0));
+                  },
+                  {QLatin1String(kCodesTable), QLatin1String(kTechnicianTable)}});
     areas.append({QStringLiteral("access"),
                   [](PanelLink &link, TableSet &tables) {
-                      return GetAccessArea(link, singleRow(tables, QLatin1String(kAccessTable)));
+                      return GetAccessArea(link, SingleRow(tables, QLatin1String(kAccessTable)));
                   },
                   [](PanelLink &link, const TableSet &tables) {
                       const Rows rows = tables.value(QLatin1String(kAccessTable));
                       return SendAccessArea(link, AccessValuesOf(rows.value(0)));
-                  }});
+                  },
+                  {QLatin1String(kAccessTable)}});
     return areas;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,6 +20,8 @@ struct AreaTransfer {
     std::function<bool(PanelLink &link, TableSet &tables)> get;
     // Writes the customer's rows to the panel; false when nothing was written.
     std::function<bool(PanelLink &link, const TableSet &tables)> send;
+    // The customer's tables the area reads and writes (what a caller puts into `tables`).
+    QStringList tables;
 };
 
 // Every area, in the order Get all runs them.

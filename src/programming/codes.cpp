@@ -1,6 +1,10 @@
 #include "programming/codes.h"
 
+#include "link/exchange.h"
+#include "link/transport.h"
+#include "programming/area_transfer.h"
 #include "programming/packing.h"
+#include "shell/front.h"
 
 namespace delvo {
 
@@ -10,6 +14,15 @@ constexpr int kDigitsPerCode = 6;
 constexpr int kCodeBytes = 3;
 
 constexpr CodeRights kNoRights{};
+
+AreaBlocks codesBlocks(bool send)
+{
+    // Get: 10 % for the first block, then 40 to 90 %; Send: 20 to 80 %.
+    return send ? AreaBlocks{kCodesArea, kCodesImageSize, QStringLiteral("Αποστολή κωδικών πίνακα..."),
+                             {20, 30, 40, 50, 60, 70, 80}}
+                : AreaBlocks{kCodesArea, kCodesImageSize, QStringLiteral("Λήψη κωδικών πίνακα..."),
+                             {10, 40, 50, 60, 70, 80, 90}};
+}
 constexpr CodeRights rights(bool timeDate, bool changeCode, bool changePart, bool bypassZones)
 {
     return {timeDate, changeCode, changePart, bypassZones};
@@ -115,6 +128,42 @@ bool DecodeCodesArea(const QByteArray &image, Rows &codes, Row &technician)
     technician.insert("TECHNICIAN_CODE", HexDigitsText(image.mid(kTechnicianCodeOffset, 2)));
     technician.insert("DEFAULT_CODE", HexDigitsText(image.mid(kDefaultCodeOffset, 2)));
     return true;
+}
+
+const QString &CodesEncodeErrorCaption()
+{
+    static const QString caption = QStringLiteral("Σφάλμα κωδικού");
+    return caption;
+}
+
+const QString &CodesEncodeErrorText()
+{
+    static const QString text = QStringLiteral("Οι κωδικοί δεν είναι έγκυροι. Η αποστολή κωδικών δεν έγινε.");
+    return text;
+}
+
+bool GetCodesArea(PanelLink &link, Rows &codes, Row &technician)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    const std::optional<QByteArray> image = ReadAreaBlocks(link, codesBlocks(false));
+    return image && DecodeCodesArea(*image, codes, technician);
+}
+
+bool SendCodesArea(PanelLink &link, const Rows &codes, const Row &technician)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    const std::optional<QByteArray> image =
+        EncodeCodesArea(codes, RowText(technician, "TECHNICIAN_CODE"), RowText(technician, "QUICK_ARM_DIGIT"),
+                        RowText(technician, "DEFAULT_CODE"));
+    if (!image) {
+        Front::instance().showMessage(CodesEncodeErrorCaption(), CodesEncodeErrorText(), MessageIcon::Error);
+        return false;
+    }
+    return WriteAreaBlocks(link, codesBlocks(true), *image);
 }
 
 }  // namespace delvo

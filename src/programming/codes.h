@@ -21,6 +21,11 @@
 
 namespace delvo {
 
+class PanelLink;
+
+inline constexpr char kCodesTable[] = "Codes";
+inline constexpr char kTechnicianTable[] = "Technician";
+
 constexpr quint8 kCodesArea = 0x04;
 constexpr int kCodesImageSize = 490;
 constexpr int kCodeCount = 97;
@@ -72,5 +77,16 @@ std::optional<QByteArray> EncodeCodesArea(const Rows &codes, const QString &tech
 // 490 bytes -> the Codes rows (at most 97, in order) and the Technician row (TECHNICIAN_CODE,
 // QUICK_ARM_DIGIT, DEFAULT_CODE). A shorter image is refused (false) and changes nothing.
 bool DecodeCodesArea(const QByteArray &image, Rows &codes, Row &technician);
+
+// Get and Send of the area through the operation frame, in seven blocks of 70 bytes. The Get
+// changes the rows only once the seventh block has arrived. The Send takes TECHNICIAN_CODE,
+// QUICK_ARM_DIGIT and DEFAULT_CODE from technician; a value that cannot be encoded ends it before
+// any block is sent. False when nothing (or not everything) was done; the user has been told.
+bool GetCodesArea(PanelLink &link, Rows &codes, Row &technician);
+bool SendCodesArea(PanelLink &link, const Rows &codes, const Row &technician);
+
+// The message of a Send refused because a code cannot be encoded.
+const QString &CodesEncodeErrorCaption();
+const QString &CodesEncodeErrorText();
 
 }  // namespace delvo

@@ -250,6 +250,9 @@ void WidgetFront::showMessageAbout(QObject *box, const QString &caption, const Q
     std::unique_ptr<BlinkFrame> frame;
     if (widget && widget->parentWidget())
         frame = std::make_unique<BlinkFrame>(widget);
+    // The box is focused, so the person can put the missing input right in.
+    if (widget)
+        widget->setFocus();
     showMessage(caption, text, icon, true);
 }
 

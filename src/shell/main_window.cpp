@@ -27,10 +27,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "link/connection.h"
 #include "link/transport.h"
 #include "link/exchange.h"
 #include "shell/about_dialog.h"
 #include "shell/front.h"
+#include "shell/modem_page.h"
 #include "shell/page_widgets.h"
 #include "shell/session.h"
 
@@ -214,6 +216,9 @@ TFMain::TFMain(Session *session, const QString &dataRoot, QWidget *parent)
         if (m_link)
             m_link->CancelRequested = true;
     });
+    m_ownLink = std::make_unique<PanelLink>();
+    m_link = m_ownLink.get();
+    m_connection = std::make_unique<ConnectionManager>(*m_ownLink);
     buildStatusBar();
     buildMenus();
     buildSheets();
@@ -226,6 +231,7 @@ TFMain::TFMain(Session *session, const QString &dataRoot, QWidget *parent)
         m_session->ShowCustomerCounter();
         applyRights(m_session->currentUser(), m_session->isAdministrator());
     }
+    wireConnectionManager();
     EnablePanelCommands(QString(), false, true);
 
     // On a small screen the tall groups stop filling their space.
@@ -240,6 +246,51 @@ TFMain::TFMain(Session *session, const QString &dataRoot, QWidget *parent)
 }
 
 TFMain::~TFMain() = default;
+
+void TFMain::wireConnectionManager()
+{
+    ConnectionManager &manager = *m_connection;
+    connect(&manager, &ConnectionManager::linkStatusChanged, this, [this](bool onLine) { setOnLine(onLine); });
+    connect(&manager, &ConnectionManager::panelModelChanged, this, &TFMain::adaptToPanelModel);
+    connect(&manager, &ConnectionManager::statusTitleChanged, this, [this](const QString &title) {
+        // The live-status page's title; until that page exists, its sheet's title.
+        if (Page *status = page(QStringLiteral("tabStatus"))) {
+            auto *label = status->findChild<QLabel *>(QStringLiteral("lblStatusTitle"));
+            if (!label)
+                label = status->findChild<QLabel *>(QStringLiteral("lblPageTitle"));
+            if (label)
+                label->setText(title);
+        }
+    });
+    manager.pageVisible = [this] {
+        Page *communication = page(QStringLiteral("tabCommunication"));
+        return communication && communication->isVisibleTo(communication->parentWidget());
+    };
+    if (!m_session)
+        return;
+    manager.hasCustomer = [this] { return m_session->customerCount() > 0; };
+    manager.customerPanelPhone = [this] {
+        return m_session->customers().field(QStringLiteral("PANELPHONE")).toString();
+    };
+    manager.writePanelVersion = [this](const QString &version) {
+        m_session->customers().setField(QStringLiteral("PANEL_VERSION"), version);
+    };
+}
+
+void TFMain::adaptToPanelModel(int model)
+{
+    // The TCP/IP module does not fit a Lumen panel.
+    QTreeWidgetItem *tcp = navItem(u("Ρυθμίσεις TCP/IP"));
+    if (!tcp)
+        return;
+    if (model == LumenModel) {
+        m_tcpItemHiddenByModel = m_tcpItemHiddenByModel || !tcp->isHidden();
+        tcp->setHidden(true);
+    } else if (m_tcpItemHiddenByModel) {
+        m_tcpItemHiddenByModel = false;
+        tcp->setHidden(false);
+    }
+}
 
 void TFMain::buildStatusBar()
 {
@@ -704,12 +755,18 @@ void TFMain::pressPageButton(const QString &sheetName, const QString &buttonName
 
 void TFMain::actConnectExecute()
 {
+    auto *communication = qobject_cast<TfrmModem *>(page(QStringLiteral("tabCommunication")));
+    if (communication)
+        communication->updateFromCustomer();
     if (m_session && m_session->customerCount() == 0) {
         Front::instance().showMessage(u("Σφάλμα πελατών"),
                                       u("Για να μπορέσετε να κάνετε κλήση δημιουργήστε καινούργιο πελάτη στη σελίδα \"Πελάτες\"."),
                                       MessageIcon::Warning);
         return;
     }
+    // The page comes first when the chosen way lacks its data, so the person sees what to fill in.
+    if (communication && communication->connectDataMissing())
+        showSheet(QStringLiteral("tabCommunication"));
     pressPageButton(QStringLiteral("tabCommunication"), QStringLiteral("btnConnect"));
 }
 
@@ -795,6 +852,10 @@ bool TFMain::closeQuery()
     for (const char *name : {"tabUsers", "tabStations"})
         if (Page *p = page(QString::fromLatin1(name)))
             p->leaveSheet();
+    // The panel is told that the connection ends, and the port is let go.
+    if (linkConnected())
+        m_connection->DisconnectPanel();
+    m_connection->modem().CloseComPort();
     return true;
 }
 
@@ -804,6 +865,8 @@ void TFMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    for (Page *p : std::as_const(m_pages))
+        p->formClose();
     event->accept();
 }
 

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QPointer>
 
+#include <memory>
+
 #include "programming/rows.h"
 
 class QMenu;
@@ -21,6 +23,7 @@ class QTreeWidgetItem;
 
 namespace delvo {
 
+class ConnectionManager;
 class Page;
 class PanelLink;
 class Session;
@@ -66,6 +69,8 @@ public:
     PanelLink *panelLink() const { return m_link; }
     void setLinkConnected(bool connected);
     bool linkConnected() const;
+    // The connection manager of the program's own link (the communication page drives it).
+    ConnectionManager *connectionManager() const { return m_connection.get(); }
 
     // Rights of the current Access row (administrator: everything shown, rights not consulted).
     void applyRights(const Row &access, bool administrator);
@@ -131,6 +136,8 @@ private:
     void pressPageButton(const QString &sheetName, const QString &buttonName);
     QTreeWidgetItem *navGroup(const QString &caption) const;
     QTreeWidgetItem *navItem(const QString &caption) const;
+    void wireConnectionManager();
+    void adaptToPanelModel(int model);
 
     Session *m_session;
     QString m_dataRoot;
@@ -144,6 +151,11 @@ private:
     QTimer *m_rxdTimer = nullptr;
     QTimer *m_txdTimer = nullptr;
     PanelLink *m_link = nullptr;
+    // The program's link and its connection manager, made before the pages so that every page
+    // can reach them; they go before the pages do.
+    std::unique_ptr<PanelLink> m_ownLink;
+    std::unique_ptr<ConnectionManager> m_connection;
+    bool m_tcpItemHiddenByModel = false;
     QString m_previousSheet;
     bool m_onLine = false;
     bool m_linkConnected = false;

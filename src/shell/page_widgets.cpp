@@ -1,6 +1,8 @@
 #include "shell/page_widgets.h"
 
 #include "shell/customers_page.h"
+#include "shell/download_page.h"
+#include "shell/modem_page.h"
 #include "shell/stations_page.h"
 #include "shell/users_page.h"
 
@@ -61,11 +63,11 @@ const QList<PageSlot> &pageSlots()
     static const QList<PageSlot> table = {
         {"tabCodes", nullptr},
         {"tabCustomers", &makePage<TfrmCustomers>},
-        {"tabDownload", nullptr},
+        {"tabDownload", &makePage<TfrmDownload>},
         {"tabEncoder", nullptr},
         {"tabEvents", nullptr},
         {"tabZones", nullptr},
-        {"tabCommunication", nullptr},
+        {"tabCommunication", &makePage<TfrmModem>},
         {"tabParameters", nullptr},
         {"tabPGM", nullptr},
         {"tabPhones", nullptr},

@@ -28,6 +28,8 @@ public:
     virtual void enterSheet() {}
     // The focus left the page: the exit handler of pages that ask about their own transactions.
     virtual void leaveSheet() {}
+    // The main window closes (after its close query agreed): pages save their settings.
+    virtual void formClose() {}
 
 protected:
     TFMain &mainWindow() const { return m_main; }

@@ -6,6 +6,9 @@
 #include "database/data_module.h"
 #include "database/data_root.h"
 #include "database/user_records.h"
+#include "link/exchange.h"
+#include "link/trace.h"
+#include "link/transport.h"
 #include "shell/front_ui.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
@@ -40,6 +43,20 @@ void writeForm(IniFile &settings, const QMap<QString, QVariant> &form)
 
 }  // namespace
 
+void openProtocolTrace(PanelLink &link, const QStringList &arguments, const IniFile &settings)
+{
+    // The command line wins over the settings file.
+    QString path = ProtocolTrace::fileFromArguments(arguments);
+    if (path.isEmpty())
+        path = settings.value(QString::fromLatin1(kTraceSettingsSection), QString::fromLatin1(kTraceSettingsFileKey))
+                   .trimmed();
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!link.trace().open(path, &error))
+        qWarning("Delvo Lite: the protocol trace %s cannot be written: %s", qPrintable(path), qPrintable(error));
+}
+
 int RunProgram(QApplication &app)
 {
     QCommandLineParser parser;
@@ -48,6 +65,10 @@ int RunProgram(QApplication &app)
     QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Folder of the settings and databases."),
                                QStringLiteral("DIR"));
     parser.addOption(dataDir);
+    QCommandLineOption trace(QStringLiteral("trace"),
+                             QStringLiteral("Append every exchange with the panel to FILE (secrets masked)."),
+                             QStringLiteral("FILE"));
+    parser.addOption(trace);
     parser.process(app);
 
     // Until the main window shows, closing a dialog must not end the program.
@@ -99,6 +120,7 @@ int RunProgram(QApplication &app)
     {
         TFMain main(&session, data.dataRoot());
         front.setMainWindow(&main);
+        openProtocolTrace(*main.panelLink(), QCoreApplication::arguments(), data.settings());
         splash.reset();
         QApplication::restoreOverrideCursor();
         const QMap<QString, QVariant> form = readForm(data.settings());

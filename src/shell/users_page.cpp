@@ -124,8 +124,15 @@ bool AccessGridModel::setData(const QModelIndex &index, const QVariant &value, i
         Q_EMIT dataChanged(index, index);
         return ok;
     }
-    // The credential: what was typed is stored hashed with a fresh salt; empty means no password.
-    const bool ok = QIdentityProxyModel::setData(index, value, role);
+    bool ok = false;
+    if (columnName(index.column()) == QLatin1String("PASSWORD")) {
+        // The credential: what was typed is stored hashed with a fresh salt; empty means no password.
+        if (role != Qt::EditRole || !m_passwordWriter)
+            return false;
+        ok = m_passwordWriter(index.row(), value.toString());
+    } else {
+        ok = QIdentityProxyModel::setData(index, value, role);
+    }
     Q_EMIT dataChanged(index, index);
     return ok;
 }
@@ -172,6 +179,9 @@ TfrmUsers::TfrmUsers(TFMain &main) : Page(main)
         m_grid = new AccessGridModel(this);
         m_passwordDelegate = new PasswordDelegate(this);
         m_grid->setSourceModel(m_records->model());
+        m_grid->setPasswordWriter([this](int row, const QString &password) {
+            return m_records->setPassword(row, password);
+        });
         grdUsers->setModel(m_grid);
         reattach();
         connect(btnNewUser, &QPushButton::clicked, this, &TfrmUsers::btnNewUserClick);

@@ -2,6 +2,7 @@
 // TfrmUsers ("Χρήστες"): the users who may log in, one right per area, in table Access.
 
 #include <QIdentityProxyModel>
+#include <functional>
 #include <memory>
 
 #include "shell/page_widgets.h"
@@ -29,6 +30,15 @@ public:
 
     QString columnName(int column) const;
     bool isRight(int column) const;
+
+    // Writes a password typed into the credential cell of a row; without one the cell refuses.
+    void setPasswordWriter(std::function<bool(int row, const QString &password)> writer)
+    {
+        m_passwordWriter = std::move(writer);
+    }
+
+private:
+    std::function<bool(int, const QString &)> m_passwordWriter;
 };
 
 class TfrmUsers : public Page {

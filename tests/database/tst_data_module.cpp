@@ -35,6 +35,9 @@ private Q_SLOTS:
     void detailTablesFollowCurrentCustomer();
     void firstEditStartsTransaction();
     void emptyCustomerDatabaseRestartsCounters();
+    void foreignCustomerFileRefused();
+    void loginRehashesClearText();
+    void busyDatabaseRefusesWholeWrite();
 };
 
 static int count(DataModule &m, const QString &sql, const QVariantList &values = {})
@@ -46,7 +49,7 @@ static int count(DataModule &m, const QString &sql, const QVariantList &values =
 void TestDataModule::firstStartCreatesFilesAndAdministrator()
 {
     RecordingFront front;
-    DatabaseFixture db;
+    DatabaseFixture db(DatabaseFixture::Root::Empty);
     DataModule &m = db.start();
     QCOMPARE(db.administratorQuestions(), 1);
     for (const char *file : {"DelvoLite.ABS", "Modems.ABS", "Stations.ABS", "Users.ABS", "Events.ABS"})
@@ -74,7 +77,7 @@ void TestDataModule::firstStartCreatesFilesAndAdministrator()
 void TestDataModule::cancelledFirstStartCreatesNothing()
 {
     RecordingFront front;
-    DatabaseFixture db;
+    DatabaseFixture db(DatabaseFixture::Root::Empty);
     db.adminAnswer = std::nullopt;
     QVERIFY(!db.tryStart());
     QCOMPARE(QDir(db.databasesDir()).entryList(QDir::Files), QStringList());
@@ -84,7 +87,7 @@ void TestDataModule::cancelledFirstStartCreatesNothing()
 void TestDataModule::filesWithoutCustomerDatabaseEndTheStart()
 {
     RecordingFront front;
-    DatabaseFixture db;
+    DatabaseFixture db(DatabaseFixture::Root::Empty);
     db.runSql(QStringLiteral("Users.ABS"), QStringLiteral("CREATE TABLE t (a)"));
     QVERIFY(!db.tryStart());
     QCOMPARE(front.messages.size(), 1);
@@ -401,6 +404,93 @@ void TestDataModule::emptyCustomerDatabaseRestartsCounters()
     QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM \"Codes\"")), 0);
     QCOMPARE(db.addCustomer(QStringLiteral("Again")), 1);
     QCOMPARE(count(m, QStringLiteral("SELECT min(\"CODES_ID\") FROM \"Codes\"")), 1);
+}
+
+void TestDataModule::foreignCustomerFileRefused()
+{
+    RecordingFront front;
+    DatabaseFixture db;
+    const QString path = db.filePath(QStringLiteral("DelvoLite.ABS"));
+    const QByteArray garbage = QByteArray("not a database ").repeated(400);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(garbage);
+    }
+    QVERIFY(!db.tryStart());
+    QCOMPARE(front.messages.size(), 1);
+    QVERIFY2(front.messages.first().text.contains(path), qPrintable(front.messages.first().text));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), garbage);
+}
+
+void TestDataModule::loginRehashesClearText()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    Connection &users = m.connection(DatabaseId::Users);
+    users.exec(QStringLiteral("INSERT INTO \"Access\" (\"USERNAME\", \"PASSWORD\") VALUES ('Helper', 'Plain1'), ('helper', 'Other')"));
+    QCOMPARE(m.checkLogin(QStringLiteral("HELPER"), QStringLiteral("Other")), -1);  // the first match is compared
+    QCOMPARE(m.checkLogin(QStringLiteral("helper"), QStringLiteral("plain1")), -1);
+    QCOMPARE(m.checkLogin(QStringLiteral("nobody"), QString()), -1);
+    QCOMPARE(m.checkLogin(QStringLiteral("HeLpEr"), QStringLiteral("Plain1")), 2);
+    QSqlQuery q = users.exec(QStringLiteral("SELECT \"PASSWORD\" FROM \"Access\" WHERE \"ACCESS_ID\" = 2"));
+    QVERIFY(q.next());
+    QVERIFY(IsHashedCredential(q.value(0).toString()));
+    QVERIFY(!users.inTransaction());
+    QCOMPARE(m.checkLogin(QStringLiteral("helper"), QStringLiteral("Plain1")), 2);  // and with the hash
+    QCOMPARE(m.checkLogin(QStringLiteral("ADMIN"), QStringLiteral("Admin#1")), 1);
+}
+
+void TestDataModule::busyDatabaseRefusesWholeWrite()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    const int id = db.addCustomer(QStringLiteral("First"));
+    const TableSet before = m.readCustomerRows(id);
+    QVERIFY(m.setCurrentCustomerId(id));
+    QCOMPARE(m.table(QStringLiteral("Codes"))->rowCount(), 97);
+    Connection &customers = m.connection(DatabaseId::Customer);
+    customers.exec(QStringLiteral("PRAGMA busy_timeout = 10"));  // the wait before giving up, shortened
+    // Another process (here a second connection, as the sqlite3 tool would be) holds the write lock.
+    const QString other = QStringLiteral("other writer");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        holder.setDatabaseName(db.filePath(QStringLiteral("DelvoLite.ABS")));
+        QVERIFY(holder.open());
+        QSqlQuery lock(holder);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        TableSet changed = before;
+        changed["Codes"][4]["CODE"] = QStringLiteral("1357");
+        changed["Zones"][0]["BELL"] = true;
+        try {
+            m.writeCustomerRows(id, changed);
+            QFAIL("the write went through a held lock");
+        } catch (const DatabaseError &e) {
+            QVERIFY(e.busy());
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(db.filePath(QStringLiteral("DelvoLite.ABS")))),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!customers.inTransaction());
+        // The first edit of a page cannot start its transaction either: the person is told and
+        // the grid shows the stored value again.
+        RecordingFront front;
+        QVERIFY(!m.table(QStringLiteral("Codes"))->setValue(4, QStringLiteral("CODE"), QStringLiteral("1357")));
+        QVERIFY(!customers.inTransaction());
+        QCOMPARE(front.messages.size(), 1);
+        QCOMPARE(front.messages.first().icon, MessageIcon::Error);
+        QVERIFY(front.messages.first().text.contains(QDir::toNativeSeparators(db.filePath(QStringLiteral("DelvoLite.ABS")))));
+        QCOMPARE(m.table(QStringLiteral("Codes"))->value(4, QStringLiteral("CODE")).toString(), QString());
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+    QCOMPARE(m.readCustomerRows(id), before);
+    QVERIFY(m.table(QStringLiteral("Codes"))->setValue(4, QStringLiteral("CODE"), QStringLiteral("1357")));
+    QVERIFY(m.commit(DatabaseId::Customer));
+    QCOMPARE(m.readCustomerRows(id).value("Codes").at(4).value("CODE").toString(), QStringLiteral("1357"));
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)

@@ -8,6 +8,7 @@
 #include "panelsim/sim_panel.h"
 #include "programming/access.h"
 #include "programming/area_registry.h"
+#include "support/panel_rig.h"
 #include "support/recording_front.h"
 
 using namespace delvo;
@@ -19,16 +20,6 @@ const QString kPanelCodeLength = QStringLiteral("Το πλήθος των ψηφ
 const QString kAccessCodeLength = QStringLiteral("Το πλήθος των ψηφίων του κωδικού πρόσβασης πρέπει να είναι 4.");
 const QString kCallBackLength = QStringLiteral("Το πλήθος των ψηφίων του κωδικού παράκαμψης callback πρέπει να είναι 4.");
 
-LinkTiming shortTiming()
-{
-    LinkTiming t;
-    t.blockPauseMs = 2;
-    t.finishPauseMs = 2;
-    t.programmingTimeoutMs = 300;
-    t.serialRetryLimit = 2;
-    return t;
-}
-
 // The simulated panel on a pseudo-terminal, opened as the link's serial port.
 struct Rig {
     RecordingFront front;
@@ -39,7 +30,7 @@ struct Rig {
 
     Rig()
     {
-        link.setTiming(shortTiming());
+        link.setTiming(ShortLinkTiming());
         QString error;
         if (!pty.open(&error))
             qFatal("no pseudo-terminal: %s", qPrintable(error));

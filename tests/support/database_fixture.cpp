@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,10 +13,49 @@ namespace delvo::test {
 
 namespace {
 int g_connections = 0;
+}  // namespace
+
+namespace {
+
+// One first start per test program; every prepared root is a copy of it.
+QString preparedRoot()
+{
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (!made) {
+        DataModule m;
+        DataModuleOptions options;
+        options.dataRoot = dir.path();
+        options.askAdministrator = [] {
+            return std::optional<AdministratorAccount>({QStringLiteral("admin"), QStringLiteral("Admin#1")});
+        };
+        if (!m.DataModuleCreate(options))
+            qFatal("the prepared data root could not be made");
+        m.DataModuleDestroy();
+        made = true;
+    }
+    return dir.path();
 }
 
-DatabaseFixture::DatabaseFixture()
+void copyTree(const QString &from, const QString &to)
 {
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir())
+            copyTree(entry.filePath(), target);
+        else if (!QFile::copy(entry.filePath(), target))
+            qFatal("cannot copy %s", qPrintable(entry.filePath()));
+    }
+}
+
+}  // namespace
+
+DatabaseFixture::DatabaseFixture(Root root)
+{
+    if (root == Root::Prepared)
+        copyTree(preparedRoot(), m_dir.path());
     QDir().mkpath(databasesDir());
 }
 

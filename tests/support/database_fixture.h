@@ -11,7 +11,10 @@ namespace delvo::test {
 
 class DatabaseFixture {
 public:
-    DatabaseFixture();
+    // A data root holding the five files, the key and the administrator "admin" / "Admin#1" (copied
+    // from one first start made once per test program), or an empty one.
+    enum class Root { Prepared, Empty };
+    explicit DatabaseFixture(Root root = Root::Prepared);
     ~DatabaseFixture();
 
     QString root() const { return m_dir.path(); }

@@ -12,6 +12,7 @@ struct FaultNameRow {
 constexpr FaultNameRow kFaultNames[] = {
     {SimFault::Drop, "drop"},   {SimFault::CorruptTrailer, "corrupt"}, {SimFault::Echo, "echo"},
     {SimFault::Delay, "delay"}, {SimFault::Split, "split"},            {SimFault::HangUp, "hangup"},
+    {SimFault::Garble, "garble"},
 };
 }  // namespace
 

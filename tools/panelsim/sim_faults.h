@@ -15,6 +15,7 @@ enum class SimFault {
     Delay,           // the reply waits delayMs
     Split,           // the reply is written in two pieces, the second splitGapMs after the first was read
     HangUp,          // the request is not answered and the line is dropped
+    Garble,          // the request arrives garbled: the panel neither acts on it nor answers
 };
 
 QString FaultName(SimFault fault);

@@ -231,6 +231,12 @@ void SimPanel::handleFrame(const QByteArray &frameText)
     const int request = ++m_counters.requests;
     addLog(QStringLiteral("#%1 <- %2").arg(request).arg(QString::fromLatin1(frameText)));
     const QByteArray payload = bytes.left(bytes.size() - 2);
+    const QList<SimFault> faults = faultsFor(request);
+    if (faults.contains(SimFault::Garble)) {
+        ++m_counters.faults[SimFault::Garble];
+        addLog(QStringLiteral("#%1 garbled, ignored").arg(request));
+        return;
+    }
     std::optional<QByteArray> reply;
     if (quint8(payload[0]) == Cmd::RepeatLast && payload.size() == 1) {
         ++m_counters.repeats;
@@ -240,7 +246,7 @@ void SimPanel::handleFrame(const QByteArray &frameText)
         if (reply)
             m_lastReply = reply;
     }
-    schedule(frameText, reply, request);
+    schedule(frameText, reply, request, faults);
 }
 
 std::optional<QByteArray> SimPanel::refuse(const QString &why)
@@ -404,9 +410,9 @@ QByteArray SimPanel::lineText(const QByteArray &text) const
     return m_lineMode ? text + "\r\n" : text;
 }
 
-void SimPanel::schedule(const QByteArray &echo, const std::optional<QByteArray> &reply, int request)
+void SimPanel::schedule(const QByteArray &echo, const std::optional<QByteArray> &reply, int request,
+                        const QList<SimFault> &faults)
 {
-    const QList<SimFault> faults = faultsFor(request);
     QStringList notes;
     auto apply = [&](SimFault f) {
         ++m_counters.faults[f];

@@ -162,7 +162,8 @@ private:
     std::optional<QByteArray> answerMemory(const QByteArray &payload);
     std::optional<QByteArray> refuse(const QString &why);
     QList<SimFault> faultsFor(int request);
-    void schedule(const QByteArray &echo, const std::optional<QByteArray> &reply, int request);
+    void schedule(const QByteArray &echo, const std::optional<QByteArray> &reply, int request,
+                  const QList<SimFault> &faults);
     void runSteps();
     QByteArray lineText(const QByteArray &text) const;
     void addLog(const QString &line);

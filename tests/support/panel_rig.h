@@ -1,0 +1,26 @@
+#pragma once
+// The simulated panel on a pseudo-terminal, opened as the serial port of a panel link with short
+// timings: what an end-to-end test of an area transfer or a page's Get and Send needs.
+//   PanelRig rig; QVERIFY(rig.open()); rig.panel().setArea(...); GetCodesArea(rig.link, ...);
+
+#include "link/exchange.h"
+#include "link/transports.h"
+#include "panelsim/sim_endpoint.h"
+
+namespace delvo::test {
+
+// Pauses of a few milliseconds, a time-out that still lets the panel answer, two attempts a block.
+LinkTiming ShortLinkTiming();
+
+struct PanelRig {
+    sim::PtyPanel sim;
+    SerialTransport port;
+    PanelLink link;
+
+    PanelRig() { link.setTiming(ShortLinkTiming()); }
+    // Opens the pseudo-terminal and the port and marks the link connected.
+    bool open(QString *error = nullptr);
+    sim::SimPanel &panel() { return sim.panel; }
+};
+
+}  // namespace delvo::test

@@ -1,0 +1,47 @@
+#pragma once
+// The program's own widget front with its dialogs scripted: messages, questions and pop-ups are
+// recorded (questions answered from a list), while status text, progress, panel commands and the
+// ON LINE glyph reach the main window as they do in the program.
+
+#include "shell/front_ui.h"
+#include "support/recording_front.h"
+
+namespace delvo::test {
+
+class WidgetRecordingFront : public WidgetFront {
+public:
+    void showMessage(const QString &caption, const QString &text, MessageIcon icon, bool) override
+    {
+        messages.append({caption, text, icon});
+    }
+    Answer ask(const QString &caption, const QString &text, Buttons, MessageIcon) override
+    {
+        questions.append(caption + QLatin1Char('|') + text);
+        return answers.isEmpty() ? Answer::No : answers.takeFirst();
+    }
+    void showMessageAbout(QObject *box, const QString &caption, const QString &text, MessageIcon icon) override
+    {
+        aboutBoxes.append(box);
+        showMessage(caption, text, icon, true);
+    }
+    void notify(const QString &title, const QString &text) override
+    {
+        notifications.append(title + QLatin1Char('|') + text);
+    }
+
+    QStringList captions() const
+    {
+        QStringList c;
+        for (const ShownMessage &m : messages)
+            c.append(m.caption);
+        return c;
+    }
+
+    QList<ShownMessage> messages;
+    QStringList questions;
+    QList<Answer> answers;  // taken in order; No when exhausted
+    QList<QObject *> aboutBoxes;
+    QStringList notifications;
+};
+
+}  // namespace delvo::test
