@@ -1,13 +1,14 @@
 // Start-up and search with a large customer database: the time of the data module's start (the
-// start up to the login window) with 10,000 customers, the login check, and one keystroke of the
-// find dialog (one search) with 100,000 customers.
+// start up to the login window) with 10,000 customers, the login check, the main window from its
+// creation to shown (login to main window), and one keystroke of the find dialog (one search) with
+// 100,000 customers. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 //   bench_customers [customers for the start] [customers for the search]
 //
 // The customers carry their contact data; the default programming is written for the first
 // customer only (the start and the search read Customers and the current customer's tables).
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -17,6 +18,8 @@
 #include "database/customer_records.h"
 #include "database/data_module.h"
 #include "database/user_records.h"
+#include "shell/main_window.h"
+#include "shell/session.h"
 
 using namespace delvo;
 
@@ -55,7 +58,9 @@ void fill(DataModule &data, int customers)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int startCustomers = args.size() > 1 ? args[1].toInt() : 10000;
     const int searchCustomers = args.size() > 2 ? args[2].toInt() : 100000;
@@ -77,9 +82,21 @@ int main(int argc, char *argv[])
             return 1;
         const qint64 startMs = timer.elapsed();
         timer.restart();
-        const bool loggedIn = CheckLogin(data, QStringLiteral("admin"), QStringLiteral("pw")).has_value();
+        const std::optional<LoginUser> user = CheckLogin(data, QStringLiteral("admin"), QStringLiteral("pw"));
+        const bool loggedIn = user.has_value();
         const qint64 loginMs = timer.elapsed();
-        CustomerRecords records(data);
+        Session session(data);
+        if (user)
+            session.setCurrentUser(user->access, user->administrator);
+        qint64 mainWindowMs = 0;
+        {
+            timer.restart();
+            TFMain main(&session, data.dataRoot());
+            main.show();
+            QApplication::processEvents();
+            mainWindowMs = timer.elapsed();
+        }
+        CustomerRecords &records = session.customers();
         const QStringList keystrokes = {QString::fromUtf8("π"), QString::fromUtf8("πα"), QString::fromUtf8("παπ"),
                                         QString::fromUtf8("παπα"), QStringLiteral("s"), QStringLiteral("zz")};
         qint64 worstUs = 0;
@@ -94,7 +111,8 @@ int main(int argc, char *argv[])
             totalUs += us;
         }
         out << customers << " customers: data module start " << startMs << " ms; login check " << loginMs
-            << " ms (" << (loggedIn ? "ok" : "FAILED") << "); find keystroke mean "
+            << " ms (" << (loggedIn ? "ok" : "FAILED") << "); main window shown " << mainWindowMs
+            << " ms; find keystroke mean "
             << totalUs / keystrokes.size() / 1000.0 << " ms, worst " << worstUs / 1000.0 << " ms (last search found "
             << found << ")\n";
         out.flush();

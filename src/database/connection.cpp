@@ -76,13 +76,14 @@ void Connection::open(bool create)
     if (isOpen())
         return;
     if (!create && !QFile::exists(m_filePath))
-        throw DatabaseError(QStringLiteral("The database file %1 does not exist.").arg(m_filePath));
+        throw DatabaseError(QString::fromUtf8("Το αρχείο βάσης δεδομένων %1 δεν υπάρχει.").arg(QDir::toNativeSeparators(m_filePath)));
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                       : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(m_filePath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open())
-        throw DatabaseError(QStringLiteral("The database %1 cannot be opened: %2").arg(m_filePath, errorText(db.lastError())));
+        throw DatabaseError(QString::fromUtf8("Το αρχείο βάσης δεδομένων %1 δεν μπορεί να ανοίξει (%2).")
+                                .arg(QDir::toNativeSeparators(m_filePath), errorText(db.lastError())));
     try {
         // A file that is not a database fails here, at its first read.
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));

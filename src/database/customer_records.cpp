@@ -44,8 +44,11 @@ void registerPrefixFunction(Connection &connection)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw DatabaseError(QStringLiteral("The customer database is not an SQLite connection."));
     sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
-    if (sqlite3_create_function_v2(db, "delvo_prefix", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                   &prefixFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+    // SQLite refuses to replace a function while a statement of the connection is active (a page's
+    // open query) and answers SQLITE_BUSY; that answer means the function is registered already.
+    const int rc = sqlite3_create_function_v2(db, "delvo_prefix", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                              &prefixFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY)
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 

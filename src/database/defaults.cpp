@@ -404,7 +404,12 @@ QList<DefaultsStep> CustomerDefaultSteps(const DefaultValues &values)
           t("ZonesLumen", numbered(1, 16, [](int z) { return ZoneDefaultRow(z, lumenZoneType(z), z == 1 ? 10 : 0, true); }))}},
         {88,
          u("Δημιουργία σελίδας ασύρματων περιφερειακών..."),
-         {t("WirelessPeripherals1", numbered(1, 48, peripheralRow)), t("WirelessReceiver1", {receiver})}},
+         {t("WirelessPeripherals1", numbered(1, 48, [base = peripheralRow(0)](int n) {
+              Row row = base;
+              row.insert(QStringLiteral("PERIPHERAL_NUMBER"), n);
+              return row;
+          })),
+          t("WirelessReceiver1", {receiver})}},
         {90, u("Δημιουργία σελίδας tcp..."), {t("Tcp", {tcpRow(values)})}},
         {92, u("Δημιουργία σελίδας τροφοδοτικών bus..."), {t("PowerSupplies", {powerSuppliesRow()})}},
         {95,

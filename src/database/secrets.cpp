@@ -9,6 +9,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace delvo {
 
 namespace {
@@ -118,13 +122,27 @@ QString SecretCipher::decipher(const QString &stored, const QString &context) co
     return QString::fromUtf8(out);
 }
 
+namespace {
+
+bool syncToDisk(QFile &file)
+{
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
+}  // namespace
+
 KeyFileStatus LoadKeyFile(const QString &path, QByteArray *key, QString *error)
 {
     QFile file(path);
     if (!file.exists())
         return KeyFileStatus::Missing;
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The key file %1 cannot be read: %2").arg(path, file.errorString());
+        *error = QString::fromUtf8("Το αρχείο κλειδιού %1 δεν μπορεί να διαβαστεί: %2").arg(QDir::toNativeSeparators(path), file.errorString());
         return KeyFileStatus::Invalid;
     }
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -132,7 +150,7 @@ KeyFileStatus LoadKeyFile(const QString &path, QByteArray *key, QString *error)
     const QByteArray bytes = QByteArray::fromHex(hex);
     if (lines.first().trimmed() != kKeyFileHeader || hex.size() != 2 * SecretCipher::kKeyBytes ||
         bytes.size() != SecretCipher::kKeyBytes) {
-        *error = QStringLiteral("The key file %1 is not a Delvo Lite installation key.").arg(path);
+        *error = QString::fromUtf8("Το αρχείο %1 δεν είναι αρχείο κλειδιού εγκατάστασης του Delvo Lite.").arg(QDir::toNativeSeparators(path));
         return KeyFileStatus::Invalid;
     }
     *key = bytes;
@@ -145,13 +163,14 @@ bool CreateKeyFile(const QString &path, QByteArray *key, QString *error)
     QFile file(path);
     // NewOnly: never overwrite a key that enciphered values may depend on.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *error = QStringLiteral("The key file %1 cannot be created: %2").arg(path, file.errorString());
+        *error = QString::fromUtf8("Το αρχείο κλειδιού %1 δεν μπορεί να δημιουργηθεί: %2").arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
     const QByteArray bytes = RandomBytes(SecretCipher::kKeyBytes);
     const QByteArray text = kKeyFileHeader + '\n' + bytes.toHex() + '\n';
-    if (file.write(text) != text.size() || !file.flush()) {
-        *error = QStringLiteral("The key file %1 cannot be written: %2").arg(path, file.errorString());
+    // On disk before any value is enciphered with it: a key lost to a power cut would make them unreadable.
+    if (file.write(text) != text.size() || !file.flush() || !syncToDisk(file)) {
+        *error = QString::fromUtf8("Το αρχείο κλειδιού %1 δεν μπορεί να γραφτεί: %2").arg(QDir::toNativeSeparators(path), file.errorString());
         file.remove();
         return false;
     }

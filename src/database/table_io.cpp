@@ -80,41 +80,46 @@ void InsertRows(Connection &connection, const Table &table, int customerId, cons
                 const SecretCipher &cipher)
 {
     WriteScope scope(connection);
-    QStringList preparedColumns;
+    const bool withCustomer = customerId >= 0 && table.perCustomer;
+    QStringList rowKeys;                 // the keys of the row the statement was made for
+    QList<const Column *> resolved;      // per key: its column, or nullptr when not written
     QSqlQuery query;
     bool prepared = false;
     for (const Row &row : rows) {
-        QStringList columns;
-        QVariantList values;
-        if (customerId >= 0 && table.perCustomer) {
-            columns << QStringLiteral("CUSTOMER_ID");
-            values << customerId;
-        }
-        for (auto it = row.cbegin(); it != row.cend(); ++it) {
-            const Column *column = table.column(it.key());
-            if (!column || column->type == ColumnType::AutoIncrement ||
-                (customerId >= 0 && column->name == QLatin1String("CUSTOMER_ID")))
-                continue;
-            columns << column->name;
-            values << StoredValue(table, *column, it.value(), cipher);
-        }
-        if (!prepared || columns != preparedColumns) {
+        if (!prepared || row.keys() != rowKeys) {
+            rowKeys = row.keys();
+            resolved.clear();
             QStringList quoted, marks;
-            for (const QString &c : columns) {
-                quoted << QuoteName(c);
+            if (withCustomer) {
+                quoted << QStringLiteral("\"CUSTOMER_ID\"");
                 marks << QStringLiteral("?");
             }
-            const QString sql = columns.isEmpty()
+            for (const QString &key : std::as_const(rowKeys)) {
+                const Column *column = table.column(key);
+                if (column && (column->type == ColumnType::AutoIncrement ||
+                               (withCustomer && column->name == QLatin1String("CUSTOMER_ID"))))
+                    column = nullptr;
+                resolved << column;
+                if (column) {
+                    quoted << QuoteName(column->name);
+                    marks << QStringLiteral("?");
+                }
+            }
+            const QString sql = quoted.isEmpty()
                                     ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(table.name))
                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                           .arg(QuoteName(table.name), quoted.join(QLatin1Char(',')),
                                                marks.join(QLatin1Char(',')));
             query = connection.prepare(sql);
-            preparedColumns = columns;
             prepared = true;
         }
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values.at(i));
+        int position = 0;
+        if (withCustomer)
+            query.bindValue(position++, customerId);
+        int k = 0;
+        for (auto it = row.cbegin(); it != row.cend(); ++it, ++k)
+            if (const Column *column = resolved.at(k))
+                query.bindValue(position++, StoredValue(table, *column, it.value(), cipher));
         Connection::run(query);
     }
     scope.commit();

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -57,6 +58,8 @@ TfrmDownload::TfrmDownload(TFMain &main) : Page(main)
         box->setEchoMode(QLineEdit::Password);
         box->setMaximumWidth(80);
         new KeyFilter(box, &KeyFilter::hexCharacter);
+        // A paste from the context menu keeps to hexadecimal digits as well.
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), box));
         // Letters show in upper case, also when pasted.
         connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
             if (text != text.toUpper()) {
@@ -245,10 +248,10 @@ void TfrmDownload::spnRingsNumberExit()
     m_inExit = false;
 }
 
-void TfrmDownload::ShowCodes(bool visible)
+void TfrmDownload::ApplyCodeVisibility(bool inClear)
 {
     for (QLineEdit *box : {edtPanelCode, edtPanelAccessCode, edtCallbackBypassCode})
-        box->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
+        box->setEchoMode(inClear ? QLineEdit::Normal : QLineEdit::Password);
 }
 
 void TfrmDownload::btnGetDownloadClick()

@@ -46,8 +46,9 @@ public:
     void codeBoxExit(QLineEdit *box);
     void spnRingsNumberExit();
 
-    // The maker's settings page's "Εμφάνιση": the code boxes in clear (true) or masked.
-    void ShowCodes(bool visible);
+    // The maker's settings page's "Εμφάνιση": the code boxes in clear (inClear) or masked. (The
+    // pages' code-visibility hook, where the page base declares one.)
+    void ApplyCodeVisibility(bool inClear);
 
     // Reads the current customer's row into the boxes.
     void loadFields();

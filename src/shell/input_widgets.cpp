@@ -1,5 +1,6 @@
 #include "shell/input_widgets.h"
 
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -40,6 +41,13 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
     return !(c.isPrint() && m_allowed(c));
 }
 
+void makeRadioGroup(const QList<QRadioButton *> &group)
+{
+    auto *buttons = new QButtonGroup(group.first()->parent());
+    for (QRadioButton *button : group)
+        buttons->addButton(button);
+}
+
 int chosenRadio(const QList<QRadioButton *> &group)
 {
     for (int i = 0; i < group.size(); ++i)
@@ -55,12 +63,18 @@ void chooseRadio(const QList<QRadioButton *> &group, int index)
         return;
     }
     // An exclusive group refuses to clear its chosen button; for a moment it is not exclusive.
+    QButtonGroup *buttons = group.first()->group();
+    const bool exclusive = buttons && buttons->exclusive();
+    if (buttons)
+        buttons->setExclusive(false);
     for (QRadioButton *button : group) {
-        const bool exclusive = button->autoExclusive();
+        const bool autoExclusive = button->autoExclusive();
         button->setAutoExclusive(false);
         button->setChecked(false);
-        button->setAutoExclusive(exclusive);
+        button->setAutoExclusive(autoExclusive);
     }
+    if (buttons)
+        buttons->setExclusive(exclusive);
 }
 
 }  // namespace delvo

@@ -33,6 +33,9 @@ private:
     std::function<void()> m_onEnter;
 };
 
+// Makes the buttons one exclusive group of their own (radio buttons of nested groups under one
+// parent would otherwise clear each other).
+void makeRadioGroup(const QList<QRadioButton *> &group);
 // A group of radio buttons as one choice: the index of the chosen button, -1 for none (which a
 // settings file may ask for, though a person cannot click the group into that state).
 int chosenRadio(const QList<QRadioButton *> &group);

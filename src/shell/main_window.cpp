@@ -603,6 +603,13 @@ void TFMain::clickNavItem(const QString &caption)
         Q_EMIT nvbMain->itemClicked(item, 0);
 }
 
+void TFMain::showMakerPage()
+{
+    if (QTreeWidgetItem *group = navGroup(QStringLiteral("N O R V A")))
+        group->setHidden(false);
+    showSheet(QStringLiteral("tabNorva"));
+}
+
 QWidget *TFMain::sheet(const QString &name) const
 {
     return m_sheets.value(name);

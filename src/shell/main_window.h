@@ -85,6 +85,8 @@ public:
     bool isNavGroupVisible(const QString &caption) const;
     bool isNavItemVisible(const QString &caption) const;
     void clickNavItem(const QString &caption);
+    // Maintenance: shows the hidden navigation group of the maker's settings page and that page.
+    void showMakerPage();
 
     // Commands of the menus and toolbar, by object name (actSave, actExit, actGetAll, ...).
     QAction *command(const QString &name) const;

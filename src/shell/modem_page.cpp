@@ -90,6 +90,7 @@ TfrmModem::TfrmModem(TFMain &main)
     btnConnect = bottom[1];
     btnDisconnect = bottom[2];
     btnModemAddons->setVisible(false);
+    btnDisconnect->installEventFilter(this);
 
     // The modem settings dialog: opened by "Πρόσθετα...", and run by every modem initialisation.
     Session *session = main.session();
@@ -159,6 +160,11 @@ TfrmModem::TfrmModem(TFMain &main)
             QApplication::restoreOverrideCursor();
     });
 
+    for (const QList<QRadioButton *> &group :
+         {QList<QRadioButton *>{rdbModemConnection, rdbDirectConnection, rdbGPRSConnection},
+          {rdbSpeakerMuted, rdbSpeakerUntilConnection, rdbSpeakerAlwaysOn}, {rdbConnectStaticIP, rdbConnectDynamicIP},
+          {rdbStaticAddress, rdbStaticIP}, {rdbSMSByModem, rdbSMSByPhone, rdbMissedCall}})
+        makeRadioGroup(group);
     LoadLinkSettings();
     showCounters();
 }
@@ -460,6 +466,19 @@ void TfrmModem::showCounters()
 {
     edtPacketTotals->setText(QString::number(m_manager.link().PacketTotal));
     edtErrorTotals->setText(QString::number(m_manager.link().ErrorTotal));
+}
+
+bool TfrmModem::eventFilter(QObject *watched, QEvent *event)
+{
+    // Over Disconnect the pointer is a plain arrow even while a connection attempt shows the
+    // hourglass, so the person sees that the button can be pressed.
+    if (watched == btnDisconnect && QApplication::overrideCursor()) {
+        if (event->type() == QEvent::Enter)
+            QApplication::changeOverrideCursor(Qt::ArrowCursor);
+        else if (event->type() == QEvent::Leave && !btnConnect->isEnabled() && !m_manager.link().LinkConnected)
+            QApplication::changeOverrideCursor(Qt::WaitCursor);
+    }
+    return Page::eventFilter(watched, event);
 }
 
 void TfrmModem::enterSheet()

@@ -85,6 +85,9 @@ public:
     void enterSheet() override;
     void formClose() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildSerialGroup(QWidget *parent);
     void buildTcpGroup(QWidget *parent);

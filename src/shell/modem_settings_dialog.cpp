@@ -138,6 +138,8 @@ TFModemSettings::TFModemSettings(DataModule *data, ModemOptions &options, QWidge
     bottom->addWidget(btnOK);
     layout->addLayout(bottom);
 
+    makeRadioGroup({rdbToneMode, rdbPulseMode});
+    makeRadioGroup({rdbDefaultInitialization, rdbCustomInitialization});
     if (m_data) {
         m_templates = std::make_unique<ModemTemplates>(*m_data);
         grdModemTemplates->setModel(m_templates->model());

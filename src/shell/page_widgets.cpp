@@ -1,5 +1,7 @@
 #include "shell/page_widgets.h"
 
+#include "programming/codes_page.h"
+#include "programming/norva_page.h"
 #include "shell/customers_page.h"
 #include "shell/download_page.h"
 #include "shell/modem_page.h"
@@ -61,7 +63,7 @@ const QList<PageSlot> &pageSlots()
     // Creation order of the pages; a page that is not built yet keeps a null factory and its
     // sheet shows a placeholder with its title.
     static const QList<PageSlot> table = {
-        {"tabCodes", nullptr},
+        {"tabCodes", &makePage<TfrmCodes>},
         {"tabCustomers", &makePage<TfrmCustomers>},
         {"tabDownload", &makePage<TfrmDownload>},
         {"tabEncoder", nullptr},
@@ -71,7 +73,7 @@ const QList<PageSlot> &pageSlots()
         {"tabParameters", nullptr},
         {"tabPGM", nullptr},
         {"tabPhones", nullptr},
-        {"tabNorva", nullptr},
+        {"tabNorva", &makePage<TfrmNorva>},
         {"tabStations", &makePage<TfrmStations>},
         {"tabStatus", nullptr},
         {"tabTimes", nullptr},

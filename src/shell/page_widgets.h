@@ -24,6 +24,10 @@ class Page : public QWidget {
 public:
     explicit Page(TFMain &main, QWidget *parent = nullptr) : QWidget(parent), m_main(main) {}
 
+    // The maker's settings page's "Εμφάνιση" box changed: pages with code boxes show them in clear
+    // (inClear) or masked.
+    virtual void ApplyCodeVisibility(bool inClear) { Q_UNUSED(inClear); }
+
     // The page's sheet was shown (the sheet's show event).
     virtual void enterSheet() {}
     // The focus left the page: the exit handler of pages that ask about their own transactions.

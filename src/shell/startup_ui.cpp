@@ -62,6 +62,9 @@ int RunProgram(QApplication &app)
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addVersionOption();
+    QCommandLineOption makerPage(QStringLiteral("maker-page"),
+                                 QStringLiteral("Show the maker's settings page (maintenance)."));
+    parser.addOption(makerPage);
     QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Folder of the settings and databases."),
                                QStringLiteral("DIR"));
     parser.addOption(dataDir);
@@ -126,6 +129,8 @@ int RunProgram(QApplication &app)
         const QMap<QString, QVariant> form = readForm(data.settings());
         main.restorePlacement(form);
         QApplication::setQuitOnLastWindowClosed(true);
+        if (parser.isSet(makerPage))
+            main.showMakerPage();
         if (form.value(QStringLiteral("State")).toInt() == 1)
             main.showMinimized();
         else

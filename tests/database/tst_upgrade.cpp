@@ -21,6 +21,12 @@ int value(DataModule &m, DatabaseId id, const QString &sql)
     return q.next() ? q.value(0).toInt() : -1;
 }
 
+QByteArray fileBytes(DatabaseFixture &db, const QString &fileName)
+{
+    QFile f(db.filePath(fileName));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // A prepared data root with the older fixture in the place of the customer file.
 void oldCustomerDatabase(DatabaseFixture &db, const QString &fileName = QStringLiteral("DelvoLite.ABS"))
 {
@@ -50,10 +56,14 @@ void TestUpgrade::currentDatabaseIsLeftAlone()
     db.start();
     db.addCustomer(QStringLiteral("A"));
     db.stop();
+    const QByteArray before = fileBytes(db, QStringLiteral("DelvoLite.ABS"));
+    QVERIFY(!before.isEmpty());
     RecordingFront front;
     DataModule &m = db.start();
     QVERIFY(!m.upgradedAtStart());
     QVERIFY(front.messages.isEmpty());
+    db.stop();
+    QVERIFY(fileBytes(db, QStringLiteral("DelvoLite.ABS")) == before);  // not a byte written
 }
 
 void TestUpgrade::onlyPortMissing()

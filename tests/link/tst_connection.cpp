@@ -13,6 +13,7 @@
 #include "panelsim/sim_modem.h"
 #include "panelsim/sim_panel.h"
 #include "programming/access.h"
+#include "support/link_timing.h"
 #include "support/recording_front.h"
 
 using namespace delvo;
@@ -23,21 +24,8 @@ namespace {
 
 LinkTiming shortTiming()
 {
-    LinkTiming t;
-    t.blockPauseMs = 2;
-    t.finishPauseMs = 2;
-    t.lampMs = 5;
-    t.serialRetryLimit = 3;
-    t.codeExchangeTimeoutMs = 400;
-    t.atPauseMs = 2;
-    t.atShortTimeoutMs = 300;
-    t.atTimeoutMs = 300;
-    t.dialTimeoutMs = 1500;
-    t.callBackWaitMs = 5000;
-    t.connectedPauseMs = 2;
-    t.callBackAnsweredPauseMs = 2;
-    t.disconnectGapMs = 5;
-    t.modemHangUpWaitMs = 20;
+    LinkTiming t = ShortConnectTiming();
+    t.programmingTimeoutMs = LinkTiming().programmingTimeoutMs;
     return t;
 }
 
@@ -65,12 +53,7 @@ struct Rig {
             qFatal("no pseudo-terminal: %s", qPrintable(error));
         if (withModem) {
             simModem = std::make_unique<SimModem>(&pty, &panel);
-            SimModemOptions o;
-            o.answerDelayMs = 2;
-            o.dialDelayMs = 20;
-            o.callBackDelayMs = 50;
-            o.ringIntervalMs = 40;
-            simModem->setOptions(o);
+            simModem->setOptions(QuickSimModemOptions());
         } else {
             Attach(&pty, &panel);
         }

@@ -110,15 +110,6 @@ const AreaTransfer &codesArea()
     return *area;
 }
 
-QStringList Requests(const sim::SimPanel &panel)
-{
-    QStringList requests;
-    for (const QString &line : panel.log())
-        if (line.contains(QLatin1String(" <- ")))
-            requests.append(line.section(QLatin1String(" <- "), 1));
-    return requests;
-}
-
 }  // namespace
 
 class TestCodesTransfer : public QObject {
@@ -161,7 +152,7 @@ void TestCodesTransfer::getGivesTheRows()
     QCOMPARE(technician.value("DEFAULT_CODE").toString(), QStringLiteral("5678"));
 
     // 56 04 then six 57, each at its progress, with the area's status text.
-    QCOMPARE(Requests(rig.panel()), QStringList({"(56045A52)", "(575757)", "(575757)", "(575757)", "(575757)",
+    QCOMPARE(PanelRequests(rig.panel()), QStringList({"(56045A52)", "(575757)", "(575757)", "(575757)", "(575757)",
                                                  "(575757)", "(575757)"}));
     for (int percent : {10, 40, 50, 60, 70, 80, 90})
         QVERIFY2(front.progress.contains(percent), qPrintable(QString::number(percent)));
@@ -182,7 +173,7 @@ void TestCodesTransfer::sendLeavesTheExactImage()
     QCOMPARE(rig.panel().area(kCodesArea).toHex(' '), PanelImage(true).toHex(' '));
 
     // 58 04 with bytes 0..69, then 59 k with bytes 70k.., k = 1..6.
-    const QStringList requests = Requests(rig.panel());
+    const QStringList requests = PanelRequests(rig.panel());
     QCOMPARE(requests.size(), 7);
     QVERIFY(requests[0].startsWith(QLatin1String("(5804")));
     for (int k = 1; k <= 6; ++k)
@@ -230,7 +221,7 @@ void TestCodesTransfer::failedBlocks()
     }
     // Two attempts of the failing block (the second of a later Get block is a repeat request).
     QCOMPARE(rig.panel().counters().requests, failingBlock + 1);
-    const QStringList requests = Requests(rig.panel());
+    const QStringList requests = PanelRequests(rig.panel());
     QCOMPARE(requests.last(), send ? requests.at(failingBlock - 1) : QStringLiteral("(555555)"));
     QCOMPARE(front.messages.size(), 1);
     QCOMPARE(front.messages[0].caption, PanelLink::failureCaption());
@@ -249,7 +240,7 @@ void TestCodesTransfer::droppedFifthBlockIsAskedAgain()
     rig.panel().addFault({sim::SimFault::Drop, 5, 5});
     TableSet tables = StoredTables();
     QVERIFY(codesArea().get(rig.link, tables));
-    QCOMPARE(Requests(rig.panel()).value(5), QStringLiteral("(555555)"));
+    QCOMPARE(PanelRequests(rig.panel()).value(5), QStringLiteral("(555555)"));
     QCOMPARE(rig.panel().counters().repeats, 1);
     QCOMPARE(rig.panel().counters().requests, 8);
     QVERIFY(front.messages.isEmpty());

@@ -283,6 +283,22 @@ private Q_SLOTS:
         }
     }
 
+    // Every keystroke searches again, also while another query of the connection is open.
+    void searchWhileAQueryIsOpen()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        for (const QString &name : {u("Πέτρου"), u("Παύλου")}) {
+            fx.customers().add();
+            fx.customers().setField(QStringLiteral("LASTNAME"), name);
+            fx.customers().save();
+        }
+        QSqlQuery open = fx.data().connection(DatabaseId::Customer).exec(QStringLiteral("SELECT * FROM \"Customers\""));
+        QVERIFY(open.next());
+        QCOMPARE(fx.customers().search(QStringLiteral("LASTNAME"), u("π")).size(), 2);
+        QCOMPARE(fx.customers().search(QStringLiteral("LASTNAME"), u("πα")).size(), 1);
+    }
+
     void searchButtonAsksAboutPendingChanges()
     {
         RecordingFront front;

@@ -1,4 +1,4 @@
-// Renders the login, the main window on the customers page and the users page. With
+// Renders the login, the main window on the customers page, the users, codes and maker's pages. With
 // DELVO_SCREENSHOT_DIR set (run under xvfb-run with QT_QPA_PLATFORM=xcb) the pictures are saved
 // there for the documentation.
 
@@ -65,6 +65,24 @@ private Q_SLOTS:
         keep(main, QStringLiteral("main_window.png"));
         main.showSheet(QStringLiteral("tabUsers"));
         keep(main, QStringLiteral("users_page.png"));
+        main.showSheet(QStringLiteral("tabCodes"));
+        keep(main, QStringLiteral("codes_page.png"));
+        main.showMakerPage();
+        keep(main, QStringLiteral("maker_page.png"));
+    }
+
+    void communicationAndAccessPages()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        fx.customers().add();
+        TFMain &main = fx.mainWindow();
+        main.resize(1200, 760);
+        main.show();
+        main.showSheet(QStringLiteral("tabCommunication"));
+        keep(main, QStringLiteral("communication_page.png"));
+        main.showSheet(QStringLiteral("tabDownload"));
+        keep(main, QStringLiteral("access_page.png"));
     }
 };
 

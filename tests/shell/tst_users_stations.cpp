@@ -121,6 +121,7 @@ private Q_SLOTS:
         QCOMPARE(page->currentRow(), 0);
         QVERIFY(IsHashedCredential(accessValue(fx.data(), newId, "PASSWORD").toString()));
         QCOMPARE(accessValue(fx.data(), newId, "ZONES").toBool(), true);
+        QVERIFY(CheckLogin(fx.data(), QStringLiteral("MARIA"), QStringLiteral("pw")));  // the login reads what the grid wrote
 
         page->grdUsers->setCurrentIndex(grid->index(0, 1));
         page->btnDeleteUser->click();  // the administrator: refused

@@ -21,4 +21,13 @@ bool PanelRig::open(QString *error)
     return true;
 }
 
+QStringList PanelRequests(const sim::SimPanel &panel)
+{
+    QStringList requests;
+    for (const QString &line : panel.log())
+        if (line.contains(QLatin1String(" <- ")))
+            requests.append(line.section(QLatin1String(" <- "), 1));
+    return requests;
+}
+
 }  // namespace delvo::test

@@ -23,4 +23,7 @@ struct PanelRig {
     sim::SimPanel &panel() { return sim.panel; }
 };
 
+// The requests the panel received, in order, as their frame texts ("(56045A52)", "(555555)" …).
+QStringList PanelRequests(const sim::SimPanel &panel);
+
 }  // namespace delvo::test
