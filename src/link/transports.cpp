@@ -1,5 +1,7 @@
 #include "link/transports.h"
 
+#include <QElapsedTimer>
+
 namespace delvo {
 
 // ---- serial port ----
@@ -55,6 +57,14 @@ void SerialTransport::close()
 {
     if (!m_port.isOpen())
         return;
+    // Closing drops what is still queued: let the last frames (the end frames of a disconnect whose
+    // pauses a cancel cut short) reach the line first, for a bounded time.
+    constexpr int kFlushLimitMs = 250;
+    QElapsedTimer flushing;
+    flushing.start();
+    while (m_port.bytesToWrite() > 0 && flushing.elapsed() < kFlushLimitMs &&
+           m_port.waitForBytesWritten(int(kFlushLimitMs - flushing.elapsed()))) {
+    }
     m_port.close();
     Q_EMIT disconnected();
 }

@@ -2,6 +2,7 @@
 // cable, the modem with dialling and call-back, the code exchange's answers and the disconnect.
 
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void directConnectIdentifiesModel_data();
     void directConnectIdentifiesModel();
     void disconnectSendsEndFrameTwice();
+    void cancelDuringCodeExchangeStillSendsEndFrames();
     void refusedExchange_data();
     void refusedExchange();
     void malformedAnswer_data();
@@ -183,6 +185,20 @@ void TestConnection::disconnectSendsEndFrameTwice()
 
     verifyOffLine(rig);
     QCOMPARE(rig.front.statusTexts.last(), QStringLiteral("Ο πίνακας αποσυνδέθηκε."));
+    QTRY_COMPARE(rig.framesReceived(QStringLiteral("(5F5F5F)")), 2);
+}
+
+// A cancel ends the pauses of the disconnect at once; the end frames still reach the panel before
+// the port closes.
+void TestConnection::cancelDuringCodeExchangeStillSendsEndFrames()
+{
+    Rig rig(false);
+    rig.panel.addFault({SimFault::Garble, 1, 1});  // the code exchange gets no answer
+    QTimer::singleShot(50, [&rig] { rig.link.CancelRequested = true; });
+
+    rig.manager.btnConnectClick();
+
+    verifyOffLine(rig);
     QTRY_COMPARE(rig.framesReceived(QStringLiteral("(5F5F5F)")), 2);
 }
 
