@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 
 #include "link/exchange.h"
-#include "link/frame.h"
 #include "link/transport.h"
+#include "programming/area_transfer.h"
 #include "shell/front.h"
 
 namespace delvo {
@@ -33,12 +33,13 @@ QString codeText(const QByteArray &reply, int offset)
         .toUpper();
 }
 
-// The command byte and the area number.
-QByteArray areaCommand(quint8 command)
+// One block, at 50 %.
+AreaBlocks accessBlocks(bool sending)
 {
-    QByteArray bytes;
-    bytes.append(char(command)).append(char(kAccessArea));
-    return bytes;
+    return {kAccessArea, kAccessImageSize,
+            sending ? QStringLiteral("Αποστολή προγραμματισμού ρυθμίσεων πρόσβασης...")
+                    : QStringLiteral("Λήψη προγραμματισμού ρυθμίσεων πρόσβασης..."),
+            {50}};
 }
 
 }  // namespace
@@ -106,17 +107,8 @@ bool GetAccessArea(PanelLink &link, Row &downloading)
     OperationFrame frame(link);
     if (!frame.started())
         return false;
-    const QStringList request = MakeRequest(areaCommand(Cmd::ReadArea));
-    if (!link.ReadPanelBlock(link.timing().programmingTimeoutMs, 50,
-                             QStringLiteral("Λήψη προγραμματισμού ρυθμίσεων πρόσβασης..."), request, 1, false))
-        return false;
-    // The reply's data without its two trailer bytes; a shorter one than the area is a failed read.
-    const QByteArray data = link.ReceivedData.left(link.ReceivedData.size() - 2);
-    if (!DecodeAccessArea(data, downloading)) {
-        Front::instance().showMessage(PanelLink::failureCaption(), PanelLink::failureText(), MessageIcon::Error, true);
-        return false;
-    }
-    return true;
+    const std::optional<QByteArray> image = ReadAreaBlocks(link, accessBlocks(false));
+    return image && DecodeAccessArea(*image, downloading);
 }
 
 bool SendAccessArea(PanelLink &link, const AccessValues &values)
@@ -130,9 +122,7 @@ bool SendAccessArea(PanelLink &link, const AccessValues &values)
         Front::instance().showMessage(QStringLiteral("Σφάλμα"), error, MessageIcon::Error, true);
         return false;
     }
-    const QStringList request = MakeRequest(areaCommand(Cmd::WriteArea) + *image);
-    return link.WritePanelBlock(link.timing().programmingTimeoutMs, 50,
-                                QStringLiteral("Αποστολή προγραμματισμού ρυθμίσεων πρόσβασης..."), request);
+    return WriteAreaBlocks(link, accessBlocks(true), *image);
 }
 
 }  // namespace delvo
