@@ -14,12 +14,12 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "database/connection.h"
-#include "database/customer_records.h"
-#include "database/data_module.h"
-#include "database/user_records.h"
-#include "shell/main_window.h"
-#include "shell/session.h"
+#include "core/database/connection.h"
+#include "core/database/customer_records.h"
+#include "core/database/data_module.h"
+#include "core/database/user_records.h"
+#include "ui/shell/main_window.h"
+#include "core/session/session.h"
 
 using namespace delvo;
 

@@ -13,11 +13,11 @@
 
 #include <algorithm>
 
-#include "database/data_module.h"
-#include "database/defaults.h"
-#include "database/schema.h"
-#include "database/table_io.h"
-#include "database/table_model.h"
+#include "core/database/data_module.h"
+#include "core/database/defaults.h"
+#include "core/database/schema.h"
+#include "core/database/table_io.h"
+#include "core/database/table_model.h"
 
 using namespace delvo;
 

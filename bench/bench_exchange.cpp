@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
-#include "link/exchange.h"
-#include "link/frame.h"
-#include "link/transports.h"
+#include "core/link/exchange.h"
+#include "core/link/frame.h"
+#include "core/link/transports.h"
 #include "panelsim/sim_endpoint.h"
 #include "panelsim/sim_panel.h"
 

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programming/codes.h"
+#include "core/areas/codes.h"
 
 // Any reply decodes without reading past it; a full image decodes into exactly the rows given.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

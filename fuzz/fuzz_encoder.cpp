@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programming/encoder.h"
+#include "core/areas/encoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

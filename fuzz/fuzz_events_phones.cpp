@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programming/events_phones.h"
+#include "core/areas/events_phones.h"
 
 // Any reply, of any length, is decoded without reading past it; a whole one re-encodes to the
 // same phone bits.

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/frame.h"
+#include "core/link/frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

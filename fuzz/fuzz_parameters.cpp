@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programming/parameters.h"
+#include "core/areas/parameters.h"
 
 // Any reply decodes without reading past it, and the decoded row encodes back to a whole image.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programming/pgm.h"
+#include "core/areas/pgm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programming/phones.h"
+#include "core/areas/phones.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programming/power_supplies.h"
+#include "core/areas/power_supplies.h"
 
 // Any reply decodes within the row's limits or is refused; what decodes encodes back without
 // a current above 3000 mA or a delay above 99 minutes.

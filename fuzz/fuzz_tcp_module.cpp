@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programming/tcp_module.h"
+#include "core/areas/tcp_module.h"
 
 // Any module image, of any length, decodes or is refused cleanly; a decoded one encodes back to
 // an image of the right size.

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programming/times.h"
+#include "core/areas/times.h"
 
 // Any reply decodes without reading past it; what it decodes to encodes back to the same image
 // wherever the reply held valid times (and FF FF where it held the off marker).

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/trace.h"
+#include "core/link/trace.h"
 
 // The trace masks whatever a panel sends: it must neither crash nor let a digit of a secret reply
 // through. The first byte picks the request that opened the exchange.

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programming/wireless.h"
+#include "core/areas/wireless.h"
 
 // The first byte picks the panel model; the rest arrives as the replies of the 17 blocks, one
 // after the other, the last one possibly short. Decoding never reads past what arrived.

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programming/panel_text.h"
-#include "programming/zone_descriptions.h"
+#include "core/programming/panel_text.h"
+#include "core/areas/zone_descriptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "programming/zones.h"
+#include "core/areas/zones.h"
 
 // Zone data, alarm codes and follower bits of any reply decode without reading past it, and the
 // decoded rows encode back to images of the right size.

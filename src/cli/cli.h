@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "cli/console_front.h"
-#include "database/data_module.h"
+#include "core/database/data_module.h"
 
 namespace delvo::cli {
 

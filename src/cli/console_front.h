@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "shell/front.h"
+#include "core/base/front.h"
 
 namespace delvo::cli {
 

@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include "cli/cli.h"
-#include "database/connection.h"
-#include "database/customer_json.h"
-#include "database/customer_records.h"
-#include "database/data_root.h"
-#include "database/schema.h"
-#include "programming/row_checks.h"
+#include "core/database/connection.h"
+#include "core/database/customer_json.h"
+#include "core/database/customer_records.h"
+#include "core/base/data_root.h"
+#include "core/database/schema.h"
+#include "core/database/row_checks.h"
 
 namespace delvo::cli {
 

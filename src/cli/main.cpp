@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "cli/cli.h"
-#include "database/customer_json.h"
-#include "database/data_root.h"
+#include "core/database/customer_json.h"
+#include "core/base/data_root.h"
 
 namespace delvo::cli {
 

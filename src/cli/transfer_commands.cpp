@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include "cli/cli.h"
-#include "database/connection.h"
-#include "database/customer_json.h"
-#include "database/schema.h"
-#include "link/connection.h"
-#include "link/exchange.h"
-#include "link/modem.h"
-#include "programming/access.h"
-#include "programming/area_registry.h"
+#include "core/database/connection.h"
+#include "core/database/customer_json.h"
+#include "core/database/schema.h"
+#include "core/link/connection.h"
+#include "core/link/exchange.h"
+#include "core/link/modem.h"
+#include "core/areas/access.h"
+#include "core/areas/registry.h"
 
 namespace delvo::cli {
 

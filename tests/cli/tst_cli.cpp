@@ -10,11 +10,11 @@
 
 #include <functional>
 
-#include "link/modem.h"
+#include "core/link/modem.h"
 #include "panelsim/sim_endpoint.h"
 #include "panelsim/sim_modem.h"
-#include "programming/access.h"
-#include "programming/area_registry.h"
+#include "core/areas/access.h"
+#include "core/areas/registry.h"
 
 using namespace delvo;
 

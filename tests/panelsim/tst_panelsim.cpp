@@ -15,7 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "link/frame.h"
+#include "core/link/frame.h"
 #include "panelsim/sim_endpoint.h"
 #include "panelsim/sim_panel.h"
 

@@ -7,14 +7,14 @@
 
 #include <optional>
 
-#include "link/frame.h"
+#include "core/link/frame.h"
 #include "panelsim/sim_endpoint.h"
 #include "panelsim/sim_memory.h"
 #include "panelsim/sim_panel.h"
-#include "programming/events_phones.h"
-#include "programming/power_supplies.h"
-#include "programming/tcp_module.h"
-#include "programming/wireless.h"
+#include "core/areas/events_phones.h"
+#include "core/areas/power_supplies.h"
+#include "core/areas/tcp_module.h"
+#include "core/areas/wireless.h"
 
 using namespace delvo;
 using namespace delvo::sim;

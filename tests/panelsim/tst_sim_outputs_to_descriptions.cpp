@@ -4,13 +4,13 @@
 
 #include <QTest>
 
-#include "link/frame.h"
+#include "core/link/frame.h"
 #include "panelsim/sim_areas.h"
 #include "panelsim/sim_panel.h"
-#include "programming/encoder.h"
-#include "programming/pgm.h"
-#include "programming/phones.h"
-#include "programming/zone_descriptions.h"
+#include "core/areas/encoder.h"
+#include "core/areas/pgm.h"
+#include "core/areas/phones.h"
+#include "core/areas/zone_descriptions.h"
 
 using namespace delvo;
 using namespace delvo::sim;

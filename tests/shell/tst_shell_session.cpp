@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "database/connection.h"
-#include "shell/customers_page.h"
+#include "core/database/connection.h"
+#include "ui/admin/customers_page.h"
 #include "support/recording_front.h"
 #include "support/shell_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "database/data_root.h"
+#include "core/base/data_root.h"
 
 namespace delvo::test {
 

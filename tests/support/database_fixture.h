@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "database/data_module.h"
+#include "core/database/data_module.h"
 
 namespace delvo::test {
 

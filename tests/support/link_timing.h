@@ -2,7 +2,7 @@
 // The link's timing shortened for tests that connect to the simulated panel (tiny pauses, short
 // modem waits, a few attempts per block), and a simulated modem that answers as quickly.
 
-#include "link/exchange.h"
+#include "core/link/exchange.h"
 #include "panelsim/sim_modem.h"
 
 namespace delvo::test {

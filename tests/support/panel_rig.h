@@ -3,8 +3,8 @@
 // timings: what an end-to-end test of an area transfer or a page's Get and Send needs.
 //   PanelRig rig; QVERIFY(rig.open()); rig.panel().setArea(...); GetCodesArea(rig.link, ...);
 
-#include "link/exchange.h"
-#include "link/transports.h"
+#include "core/link/exchange.h"
+#include "core/link/transports.h"
 #include "panelsim/sim_endpoint.h"
 
 namespace delvo::test {

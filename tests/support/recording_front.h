@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "shell/front.h"
+#include "core/base/front.h"
 
 namespace delvo::test {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Builds test rows from a base row and the columns a case changes.
 
-#include "programming/rows.h"
+#include "core/base/rows.h"
 
 namespace delvo {
 

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "database/data_module.h"
-#include "shell/main_window.h"
-#include "shell/session.h"
+#include "core/database/data_module.h"
+#include "ui/shell/main_window.h"
+#include "core/session/session.h"
 
 namespace delvo::test {
 

@@ -3,7 +3,7 @@
 // recorded (questions answered from a list), while status text, progress, panel commands and the
 // ON LINE glyph reach the main window as they do in the program.
 
-#include "shell/front_ui.h"
+#include "ui/shell/gui_front.h"
 #include "support/recording_front.h"
 
 namespace delvo::test {

@@ -1,6 +1,6 @@
 #include "panelsim/sim_panel.h"
 
-#include "link/frame.h"
+#include "core/link/frame.h"
 #include "panelsim/sim_areas.h"
 #include "panelsim/sim_memory.h"
 

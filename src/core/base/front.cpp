@@ -1,0 +1,45 @@
+#include "core/base/front.h"
+
+namespace delvo {
+
+void Front::showMessage(const QString &, const QString &, MessageIcon, bool) {}
+Answer Front::ask(const QString &, const QString &, Buttons buttons, MessageIcon)
+{
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No;
+}
+void Front::showStatusText(const QString &) {}
+void Front::setProgress(int) {}
+void Front::enablePanelCommands(bool, bool) {}
+void Front::notify(const QString &, const QString &) {}
+void Front::stopStatusTimer() {}
+void Front::startStatusTimer() {}
+void Front::restartStatusTimer() {}
+void Front::setCloseAllowed(bool) {}
+void Front::lightReceiveLamp() {}
+void Front::lightSendLamp() {}
+void Front::clearReceiveLamp() {}
+void Front::clearSendLamp() {}
+void Front::showMessageAbout(QObject *, const QString &caption, const QString &text, MessageIcon icon)
+{
+    showMessage(caption, text, icon);
+}
+void Front::setOnLine(bool) {}
+
+namespace {
+Front g_silentFront;
+Front *g_front = &g_silentFront;
+}  // namespace
+
+Front &Front::instance()
+{
+    return *g_front;
+}
+
+void Front::install(Front *front)
+{
+    g_front = front ? front : &g_silentFront;
+}
+
+}  // namespace delvo

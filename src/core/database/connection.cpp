@@ -1,0 +1,229 @@
+#include "core/database/connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include "core/database/schema.h"
+
+namespace delvo {
+
+namespace {
+
+QString errorText(const QSqlError &error)
+{
+    return error.text().trimmed();
+}
+
+// SQLITE_BUSY and SQLITE_LOCKED (with their extended codes): another process holds the file's
+// write lock beyond the busy time-out, for example a second program or the sqlite3 tool.
+bool isBusy(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    return ok && (code == 5 || code == 6);
+}
+
+// The database file a query runs on (for the error text).
+QString fileOf(const QSqlQuery &query)
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driver() == query.driver())
+            return db.databaseName();
+    }
+    return {};
+}
+
+DatabaseError failure(const QSqlError &error, const QString &statement, const QString &filePath)
+{
+    if (isBusy(error))
+        return DatabaseError(QString::fromUtf8("Η βάση δεδομένων %1 χρησιμοποιείται αυτή τη στιγμή από άλλο πρόγραμμα. "
+                                               "Η ενέργεια δεν ολοκληρώθηκε και δεν αποθηκεύτηκε τίποτα από αυτήν. "
+                                               "Κλείστε το άλλο πρόγραμμα και δοκιμάστε ξανά.")
+                                 .arg(QDir::toNativeSeparators(filePath)),
+                             true);
+    return DatabaseError(QStringLiteral("%1 (%2)").arg(errorText(error), statement));
+}
+
+}  // namespace
+
+Connection::Connection(const QString &connectionName, const QString &filePath)
+    : m_name(connectionName), m_filePath(filePath)
+{
+}
+
+Connection::~Connection()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && database().isOpen();
+}
+
+void Connection::open(bool create)
+{
+    if (isOpen())
+        return;
+    if (!create && !QFile::exists(m_filePath))
+        throw DatabaseError(QString::fromUtf8("Το αρχείο βάσης δεδομένων %1 δεν υπάρχει.").arg(QDir::toNativeSeparators(m_filePath)));
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                      : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(m_filePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!db.open())
+        throw DatabaseError(QString::fromUtf8("Το αρχείο βάσης δεδομένων %1 δεν μπορεί να ανοίξει (%2).")
+                                .arg(QDir::toNativeSeparators(m_filePath), errorText(db.lastError())));
+    try {
+        // A file that is not a database fails here, at its first read.
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const DatabaseError &e) {
+        db.close();
+        if (e.busy())
+            throw;
+        throw DatabaseError(QString::fromUtf8("Το αρχείο %1 δεν μπορεί να διαβαστεί ως βάση δεδομένων του προγράμματος (%2).")
+                                .arg(QDir::toNativeSeparators(m_filePath), e.message()));
+    }
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    if (m_inTransaction && isOpen()) {
+        QSqlQuery q(database());
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    m_inTransaction = false;
+    QSqlDatabase db = database();
+    db.close();
+}
+
+QSqlQuery Connection::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = prepare(sql);
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    run(query);
+    return query;
+}
+
+QSqlQuery Connection::prepare(const QString &sql)
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw DatabaseError(QStringLiteral("The database %1 is not open.").arg(m_filePath));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw failure(query.lastError(), sql, m_filePath);
+    return query;
+}
+
+void Connection::run(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw failure(query.lastError(), query.lastQuery(), fileOf(query));
+}
+
+QStringList Connection::tableNames()
+{
+    QStringList names;
+    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList Connection::columnNames(const QString &table)
+{
+    QStringList names;
+    QSqlQuery q = exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(QuoteName(table)));
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+bool Connection::hasTable(const QString &table)
+{
+    return tableNames().contains(table, Qt::CaseInsensitive);
+}
+
+bool Connection::hasColumn(const QString &table, const QString &column)
+{
+    return columnNames(table).contains(column, Qt::CaseInsensitive);
+}
+
+bool Connection::beginIfNeeded()
+{
+    if (m_inTransaction)
+        return false;
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_inTransaction = true;
+    return true;
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction)
+        return;
+    exec(QStringLiteral("COMMIT"));
+    m_inTransaction = false;
+}
+
+void Connection::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+WriteScope::WriteScope(Connection &connection) : m_connection(connection)
+{
+    m_own = m_connection.beginIfNeeded();
+    if (!m_own)
+        m_connection.exec(QStringLiteral("SAVEPOINT write_scope"));
+}
+
+WriteScope::~WriteScope()
+{
+    if (m_done)
+        return;
+    try {
+        if (m_own) {
+            m_connection.rollback();
+        } else {
+            m_connection.exec(QStringLiteral("ROLLBACK TO write_scope"));
+            m_connection.exec(QStringLiteral("RELEASE write_scope"));
+        }
+    } catch (const DatabaseError &) {
+        // Already failing; the caller reports the first error.
+    }
+}
+
+void WriteScope::commit()
+{
+    if (m_own)
+        m_connection.commit();
+    else
+        m_connection.exec(QStringLiteral("RELEASE write_scope"));
+    m_done = true;
+}
+
+}  // namespace delvo

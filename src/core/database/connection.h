@@ -1,0 +1,75 @@
+#pragma once
+// One SQLite connection to one database file, with the settings every connection gets: foreign
+// keys on, WAL journal with synchronous FULL (a commit is on disk when it returns), a busy time-out,
+// and writes started with BEGIN IMMEDIATE so that a second writer waits or fails at the start,
+// never half way. Errors of the engine are thrown as DatabaseError.
+
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include "core/database/secrets.h"
+
+class QSqlDatabase;
+
+namespace delvo {
+
+class Connection {
+public:
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    // `connectionName` must be unique in the process; `filePath` is the database file.
+    Connection(const QString &connectionName, const QString &filePath);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens the file (creating it when `create` is true; otherwise a missing file is an error).
+    void open(bool create = false);
+    void close();  // rolls back an open transaction
+    bool isOpen() const;
+    QSqlDatabase database() const;
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString &path) { m_filePath = path; }
+    QString connectionName() const { return m_name; }
+
+    // Runs one statement with positional bound values.
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    QSqlQuery prepare(const QString &sql);
+    static void run(QSqlQuery &query);  // exec() of a prepared query, throwing on failure
+
+    // Table names and the column names of one table as stored.
+    QStringList tableNames();
+    QStringList columnNames(const QString &table);
+    bool hasTable(const QString &table);                            // case-insensitive
+    bool hasColumn(const QString &table, const QString &column);  // case-insensitive
+
+    // Transactions: at most one at a time per connection.
+    bool inTransaction() const { return m_inTransaction; }
+    bool beginIfNeeded();  // BEGIN IMMEDIATE when none is active; true when it started one
+    void commit();
+    void rollback();
+
+private:
+    QString m_name;
+    QString m_filePath;
+    bool m_inTransaction = false;
+};
+
+// A multi-statement write that is whole or not at all. Starts a transaction when none is active
+// (and commits or rolls it back), or joins the active one through a savepoint, so a failure
+// undoes only this write and leaves the caller's transaction usable.
+class WriteScope {
+public:
+    explicit WriteScope(Connection &connection);
+    ~WriteScope();  // rolls back unless commit() ran
+    void commit();
+
+private:
+    Connection &m_connection;
+    bool m_own = false;
+    bool m_done = false;
+};
+
+}  // namespace delvo

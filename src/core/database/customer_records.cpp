@@ -1,0 +1,322 @@
+#include "core/database/customer_records.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include "core/database/connection.h"
+#include "core/database/data_module.h"
+#include "core/database/defaults.h"
+#include "core/database/table_model.h"
+#include "core/base/front.h"
+
+namespace delvo {
+
+namespace {
+
+const QString kCustomers = QStringLiteral("Customers");
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// delvo_prefix(value, prefix): 1 when value begins with prefix without regard to letter case.
+// SQLite's own upper() and LIKE fold ASCII letters only; this folds Greek (and every other
+// script) as Qt does, final sigma included.
+void prefixFunction(sqlite3_context *context, int, sqlite3_value **args)
+{
+    auto text = [](sqlite3_value *value) {
+        const void *data = sqlite3_value_text16(value);
+        const int bytes = sqlite3_value_bytes16(value);
+        return data ? QString(static_cast<const QChar *>(data), bytes / 2) : QString();
+    };
+    const QString prefix = text(args[1]).toCaseFolded();
+    sqlite3_result_int(context, text(args[0]).toCaseFolded().startsWith(prefix) ? 1 : 0);
+}
+
+void registerPrefixFunction(Connection &connection)
+{
+    const QVariant handle = connection.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DatabaseError(QStringLiteral("The customer database is not an SQLite connection."));
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    // SQLite refuses to replace a function while a statement of the connection is active (a page's
+    // open query) and answers SQLITE_BUSY; that answer means the function is registered already.
+    const int rc = sqlite3_create_function_v2(db, "delvo_prefix", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                              &prefixFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+}  // namespace
+
+CustomerRecords::CustomerRecords(DataModule &data, QObject *parent) : QObject(parent), m_data(data)
+{
+    connect(&m_data, &DataModule::currentCustomerChanged, this, &CustomerRecords::currentChanged);
+}
+
+int CustomerRecords::count() const
+{
+    return m_data.customerCount();
+}
+
+int CustomerRecords::position() const
+{
+    return m_data.currentCustomerRow() + 1;
+}
+
+int CustomerRecords::currentId() const
+{
+    return m_data.currentCustomerId();
+}
+
+QVariant CustomerRecords::field(const QString &column) const
+{
+    SchemaTableModel *customers = m_data.table(kCustomers);
+    const int row = m_data.currentCustomerRow();
+    if (!customers || row < 0)
+        return {};
+    return customers->value(row, column);
+}
+
+bool CustomerRecords::setField(const QString &column, const QVariant &value)
+{
+    SchemaTableModel *customers = m_data.table(kCustomers);
+    const int row = m_data.currentCustomerRow();
+    if (!customers || row < 0)
+        return false;
+    if (customers->value(row, column) == value)
+        return true;
+    return customers->setValue(row, column, value);
+}
+
+bool CustomerRecords::transactionActive() const
+{
+    return m_data.inTransaction(DatabaseId::Customer);
+}
+
+void CustomerRecords::commitTransaction()
+{
+    if (transactionActive())
+        m_data.commit(DatabaseId::Customer);
+}
+
+void CustomerRecords::askSaveQuestion()
+{
+    if (!transactionActive())
+        return;
+    const Answer answer = Front::instance().ask(u("Αποθήκευση αλλαγών"),
+                                                u("Θέλετε να αποθηκευτούν οι αλλαγές που έχετε κάνει;"),
+                                                Buttons::YesNo, MessageIcon::Warning);
+    if (answer == Answer::Yes)
+        commitTransaction();
+    else
+        m_data.rollback(DatabaseId::Customer);
+    m_data.ReopenDetailTables(false);
+}
+
+void CustomerRecords::store()
+{
+    commitTransaction();
+}
+
+void CustomerRecords::save()
+{
+    commitTransaction();
+}
+
+void CustomerRecords::discard()
+{
+    if (transactionActive())
+        m_data.rollback(DatabaseId::Customer);
+    m_data.ReopenDetailTables(false);
+}
+
+void CustomerRecords::afterMove()
+{
+    ShowCustomerCounter();
+}
+
+bool CustomerRecords::moveToRow(int row)
+{
+    const int total = count();
+    if (total == 0)
+        return false;
+    row = qBound(0, row, total - 1);
+    askSaveQuestion();
+    // A rollback may have reopened the tables; the customer list is read afresh.
+    if (SchemaTableModel *customers = m_data.table(kCustomers))
+        customers->open();
+    const bool ok = m_data.setCurrentCustomerRow(row);
+    afterMove();
+    return ok;
+}
+
+bool CustomerRecords::moveToId(int customerId)
+{
+    askSaveQuestion();
+    if (SchemaTableModel *customers = m_data.table(kCustomers))
+        customers->open();
+    const bool ok = m_data.setCurrentCustomerId(customerId);
+    afterMove();
+    return ok;
+}
+
+void CustomerRecords::first()
+{
+    moveToRow(0);
+}
+
+void CustomerRecords::prior()
+{
+    if (position() > 1)
+        moveToRow(position() - 2);
+}
+
+void CustomerRecords::next()
+{
+    if (position() < count())
+        moveToRow(position());
+}
+
+void CustomerRecords::last()
+{
+    moveToRow(count() - 1);
+}
+
+int CustomerRecords::add()
+{
+    Connection &connection = m_data.connection(DatabaseId::Customer);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    const QString created =
+        locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat);
+    int id = -1;
+    try {
+        WriteScope scope(connection);
+        QSqlQuery insert =
+            connection.exec(QStringLiteral("INSERT INTO \"Customers\" (\"CREATE_DATE\") VALUES (?)"), {created.left(32)});
+        id = insert.lastInsertId().toInt();
+        QString error;
+        if (!WriteCustomerDefaults(connection, m_data.cipher(), m_data.defaultValues(), id, &error))
+            throw DatabaseError(error);
+        scope.commit();
+    } catch (const DatabaseError &) {
+        id = -1;  // nothing of the addition stays; the page shows the customers as they are
+    }
+    Front::instance().setProgress(0);
+    Front::instance().showStatusText(QString());
+    if (SchemaTableModel *customers = m_data.table(kCustomers))
+        customers->open();
+    m_data.setCurrentCustomerRow(count() - 1);
+    m_data.ReopenDetailTables(false);
+    ShowCustomerCounter();
+    return id;
+}
+
+const QList<QPair<QString, int>> &CustomerRecords::deletionOrder()
+{
+    static const QList<QPair<QString, int>> order = {
+        {"Codes", 16},         {"Downloading", 24},   {"Encoder", 32},
+        {"EncoderParameters", 40}, {"Parameters", 48}, {"PGM", 56},
+        {"Phones", 64},        {"Technician", 72},    {"TimesPart1", 0},
+        {"TimesPart2", 80},    {"Zones", 0},          {"Expansion1", 0},
+        {"ZonesLumen", 88},    {"WirelessPeripherals1", 0}, {"WirelessReceiver1", 90},
+        {"Tcp", 93},           {"PowerSupplies", 95}, {"EventsPhones1", 0},
+        {"EventsPhones2", 0},  {"SMSLanguage", 0},
+    };
+    return order;
+}
+
+bool CustomerRecords::remove()
+{
+    if (count() == 0)
+        return false;
+    const Answer answer = Front::instance().ask(u("Επιβεβαίωση διαγραφής"),
+                                                u("Είστε βέβαιοι ότι θέλετε να διαγράψετε την τρέχουσα εγγραφή;"),
+                                                Buttons::OkCancel, MessageIcon::Warning);
+    if (answer != Answer::Ok)
+        return false;
+    Front &front = Front::instance();
+    front.showStatusText(u("Διαγραφή εγγραφών..."));
+    save();
+    const int id = currentId();
+    const int row = m_data.currentCustomerRow();
+    Connection &connection = m_data.connection(DatabaseId::Customer);
+    bool ok = true;
+    try {
+        // The customer's rows and the customer go together or not at all.
+        WriteScope scope(connection);
+        front.setProgress(8);
+        for (const auto &[table, progress] : deletionOrder()) {
+            if (connection.hasTable(table))
+                connection.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"CUSTOMER_ID\" = ?").arg(table), {id});
+            if (progress)
+                front.setProgress(progress);
+        }
+        connection.exec(QStringLiteral("DELETE FROM \"Customers\" WHERE \"CUST_ID\" = ?"), {id});
+        front.setProgress(100);
+        front.showStatusText(u("Ανανέωση βάσης δεδομένων..."));
+        scope.commit();
+    } catch (const DatabaseError &) {
+        ok = false;
+    }
+    front.showStatusText(QString());
+    front.setProgress(0);
+    if (SchemaTableModel *customers = m_data.table(kCustomers))
+        customers->open();
+    const int remaining = count();
+    m_data.setCurrentCustomerRow(remaining == 0 ? -1 : qMin(row, remaining - 1));
+    m_data.ReopenDetailTables(false);
+    ShowCustomerCounter();
+    return ok;
+}
+
+QString CustomerRecords::counterText(int position, int count)
+{
+    return u("Εγγραφή ") + QString::number(position) + u(" από ") + QString::number(count);
+}
+
+void CustomerRecords::ShowCustomerCounter()
+{
+    const int total = count();
+    if (total == 0) {
+        m_data.EmptyCustomerDatabase();
+        Q_EMIT counterChanged(0, 0);
+        return;
+    }
+    Q_EMIT counterChanged(position(), total);
+}
+
+const QStringList &CustomerRecords::searchColumns()
+{
+    static const QStringList columns = {"LASTNAME", "FIRSTNAME", "ADDRESS", "TOWN", "ZIPCODE", "OCCUPATION", "EMAIL",
+                                        "CODE", "FAX", "PHONE1", "PHONE2", "MOBILE", "PANELPHONE"};
+    return columns;
+}
+
+QList<CustomerRecords::Match> CustomerRecords::search(const QString &column, const QString &text) const
+{
+    QList<Match> matches;
+    if (!searchColumns().contains(column))
+        return matches;  // only the listed columns are ever named in the query
+    Connection &connection = m_data.connection(DatabaseId::Customer);
+    QString sql = QStringLiteral("SELECT \"CUST_ID\", \"LASTNAME\", \"FIRSTNAME\" FROM \"Customers\"");
+    QVariantList values;
+    if (!text.isEmpty()) {
+        registerPrefixFunction(connection);
+        sql += QStringLiteral(" WHERE delvo_prefix(\"%1\", ?) = 1").arg(column);
+        values << text;
+    }
+    sql += QStringLiteral(" ORDER BY \"CUST_ID\"");
+    QSqlQuery query = connection.exec(sql, values);
+    while (query.next())
+        matches.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
+    return matches;
+}
+
+}  // namespace delvo

@@ -1,0 +1,357 @@
+#include "core/database/data_module.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+#include "core/base/data_root.h"
+#include "core/database/maintenance.h"
+#include "core/database/table_io.h"
+#include "core/database/table_model.h"
+#include "core/database/upgrade.h"
+#include "core/base/front.h"
+
+namespace delvo {
+
+namespace {
+
+int g_instance = 0;
+
+QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+QString DatabaseErrorCaption()
+{
+    return u("Σφάλμα βάσης δεδομένων");
+}
+
+DataModule::DataModule(QObject *parent) : QObject(parent)
+{
+    ++g_instance;
+}
+
+DataModule::~DataModule()
+{
+    qDeleteAll(m_models);
+    m_models.clear();
+    m_connections.clear();
+}
+
+void DataModule::showError(const QString &text)
+{
+    Front::instance().showMessage(DatabaseErrorCaption(), text, MessageIcon::Error);
+}
+
+QString DataModule::databaseName(DatabaseId id) const
+{
+    return id == DatabaseId::Customer && !m_customerName.isEmpty() ? m_customerName : DatabaseFileOf(id).name;
+}
+
+Connection &DataModule::connection(DatabaseId id)
+{
+    auto it = m_connections.find(int(id));
+    if (it == m_connections.end()) {
+        const QString dir = DatabasesDir(m_dataRoot);
+        const DatabaseFile &file = DatabaseFileOf(id);
+        const QString name = QStringLiteral("%1#%2").arg(databaseName(id)).arg(g_instance);
+        QString fileName = file.fileName;
+        if (id == DatabaseId::Customer && m_customerName == LegacyCustomerDatabaseFile().name)
+            fileName = LegacyCustomerDatabaseFile().fileName;
+        it = m_connections.insert(int(id), std::make_shared<Connection>(name, QDir(dir).filePath(fileName)));
+    }
+    return **it;
+}
+
+bool DataModule::DataModuleCreate(const DataModuleOptions &options)
+{
+    m_dataRoot = options.dataRoot;
+    QDir().mkpath(DatabasesDir(m_dataRoot));
+    m_lock = std::make_unique<QLockFile>(QDir(m_dataRoot).filePath(QStringLiteral("DelvoLite.lock")));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        showError(u("Τα αρχεία της βάσης δεδομένων χρησιμοποιούνται ήδη από άλλο αντίγραφο του προγράμματος "
+                    "(%1).\nΗ εφαρμογή θα τερματιστεί.")
+                      .arg(QDir::toNativeSeparators(m_dataRoot)));
+        return false;
+    }
+    const QString fsType = NetworkFileSystemType(m_dataRoot);
+    if (!fsType.isEmpty())
+        Front::instance().showMessage(
+            u("Προειδοποίηση"),
+            u("Ο φάκελος δεδομένων %1 βρίσκεται σε δίσκο δικτύου (%2). Τα αρχεία της βάσης δεδομένων πρέπει να "
+              "βρίσκονται σε τοπικό δίσκο, αλλιώς μπορεί να καταστραφούν.")
+                .arg(QDir::toNativeSeparators(m_dataRoot), fsType),
+            MessageIcon::Warning);
+    if (!m_settings.load(SettingsFilePath(m_dataRoot))) {
+        showError(u("Δεν στάθηκε δυνατόν να διαβαστεί το αρχείο ρυθμίσεων %1.")
+                      .arg(QDir::toNativeSeparators(SettingsFilePath(m_dataRoot))));
+        return false;
+    }
+    m_defaults = DefaultValues::fromSettings(m_settings);
+    try {
+        m_created = openDatabases(options);
+    } catch (const DatabaseError &e) {
+        showError(e.message());
+        m_created = false;
+    }
+    if (!m_created) {
+        qDeleteAll(m_models);
+        m_models.clear();
+        m_connections.clear();
+        m_lock.reset();
+    }
+    return m_created;
+}
+
+bool DataModule::openDatabases(const DataModuleOptions &options)
+{
+    const QDir dir(DatabasesDir(m_dataRoot));
+    bool anyFile = false;
+    for (const DatabaseFile &f : DatabaseFiles())
+        anyFile = anyFile || dir.exists(f.fileName);
+    anyFile = anyFile || dir.exists(LegacyCustomerDatabaseFile().fileName);
+
+    // 1. Find the customer database (or, with no database at all, create the five files).
+    std::optional<AdministratorAccount> firstAdmin;
+    const bool firstStart = !anyFile;
+    if (dir.exists(DatabaseFileOf(DatabaseId::Customer).fileName)) {
+        m_customerName = DatabaseFileOf(DatabaseId::Customer).name;
+    } else if (dir.exists(LegacyCustomerDatabaseFile().fileName)) {
+        m_customerName = LegacyCustomerDatabaseFile().name;
+    } else if (firstStart) {
+        m_customerName = DatabaseFileOf(DatabaseId::Customer).name;
+        // Nothing is created before the administrator has been given.
+        firstAdmin = options.askAdministrator ? options.askAdministrator() : std::nullopt;
+        if (!firstAdmin)
+            return false;
+    } else {
+        Front::instance().showMessage(DatabaseErrorCaption(),
+                                      u("Δεν στάθηκε δυνατόν να βρεθεί η βάση δεδομένων των χρηστών.") +
+                                          QStringLiteral("\n\r") + u("Η εφαρμογή θα τερματιστεί."),
+                                      MessageIcon::Error);
+        return false;
+    }
+    if (!loadInstallationKey(firstStart))
+        return false;
+    if (firstStart)
+        for (const DatabaseFile &f : DatabaseFiles())
+            createDatabaseFile(f.id, connection(f.id).filePath());
+
+    // 2-5. Connect, upgrade, compact after an upgrade, open the customer tables.
+    Connection &customers = connection(DatabaseId::Customer);
+    customers.open();
+    if (!loadInstallationKey(false))
+        return false;
+    m_upgraded = UpgradeCustomerDatabase(customers, m_cipher, m_defaults);
+    customers.close();
+    customers.open();
+    makeModels(DatabaseId::Customer);
+    if (m_upgraded) {
+        RunCompactCommand(*this, MaintenanceMode::StartUp);
+        RunRepairCommand(*this, MaintenanceMode::StartUp);
+    }
+    customers.close();
+    customers.open();
+
+    // 6-8. The other four files; a missing one is created empty with its table.
+    for (DatabaseId id : {DatabaseId::Modems, DatabaseId::Stations, DatabaseId::Users, DatabaseId::Events}) {
+        Connection &c = connection(id);
+        if (!QFile::exists(c.filePath()))
+            createDatabaseFile(id, c.filePath());
+        c.open();
+        if (id == DatabaseId::Users) {
+            UpgradeUsersDatabase(c);
+            c.close();
+            c.open();
+            if (!ensureAdministrator(options, firstAdmin))
+                return false;
+        }
+        makeModels(id);
+    }
+    ReopenDetailTables(true);
+
+    // 9. Restore the customer that was current when the program last ended.
+    const int position = m_settings.intValue(QString::fromLatin1(ini::kDatabasesSection),
+                                             QString::fromLatin1(ini::kCustomerCurrentRecord), -1);
+    const int count = customerCount();
+    if (count > 0)
+        setCurrentCustomerRow(position >= 1 && position <= count ? position - 1 : 0);
+    return true;
+}
+
+bool DataModule::loadInstallationKey(bool firstStart)
+{
+    if (m_cipher.hasKey())
+        return true;
+    const QString path = KeyFilePath(m_dataRoot);
+    QByteArray key;
+    QString error;
+    switch (LoadKeyFile(path, &key, &error)) {
+    case KeyFileStatus::Loaded:
+        m_cipher.setKey(key);
+        return true;
+    case KeyFileStatus::Invalid:
+        showError(error);
+        return false;
+    case KeyFileStatus::Missing:
+        break;
+    }
+    if (!firstStart) {
+        // Only a file without enciphered values may get a new key; otherwise they would be lost.
+        Connection &customers = connection(DatabaseId::Customer);
+        if (!customers.isOpen())
+            return true;  // checked again once the file is open
+        const QStringList present = customers.tableNames();
+        for (const Table &t : AllTables()) {
+            if (t.database != DatabaseId::Customer || !present.contains(t.name, Qt::CaseInsensitive))
+                continue;
+            const QStringList columns = customers.columnNames(t.name);
+            for (const Column &c : t.columns) {
+                if (c.secret != Secret::Enciphered || !columns.contains(c.name, Qt::CaseInsensitive))
+                    continue;
+                QSqlQuery q = customers.exec(QStringLiteral("SELECT 1 FROM %1 WHERE substr(%2, 1, 4) = '$E1$' LIMIT 1")
+                                                 .arg(QuoteName(t.name), QuoteName(c.name)));
+                if (q.next()) {
+                    showError(u("Δεν βρέθηκε το αρχείο κλειδιού %1. Οι κωδικοί της βάσης δεδομένων είναι "
+                                "κρυπτογραφημένοι με αυτό το κλειδί και δεν μπορούν να διαβαστούν χωρίς αυτό. "
+                                "Αντιγράψτε το αρχείο κλειδιού της εγκατάστασης στη θέση αυτή.\nΗ εφαρμογή θα "
+                                "τερματιστεί.")
+                                  .arg(QDir::toNativeSeparators(path)));
+                    return false;
+                }
+            }
+        }
+    }
+    if (!CreateKeyFile(path, &key, &error)) {
+        showError(error);
+        return false;
+    }
+    m_cipher.setKey(key);
+    return true;
+}
+
+void DataModule::createDatabaseFile(DatabaseId id, const QString &path)
+{
+    Connection c(QStringLiteral("create#%1").arg(g_instance), path);
+    c.open(true);
+    WriteScope scope(c);
+    for (const Table &t : AllTables()) {
+        if (t.database != id)
+            continue;
+        c.exec(CreateTableSql(t));
+        if (const QString index = CreateIndexSql(t); !index.isEmpty())
+            c.exec(index);
+    }
+    scope.commit();
+    c.close();
+}
+
+bool DataModule::ensureAdministrator(const DataModuleOptions &options, std::optional<AdministratorAccount> account)
+{
+    Connection &users = connection(DatabaseId::Users);
+    QSqlQuery q = users.exec(QStringLiteral("SELECT count(*) FROM \"Access\""));
+    if (q.next() && q.value(0).toInt() > 0)
+        return true;
+    if (!account)
+        account = options.askAdministrator ? options.askAdministrator() : std::nullopt;
+    if (!account)
+        return false;
+    Row admin{{QStringLiteral("ACCESS_ID"), 1},
+              {QStringLiteral("USERNAME"), account->userName},
+              {QStringLiteral("PASSWORD"), account->password}};
+    for (const Column &c : TableNamed(QStringLiteral("Access")).columns)
+        if (c.type == ColumnType::Logical)
+            admin.insert(c.name, true);
+    WriteScope scope(users);
+    // ACCESS_ID 1 whatever the counter says: the administrator is the row with key 1.
+    users.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Access'"));
+    InsertRows(users, TableNamed(QStringLiteral("Access")), -1, {admin}, m_cipher);
+    scope.commit();
+    return true;
+}
+
+void DataModule::makeModels(DatabaseId id)
+{
+    for (const Table &t : AllTables()) {
+        if (t.database != id || (t.perCustomer && !t.hasPage) || m_models.contains(t.name))
+            continue;
+        m_models.insert(t.name, new SchemaTableModel(t, connection(id), m_cipher, this));
+    }
+}
+
+SchemaTableModel *DataModule::table(const QString &name) const
+{
+    for (auto it = m_models.cbegin(); it != m_models.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return nullptr;
+}
+
+void DataModule::DataModuleDestroy()
+{
+    if (!m_created)
+        return;
+    const int position = m_currentRow >= 0 ? m_currentRow + 1 : -1;
+    m_settings.setValue(QString::fromLatin1(ini::kDatabasesSection), QString::fromLatin1(ini::kCustomerCurrentRecord),
+                        position);
+    if (!m_settings.save())
+        showError(u("Δεν στάθηκε δυνατόν να αποθηκευτεί το αρχείο ρυθμίσεων %1.")
+                      .arg(QDir::toNativeSeparators(m_settings.path())));
+    try {
+        Connection &events = connection(DatabaseId::Events);
+        if (auto *model = table(QStringLiteral("Event")))
+            model->closeTable();
+        WriteScope scope(events);
+        events.exec(QStringLiteral("DELETE FROM \"Event\""));
+        events.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Event'"));
+        scope.commit();
+    } catch (const DatabaseError &e) {
+        showError(e.message());
+    }
+    qDeleteAll(m_models);
+    m_models.clear();
+    for (const auto &c : std::as_const(m_connections))
+        c->close();
+    m_connections.clear();
+    m_lock.reset();
+    m_created = false;
+}
+
+bool DataModule::beginIfNeeded(DatabaseId id)
+{
+    try {
+        return connection(id).beginIfNeeded();
+    } catch (const DatabaseError &e) {
+        showError(e.message());
+        return false;
+    }
+}
+
+bool DataModule::commit(DatabaseId id)
+{
+    try {
+        connection(id).commit();
+        return true;
+    } catch (const DatabaseError &e) {
+        showError(e.message());
+        rollback(id);
+        return false;
+    }
+}
+
+void DataModule::rollback(DatabaseId id)
+{
+    try {
+        connection(id).rollback();
+    } catch (const DatabaseError &e) {
+        showError(e.message());
+    }
+}
+
+bool DataModule::inTransaction(DatabaseId id)
+{
+    return connection(id).inTransaction();
+}
+
+}  // namespace delvo

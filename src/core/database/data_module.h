@@ -1,0 +1,127 @@
+#pragma once
+// The data module: owns the five database connections, the installation key, the settings file
+// and every table model; every page reads and writes through it. DataModuleCreate opens (on a
+// first start creates) and upgrades the databases; DataModuleDestroy saves the current customer's
+// position and empties the event list.
+
+#include <QHash>
+#include <QLockFile>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/database/connection.h"
+#include "core/database/defaults.h"
+#include "core/database/schema.h"
+#include "core/database/secrets.h"
+#include "core/base/rows.h"
+#include "core/base/ini_file.h"
+
+namespace delvo {
+
+class SchemaTableModel;
+
+struct AdministratorAccount {
+    QString userName;
+    QString password;
+};
+
+struct DataModuleOptions {
+    QString dataRoot;  // from ResolveDataRoot()
+    // Asked when the users database holds no user yet (first start): the administrator's name and
+    // password. The GUI asks twice; the command line takes an option. nullopt cancels the start.
+    std::function<std::optional<AdministratorAccount>()> askAdministrator;
+};
+
+class DataModule : public QObject {
+    Q_OBJECT
+public:
+    explicit DataModule(QObject *parent = nullptr);
+    ~DataModule() override;
+
+    // DataModuleCreate. False: the start cannot go on (the person has been told, or cancelled).
+    bool DataModuleCreate(const DataModuleOptions &options);
+    // DataModuleDestroy.
+    void DataModuleDestroy();
+
+    QString dataRoot() const { return m_dataRoot; }
+    QString databaseName(DatabaseId id) const;  // "DelvoLite" or "Kestra32" for the customer database
+    Connection &connection(DatabaseId id);
+    const SecretCipher &cipher() const { return m_cipher; }
+    const DefaultValues &defaultValues() const { return m_defaults; }
+    IniFile &settings() { return m_settings; }
+    bool upgradedAtStart() const { return m_upgraded; }
+
+    // Transactions, one per database: started at the first edit, ended by commit or rollback.
+    bool beginIfNeeded(DatabaseId id);
+    bool commit(DatabaseId id);    // false on an engine error (shown)
+    void rollback(DatabaseId id);
+    bool inTransaction(DatabaseId id);
+
+    // The models: "Customers", the per-customer tables, "Modem", "Station", "Access", "Event".
+    SchemaTableModel *table(const QString &name) const;
+
+    // The current customer: its 0-based position in key order and its CUST_ID (-1: none).
+    int customerCount();
+    int currentCustomerRow() const { return m_currentRow; }
+    int currentCustomerId() const { return m_currentId; }
+    // Makes the customer at `row` current; every per-customer table follows.
+    bool setCurrentCustomerRow(int row);
+    bool setCurrentCustomerId(int customerId);
+
+    void ReopenDetailTables(bool withCustomers);
+    void EmptyCustomerDatabase();
+    bool CreateCustomerDefaults(int customerId);
+
+    // A customer's programming as plain rows: every per-customer table present in the file, in
+    // creation order, secrets deciphered. Writing replaces the customer's rows table by table
+    // (rows matched by position) in one transaction. Engine or cipher errors throw DatabaseError.
+    TableSet readCustomerRows(int customerId);
+    void writeCustomerRows(int customerId, const TableSet &tables);
+
+    // The login check, the one place a credential is verified: the first user in table order whose
+    // name matches without regard to letter case, verified by VerifyCredential. A clear-text
+    // credential of an older file that verifies is replaced by its hash and committed. Returns the
+    // user's ACCESS_ID, or -1 (an engine error has then been shown).
+    int checkLogin(const QString &userName, const QString &password);
+    // Stores the hashed form of `password` (empty: no password) for user `accessId` inside the
+    // users transaction, which it starts when none is active; the caller ends it. False on an
+    // engine error (shown).
+    bool setUserPassword(int accessId, const QString &password);
+
+    // Maintenance (the database side of the compaction and repair commands).
+    void disconnectCustomerDatabase();
+    void reconnectCustomerDatabase();
+
+Q_SIGNALS:
+    void currentCustomerChanged(int customerId);
+    void tablesReopened();
+
+private:
+    bool openDatabases(const DataModuleOptions &options);
+    bool loadInstallationKey(bool firstStart);
+    void createDatabaseFile(DatabaseId id, const QString &path);
+    bool ensureAdministrator(const DataModuleOptions &options, std::optional<AdministratorAccount> account);
+    void makeModels(DatabaseId id);
+    void showError(const QString &text);
+
+    QString m_dataRoot;
+    QString m_customerName;
+    IniFile m_settings;
+    DefaultValues m_defaults;
+    SecretCipher m_cipher;
+    std::unique_ptr<QLockFile> m_lock;
+    QHash<int, std::shared_ptr<Connection>> m_connections;
+    QHash<QString, SchemaTableModel *> m_models;
+    int m_currentRow = -1;
+    int m_currentId = -1;
+    bool m_upgraded = false;
+    bool m_created = false;
+};
+
+// The caption of the database error boxes.
+QString DatabaseErrorCaption();
+
+}  // namespace delvo

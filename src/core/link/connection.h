@@ -1,0 +1,114 @@
+#pragma once
+// The connection manager: opens and closes the link to one panel by the way the user chose
+// (interface cable, dial-up modem with optional call-back, TCP/IP), runs the code exchange that
+// completes every connection, identifies the panel's model and firmware, and owns the ON LINE /
+// OFF LINE state and the disconnect sequence.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "core/link/modem.h"
+
+namespace delvo {
+
+class PanelLink;
+
+enum PanelModelValue { Kestra16Model = 0, Kestra32Model = 1, LumenModel = 2 };
+
+// The three code boxes of the access page, as shown.
+struct AccessCodes {
+    QString panelCode;
+    QString accessCode;
+    QString callBackCode;  // empty: none
+};
+
+// What the code exchange learnt from an access-granted reply.
+struct PanelIdentity {
+    std::optional<int> model;  // none: a model byte the program does not know
+    QString modelText;         // "Πίνακας Kestra32 - Tamrin version", empty for an unknown model byte
+    quint8 firmwareVersion = 0;
+    QString firmwareVersionText;  // "7.0"
+    QString panelVersion;         // "7.0 - 15/03/21", as stored in PANEL_VERSION
+    QString statusTitle;          // the live-status page's title
+};
+
+// Reads an access-granted reply (trailer included); none when it is too short to hold the
+// firmware version.
+std::optional<PanelIdentity> IdentifyPanel(const QByteArray &reply);
+
+// The code exchange request before its trailer (0x50, or 0x51 with the call-back bypass code);
+// none when a code is not a hexadecimal number of one to four digits.
+std::optional<QByteArray> CodeExchangeRequest(const QString &accessCode, const QString &callBackCode, bool useCallBack);
+
+class ConnectionManager : public QObject {
+    Q_OBJECT
+public:
+    explicit ConnectionManager(PanelLink &link, QObject *parent = nullptr);
+    ~ConnectionManager() override;
+
+    PanelLink &link() { return m_link; }
+    SerialModem &modem() { return m_modem; }
+
+    // ---- connection facts ----
+    int PanelModel = Kestra32Model;
+    quint8 FirmwareVersion = 0;
+    QString FirmwareVersionText;
+    bool isOnLine() const { return m_onLine; }  // the ON LINE indicator
+    bool busy() const { return m_busy; }        // a connect sequence runs (hourglass)
+
+    // ---- what the manager asks of other parts; unset hooks take the neutral answer ----
+    std::function<AccessCodes()> accessCodes;        // the access page's three code boxes
+    std::function<bool()> hasCustomer;               // Customers holds a record (unset: yes)
+    std::function<QString()> customerPanelPhone;     // PANELPHONE of the current customer
+    std::function<void(const QString &)> writePanelVersion;  // PANEL_VERSION of the current customer
+    std::function<bool()> pageVisible;               // the communication page is open to this user (unset: yes)
+    QPointer<QObject> phoneBox;                      // highlighted when the phone is missing
+
+    // ---- commands ----
+    void btnConnectClick();
+    void btnDisconnectClick();
+    bool ConnectDirect();
+    bool ConnectByModem();
+    bool ConnectByTcp();
+    bool ExchangeCodes();
+    void DisconnectPanel();
+    void SetLinkStatus(bool onLine, const QString &message);
+    // The phone box from the customer's card, when its box is ticked.
+    void updatePanelPhone();
+
+    // Texts other parts show.
+    static QString connectedText();
+    static QString disconnectedText();
+
+Q_SIGNALS:
+    // The per-model adaptations of the pages (zones tabs, status groups, TCP/IP item, PGM filter,
+    // wireless device count) follow this.
+    void panelModelChanged(int model);
+    void statusTitleChanged(const QString &title);
+    void linkStatusChanged(bool onLine, const QString &message);
+    void busyChanged(bool busy);
+    void panelPhoneChanged(const QString &phone);
+    // The live-status page: its Get after a connection, and its polling flags cleared at disconnect.
+    void liveStatusGetRequested();
+    void livePollingStopRequested();
+
+private:
+    // The guard, the no-customer check and the end steps around the steps of a serial connect.
+    bool runSerialConnect(const std::function<void()> &steps);
+    void dialAndExchange();
+    void endConnect();
+    bool customerPresent();
+    void onPortDropped();
+    void plainWaitMs(int ms);
+    void setBusy(bool busy);
+
+    PanelLink &m_link;
+    SerialModem m_modem;
+    bool m_onLine = false;
+    bool m_busy = false;
+};
+
+}  // namespace delvo

@@ -1,0 +1,213 @@
+#pragma once
+// The exchange engine: one request/reply step with the connected panel over whichever transport is
+// open, with the pause, echo test, retries, repeat request and counters the panel protocol needs.
+// Waits run nested event loops with timers, so the user interface stays live while a block is
+// under way, a cancel ends the wait and a second operation is refused by OperationInProgress.
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+#include "core/link/trace.h"
+
+class QEventLoop;
+
+namespace delvo {
+
+class Transport;
+
+// Every pause, time-out and attempt count of the link in one place. The defaults are the values
+// the panels are built for; tests shorten them.
+struct LinkTiming {
+    int blockPauseMs = 300;             // before every serial attempt
+    int finishPauseMs = 500;            // finishing steps of an operation
+    int serialRetryLimit = 10;          // attempts of a serial read or write
+    int tcpAttempts = 5;                // attempts on both TCP paths
+    int tcpPollPasses = 500;            // TCP client: passes of the reply poll ...
+    int tcpPollPassMs = 10;             // ... each waiting this long for data
+    int serverLineReadMs = 20000;       // call-back server: one line read
+    int programmingTimeoutMs = 10000;   // callers: every programming block
+    int codeExchangeTimeoutMs = 15000;  // callers: the code exchange
+    int lampMs = 50;                    // RXD / TXD lamps
+    int progressResetMs = 100;          // progress back to 0 after a TCP drop
+    // Connecting and the modem.
+    int atPauseMs = 300;                // before every modem command
+    int atShortTimeoutMs = 3000;        // "ATE0" and "AT"
+    int atTimeoutMs = 5000;             // the other initialisation commands
+    int dialTimeoutMs = 180000;         // "ATDT": until CONNECT or NO CARRIER
+    int callBackWaitMs = 180000;        // the panel's call-back, rings and CONNECT
+    int connectedPauseMs = 1000;        // after the link came up
+    int callBackAnsweredPauseMs = 2000; // after the call-back CONNECT, before the second exchange
+    int disconnectGapMs = 100;          // between the two end-of-connection frames
+    int modemHangUpWaitMs = 2000;       // after them, before the port closes on a modem
+};
+
+// The longest text a panel frame can take (a 255-byte memory block with its fields and trailer is
+// well below this). Lines and replies beyond it are cut off, never buffered without bound.
+constexpr int kMaxLineChars = 1024;
+// The serial receive buffer of one wait.
+constexpr int kMaxReceiveChars = 4096;
+
+enum class LinkPath { Serial, TcpClient, CallbackServer };
+
+// WaitForReply results.
+enum WaitResult { WaitAborted = 0, WaitComplete = 1, WaitCancelled = 2, WaitTimeout = 3, WaitPartialFrame = 4 };
+
+// ReceiveMode values.
+enum ReceiveModeValue { CommandMode = 0, FrameMode = 1, DiallingMode = 2, CallBackWaitMode = 3 };
+
+// Call-back server hand-over states.
+enum ServerState { ServerIdle = 0, ServerSendPending = 1, ServerAwaitingReply = 2 };
+
+class PanelLink : public QObject {
+    Q_OBJECT
+public:
+    explicit PanelLink(QObject *parent = nullptr);
+    ~PanelLink() override;
+
+    // ---- link state (one instance for the whole program) ----
+    int ReceiveMode = CommandMode;
+    QString ReceiveBuffer;
+    QString LastReplyText;
+    bool ReplyComplete = false;
+    bool FrameStartSeen = false;
+    bool WaitTimedOut = false;
+    bool CancelRequested = false;
+    bool AbortWait = false;
+    bool LinkConnected = false;
+    bool OperationInProgress = false;
+    int RetryLimit = 10;
+    QByteArray ReceivedData;
+    int PacketTotal = 0;
+    int ErrorTotal = 0;
+
+    // Call-back server hand-over (the server side of the link).
+    QString TcpExchangeText;
+    int ServerExchangeState = ServerIdle;
+    bool ServerReplyReady = false;
+    bool ServerClientConnected = false;
+
+    const LinkTiming &timing() const { return m_timing; }
+    void setTiming(const LinkTiming &timing);
+
+    // The transport in use and the path it belongs to. The link does not own the transport.
+    void setTransport(Transport *transport, LinkPath path);
+    Transport *transport() const { return m_transport; }
+    LinkPath path() const { return m_path; }
+
+    ProtocolTrace &trace() { return m_trace; }
+
+    // ---- the exchange ----
+    bool ReadPanelBlock(int timeoutMs, int percent, const QString &statusText, const QStringList &request,
+                        int blockIndex, bool continueMode);
+    bool WritePanelBlock(int timeoutMs, int percent, const QString &statusText, const QStringList &request);
+    int WaitForReply(int timeoutMs);
+    void PauseMs(int ms);
+    // Pumps messages until done() holds, CancelRequested is set or timeoutMs passes (< 0: no limit).
+    // True when done() held.
+    bool WaitUntil(const std::function<bool()> &done, int timeoutMs = -1);
+
+    // The Cancel command and closing the main window.
+    void requestCancel();
+    // The disconnect sequence: the wait in progress ends at once with result 0.
+    void requestAbort();
+
+    // Writes text to the transport as it is (serial path) and traces it.
+    bool writeText(const QString &text);
+    // Writes text as one line, closed by CR LF (TCP paths), and traces it.
+    bool writeLine(const QString &text);
+
+    // ---- hooks filled by the connection manager and the modem code ----
+    // Until they are set, their calls are recorded in hookCalls.
+    std::function<void(bool onLine, const QString &message)> setLinkStatusHook;
+    std::function<void()> disconnectPanelHook;
+    std::function<void()> callBackRingHook;  // ReceiveMode 3: "RING" arrived
+    QStringList hookCalls;
+
+    void SetLinkStatus(bool onLine, const QString &message);
+    void DisconnectPanel();
+
+    // The failure message box of a block that could not be exchanged.
+    static const QString &failureCaption();
+    static const QString &failureText();
+
+Q_SIGNALS:
+    void countersChanged();
+
+private:
+    // Serial receive handler (character notification) and the lamps.
+    void onBytesReceived();
+    void onBytesWritten();
+    void onTransportDisconnected();
+    void handleReceivedText(const QString &text);
+
+    bool serialExchange(int timeoutMs, int percent, const QString &statusText, const QStringList &request,
+                        int blockIndex, bool continueMode, bool isWrite);
+    bool tcpClientExchange(int percent, const QString &statusText, const QStringList &request, int blockIndex,
+                           bool continueMode, bool isWrite);
+    bool serverRead(int percent, const QString &statusText, const QStringList &request, int blockIndex,
+                    bool continueMode);
+    bool serverWrite(int percent, const QString &statusText, const QStringList &request);
+    // One hand-over to the connection side: sends *text (nullptr: only reads another line) and
+    // waits for the reply. False when the panel went away or the user cancelled.
+    bool serverHandOver(const QString *text);
+    QString takeTcpReply();
+    // The server side's step (what a connection thread would run), driven by events.
+    void serverStep();
+    void finishServerLineRead(const QString &line);
+    void onServerBytes();
+    void discardServerInput();
+    void showFailureBox();
+    void countPacket();
+    void countError();
+
+    void wake();
+    void runLoop();  // one pass of a nested event loop, ended by wake()
+
+    LinkTiming m_timing;
+    QPointer<Transport> m_transport;
+    LinkPath m_path = LinkPath::Serial;
+    ProtocolTrace m_trace;
+
+    bool m_notifyEnabled = false;
+    QTimer m_waitTimer;
+    QTimer m_pauseTimer;
+    QTimer m_rxdLampTimer;
+    QTimer m_txdLampTimer;
+    QTimer m_progressResetTimer;
+    QList<QEventLoop *> m_loops;
+
+    // TCP client: what the module sent and the poll has not taken yet.
+    QByteArray m_tcpInput;
+
+    // Call-back server side.
+    QStringList m_serverLines;     // complete lines not read yet
+    QString m_serverLine;          // the line being assembled
+    bool m_serverSkipToLineEnd = false;  // an over-long line was cut off; drop up to its end
+    bool m_serverLineReadActive = false;
+    QTimer m_serverLineTimer;
+};
+
+// The guard and finishing steps of every Get or Send. Construct it first thing in the operation;
+// when started() is false another operation runs and the caller returns at once. The finishing
+// steps run when it goes out of scope, also when an error is raised.
+class OperationFrame {
+public:
+    explicit OperationFrame(PanelLink &link);
+    ~OperationFrame();
+    OperationFrame(const OperationFrame &) = delete;
+    OperationFrame &operator=(const OperationFrame &) = delete;
+
+    bool started() const { return m_started; }
+
+private:
+    PanelLink &m_link;
+    bool m_started = false;
+};
+
+}  // namespace delvo

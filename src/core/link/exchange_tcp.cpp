@@ -1,0 +1,276 @@
+// The TCP variants of the exchange: the client of a module with a fixed address, and the server
+// side of a module that connected back. Both carry one frame per line, closed by CR LF.
+
+#include "core/link/exchange.h"
+#include "core/link/frame.h"
+#include "core/link/transport.h"
+#include "core/base/front.h"
+
+namespace delvo {
+
+namespace {
+Front &front()
+{
+    return Front::instance();
+}
+
+constexpr int kMaxQueuedLines = 8;
+const char kLineEnd[] = "\r\n";
+}  // namespace
+
+bool PanelLink::writeLine(const QString &text)
+{
+    m_trace.written(text);
+    return m_transport && m_transport->writeBytes(text.toLatin1() + kLineEnd);
+}
+
+QString PanelLink::takeTcpReply()
+{
+    const QString reply = QString::fromLatin1(m_tcpInput);
+    m_tcpInput.clear();
+    return reply;
+}
+
+void PanelLink::onTransportDisconnected()
+{
+    if (m_path == LinkPath::TcpClient || m_path == LinkPath::CallbackServer) {
+        TcpExchangeText.clear();
+        CancelRequested = true;
+        LinkConnected = false;
+        m_progressResetTimer.start();
+        m_trace.mark(QStringLiteral("connection closed by the peer"));
+    }
+    if (m_path == LinkPath::CallbackServer) {
+        ServerClientConnected = false;
+        ServerExchangeState = ServerIdle;
+        m_serverLineReadActive = false;
+        m_serverLineTimer.stop();
+        discardServerInput();
+        DisconnectPanel();
+    }
+    wake();
+}
+
+// ---- TCP client ----
+
+bool PanelLink::tcpClientExchange(int percent, const QString &statusText, const QStringList &request,
+                                  int blockIndex, bool continueMode, bool isWrite)
+{
+    CancelRequested = false;
+    front().showStatusText(statusText);
+    if (isWrite)
+        front().setProgress(percent);
+    if (!m_transport || !m_transport->isOpen() || CancelRequested) {
+        DisconnectPanel();
+        return false;
+    }
+    const QString requestText = RequestText(request);
+    QTimer passTimer;
+    passTimer.setSingleShot(true);
+    connect(&passTimer, &QTimer::timeout, this, &PanelLink::wake);
+
+    for (int attempt = 0; attempt < m_timing.tcpAttempts; ++attempt) {
+        const bool repeat = !isWrite && attempt > 0 && continueMode && blockIndex != 1;
+        // What is still buffered is the late part of an earlier reply: were it taken as this
+        // request's answer, a block would come back as the next one.
+        m_transport->discardBuffers();
+        if (!m_tcpInput.isEmpty()) {
+            m_trace.received(takeTcpReply());
+            m_trace.mark(QStringLiteral("late text discarded"));
+        }
+        if (!writeLine(repeat ? QString::fromLatin1(kRepeatFrame) : requestText))
+            return false;  // the connection cannot take the request: this block ends here
+
+        for (int pass = 0; pass < m_timing.tcpPollPasses && m_tcpInput.isEmpty() && !CancelRequested; ++pass) {
+            passTimer.start(m_timing.tcpPollPassMs);
+            while (passTimer.isActive() && m_tcpInput.isEmpty() && !CancelRequested)
+                runLoop();
+        }
+        passTimer.stop();
+        QString reply;
+        if (!m_tcpInput.isEmpty() && !CancelRequested) {
+            reply = takeTcpReply();
+            m_trace.received(reply);
+            if (!isWrite)
+                front().setProgress(percent);
+        }
+        if (!m_transport || !m_transport->isOpen() || CancelRequested) {
+            DisconnectPanel();
+            return false;
+        }
+        const bool ok = isWrite ? reply.contains(QLatin1String(kAckFrame)) : ParseReplyFrame(reply, ReceivedData);
+        if (ok) {
+            countPacket();
+            return true;
+        }
+        if (reply.isEmpty())
+            m_trace.mark(QStringLiteral("time-out, no reply"));
+        countError();
+        if (attempt + 1 < m_timing.tcpAttempts)
+            m_trace.mark(QStringLiteral("retry %1").arg(attempt + 2));
+    }
+    showFailureBox();
+    return false;
+}
+
+// ---- call-back server: the user-interface side ----
+
+bool PanelLink::serverHandOver(const QString *text)
+{
+    ServerExchangeState = ServerIdle;
+    ServerReplyReady = false;
+    if (text) {
+        TcpExchangeText = *text;  // text first, then the state
+        ServerExchangeState = ServerSendPending;
+    } else {
+        ServerExchangeState = ServerAwaitingReply;
+    }
+    serverStep();
+    while (!ServerReplyReady && ServerClientConnected && !CancelRequested)
+        runLoop();
+    if (!ServerClientConnected) {
+        DisconnectPanel();
+        return false;
+    }
+    return !CancelRequested;
+}
+
+bool PanelLink::serverWrite(int percent, const QString &statusText, const QStringList &request)
+{
+    ServerExchangeState = ServerIdle;
+    CancelRequested = false;
+    front().showStatusText(statusText);
+    front().setProgress(percent);
+    const QString requestText = RequestText(request);
+    if (!serverHandOver(&requestText))
+        return false;
+    if (TcpExchangeText.contains(QLatin1String(kAckFrame))) {
+        countPacket();
+        return true;
+    }
+    countError();  // a single attempt, no message box
+    return false;
+}
+
+bool PanelLink::serverRead(int percent, const QString &statusText, const QStringList &request, int blockIndex,
+                           bool continueMode)
+{
+    CancelRequested = false;
+    front().showStatusText(statusText);
+    const QString requestText = RequestText(request);
+    const QString repeatText = QString::fromLatin1(kRepeatFrame);
+    bool send = true;
+    for (int attempt = 0;; ++attempt) {
+        const bool repeat = attempt > 0 && continueMode && blockIndex != 1;
+        front().setProgress(percent);
+        // After a line read that timed out the request is not sent again: only the reply is missing.
+        if (!serverHandOver(send ? (repeat ? &repeatText : &requestText) : nullptr))
+            return false;
+        const QString reply = TcpExchangeText;
+        if (ParseReplyFrame(reply, ReceivedData)) {
+            countPacket();
+            return true;
+        }
+        countError();
+        if (attempt + 1 >= m_timing.tcpAttempts) {
+            m_trace.mark(QStringLiteral("failed, attempts used up"));
+            front().stopStatusTimer();
+            front().showMessage(failureCaption(), failureText(), MessageIcon::Error, true);
+            DisconnectPanel();
+            return false;
+        }
+        send = !reply.isEmpty();
+        m_trace.mark(send ? QStringLiteral("retry %1").arg(attempt + 2)
+                          : QStringLiteral("retry %1, waiting for the reply without sending").arg(attempt + 2));
+    }
+}
+
+// ---- call-back server: the connection side ----
+// What a connection thread runs in a loop, driven here by the connection's events on the
+// user-interface thread. It meets the other side only through the hand-over fields.
+
+void PanelLink::discardServerInput()
+{
+    m_serverLines.clear();
+    m_serverLine.clear();
+    m_serverSkipToLineEnd = false;
+    if (m_path == LinkPath::CallbackServer && m_transport)
+        m_transport->discardBuffers();
+}
+
+void PanelLink::serverStep()
+{
+    if (m_path != LinkPath::CallbackServer || !m_transport || !m_transport->isOpen())
+        return;
+    if (AbortWait) {
+        AbortWait = false;
+        ServerExchangeState = ServerIdle;
+        m_serverLineReadActive = false;
+        m_serverLineTimer.stop();
+        discardServerInput();
+        writeLine(QString::fromLatin1(kEndFrame));
+        wake();
+        return;
+    }
+    if (ServerExchangeState == ServerSendPending) {
+        ServerExchangeState = ServerAwaitingReply;
+        discardServerInput();
+        writeLine(TcpExchangeText);
+    }
+    if (ServerExchangeState == ServerAwaitingReply) {
+        ServerExchangeState = ServerIdle;
+        m_serverLineReadActive = true;
+        m_serverLineTimer.start(m_timing.serverLineReadMs);
+        if (!m_serverLines.isEmpty())
+            finishServerLineRead(m_serverLines.takeFirst());
+    }
+}
+
+void PanelLink::onServerBytes()
+{
+    const QByteArray data = m_transport->readAll();
+    if (!data.isEmpty()) {
+        front().lightReceiveLamp();
+        m_rxdLampTimer.start();
+    }
+    for (char c : data) {
+        if (c == '\n') {
+            if (!m_serverSkipToLineEnd) {
+                if (m_serverLine.endsWith(QLatin1Char('\r')))
+                    m_serverLine.chop(1);
+                if (m_serverLines.size() < kMaxQueuedLines)
+                    m_serverLines.append(m_serverLine);
+            }
+            m_serverSkipToLineEnd = false;
+            m_serverLine.clear();
+        } else if (!m_serverSkipToLineEnd) {
+            m_serverLine += QLatin1Char(c);
+            if (m_serverLine.size() >= kMaxLineChars) {
+                // Longer than any frame: taken as cut off here, the rest up to its end dropped.
+                if (m_serverLines.size() < kMaxQueuedLines)
+                    m_serverLines.append(m_serverLine);
+                m_serverLine.clear();
+                m_serverSkipToLineEnd = true;
+            }
+        }
+    }
+    if (m_serverLineReadActive && !m_serverLines.isEmpty())
+        finishServerLineRead(m_serverLines.takeFirst());
+}
+
+void PanelLink::finishServerLineRead(const QString &line)
+{
+    if (!m_serverLineReadActive)
+        return;
+    m_serverLineReadActive = false;
+    m_serverLineTimer.stop();
+    if (line.isEmpty())
+        m_trace.mark(QStringLiteral("time-out, no line"));
+    else
+        m_trace.received(line);
+    TcpExchangeText = line;
+    ServerReplyReady = true;
+    wake();
+}
+
+}  // namespace delvo

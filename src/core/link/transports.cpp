@@ -1,0 +1,229 @@
+#include "core/link/transports.h"
+
+#include <QElapsedTimer>
+
+namespace delvo {
+
+// ---- serial port ----
+
+SerialTransport::SerialTransport(QObject *parent) : Transport(parent)
+{
+    connect(&m_port, &QSerialPort::readyRead, this, &Transport::bytesReceived);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &Transport::bytesWritten);
+    connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::NoError)
+            return;
+        Q_EMIT communicationError(m_port.errorString());
+        if (e == QSerialPort::ResourceError && m_port.isOpen()) {
+            m_port.close();  // the device went away
+            Q_EMIT disconnected();
+        }
+    });
+}
+
+SerialTransport::~SerialTransport() = default;
+
+bool SerialTransport::open(const QString &portName, qint32 baudRate, QString *error)
+{
+    close();
+    m_port.setPortName(portName);
+    m_port.setReadBufferSize(kBufferBytes);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        if (error)
+            *error = m_port.errorString();
+        return false;
+    }
+    const bool configured = m_port.setBaudRate(baudRate) && m_port.setDataBits(QSerialPort::Data8)
+                            && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop)
+                            && m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!configured) {
+        if (error)
+            *error = m_port.errorString();
+        m_port.close();
+        return false;
+    }
+    m_port.clear(QSerialPort::AllDirections);
+    // Only a fully configured port counts as connected.
+    Q_EMIT connected();
+    return true;
+}
+
+bool SerialTransport::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+void SerialTransport::close()
+{
+    if (!m_port.isOpen())
+        return;
+    // Closing drops what is still queued: let the last frames (the end frames of a disconnect whose
+    // pauses a cancel cut short) reach the line first, for a bounded time.
+    constexpr int kFlushLimitMs = 250;
+    QElapsedTimer flushing;
+    flushing.start();
+    while (m_port.bytesToWrite() > 0 && flushing.elapsed() < kFlushLimitMs &&
+           m_port.waitForBytesWritten(int(kFlushLimitMs - flushing.elapsed()))) {
+    }
+    m_port.close();
+    Q_EMIT disconnected();
+}
+
+bool SerialTransport::writeBytes(const QByteArray &bytes)
+{
+    return m_port.isOpen() && m_port.write(bytes) == bytes.size();
+}
+
+QByteArray SerialTransport::readAll()
+{
+    return m_port.readAll();
+}
+
+void SerialTransport::discardBuffers()
+{
+    if (m_port.isOpen())
+        m_port.clear(QSerialPort::AllDirections);
+}
+
+// ---- TCP client ----
+
+TcpClientTransport::TcpClientTransport(QObject *parent) : Transport(parent)
+{
+    m_socket.setReadBufferSize(kNetworkReadBufferBytes);
+    connect(&m_socket, &QTcpSocket::readyRead, this, &Transport::bytesReceived);
+    connect(&m_socket, &QTcpSocket::bytesWritten, this, &Transport::bytesWritten);
+    connect(&m_socket, &QTcpSocket::connected, this, &Transport::connected);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &Transport::disconnected);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError) { Q_EMIT communicationError(m_socket.errorString()); });
+}
+
+TcpClientTransport::~TcpClientTransport()
+{
+    m_socket.disconnect(this);
+}
+
+void TcpClientTransport::connectToHost(const QString &host, quint16 port)
+{
+    m_socket.abort();
+    m_socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+}
+
+bool TcpClientTransport::isOpen() const
+{
+    return m_socket.state() == QAbstractSocket::ConnectedState;
+}
+
+void TcpClientTransport::close()
+{
+    m_socket.disconnectFromHost();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.abort();
+}
+
+bool TcpClientTransport::writeBytes(const QByteArray &bytes)
+{
+    return isOpen() && m_socket.write(bytes) == bytes.size();
+}
+
+QByteArray TcpClientTransport::readAll()
+{
+    return m_socket.readAll();
+}
+
+void TcpClientTransport::discardBuffers()
+{
+    m_socket.readAll();
+}
+
+// ---- call-back server ----
+
+CallbackServerTransport::CallbackServerTransport(QObject *parent) : Transport(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &CallbackServerTransport::onNewConnection);
+}
+
+CallbackServerTransport::~CallbackServerTransport()
+{
+    if (m_peer)
+        m_peer->disconnect(this);
+}
+
+bool CallbackServerTransport::listen(const QHostAddress &address, quint16 port, QString *error)
+{
+    stopListening();
+    if (!m_server.listen(address, port)) {
+        if (error)
+            *error = m_server.errorString();
+        return false;
+    }
+    return true;
+}
+
+void CallbackServerTransport::stopListening()
+{
+    m_server.close();
+    close();
+}
+
+void CallbackServerTransport::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        if (m_peer) {
+            socket->abort();  // one panel at a time
+            socket->deleteLater();
+            continue;
+        }
+        m_peer = socket;
+        socket->setParent(this);
+        socket->setReadBufferSize(kNetworkReadBufferBytes);
+        connect(socket, &QTcpSocket::readyRead, this, &Transport::bytesReceived);
+        connect(socket, &QTcpSocket::bytesWritten, this, &Transport::bytesWritten);
+        connect(socket, &QTcpSocket::disconnected, this, &CallbackServerTransport::onPeerGone);
+        Q_EMIT connected();
+    }
+}
+
+void CallbackServerTransport::onPeerGone()
+{
+    QTcpSocket *peer = m_peer;
+    if (!peer)
+        return;
+    m_peer = nullptr;
+    peer->disconnect(this);
+    peer->deleteLater();
+    Q_EMIT disconnected();
+}
+
+bool CallbackServerTransport::isOpen() const
+{
+    return m_peer && m_peer->state() == QAbstractSocket::ConnectedState;
+}
+
+void CallbackServerTransport::close()
+{
+    if (!m_peer)
+        return;
+    m_peer->disconnectFromHost();
+    if (m_peer && m_peer->state() != QAbstractSocket::UnconnectedState)
+        m_peer->abort();
+    onPeerGone();
+}
+
+bool CallbackServerTransport::writeBytes(const QByteArray &bytes)
+{
+    return isOpen() && m_peer->write(bytes) == bytes.size();
+}
+
+QByteArray CallbackServerTransport::readAll()
+{
+    return m_peer ? m_peer->readAll() : QByteArray();
+}
+
+void CallbackServerTransport::discardBuffers()
+{
+    if (m_peer)
+        m_peer->readAll();
+}
+
+}  // namespace delvo

@@ -1,0 +1,239 @@
+#include "ui/admin/users_page.h"
+
+#include <QBrush>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPalette>
+#include <QApplication>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/database/data_module.h"
+#include "core/database/table_model.h"
+#include "core/database/user_records.h"
+#include "ui/shell/main_window.h"
+#include "core/session/session.h"
+
+namespace delvo {
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Band captions of the grid by column; TEMPLATES has none and stays hidden.
+const QList<QPair<const char *, const char *>> kBands = {
+    {"USERNAME", "Όνομα χρήστη"},
+    {"PASSWORD", "Κωδικός χρήστη"},
+    {"CUSTOMERS", "Στοιχεία πελατών"},
+    {"STATUS", "Κατάσταση συστήματος"},
+    {"PARAMETERS", "Παράμετροι πίνακα"},
+    {"TIMES", "Προγραμματισμός χρόνων"},
+    {"ZONES", "Προγραμματισμός ζωνών"},
+    {"CODES", "Προγραμματισμός κωδικών"},
+    {"PGM", "Προγραμματισμός PGM's"},
+    {"PHONES", "Προγραμματισμός τηλεφώνων"},
+    {"ENCODER", "Παράμετροι κωδικοποιητή"},
+    {"DOWNLOAD", "Ρυθμίσεις πρόσβασης"},
+    {"EVENTS", "Συμβάντα συστήματος"},
+    {"USERS", "Δικαιώματα χρηστών"},
+    {"COMMUNICATION", "Ρυθμίσεις επικοινωνίας"},
+    {"STATIONS", "Κεντρικοί σταθμοί"},
+    {"WIRELESS", "Ασύρματα περιφερειακά"},
+    {"TCP", "Παράμετροι TCP"},
+    {"EVENTSPHONES", "Ενημέρωση συμβάντων"},
+    {"POWERSUPPLIES", "Τροφοδοτικά bus"},
+};
+
+QString bandCaption(const QString &column)
+{
+    for (const auto &[name, caption] : kBands)
+        if (column == QLatin1String(name))
+            return u(caption);
+    return {};
+}
+
+// The credential cell is typed into like a password box.
+class PasswordDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setEchoMode(QLineEdit::Password);
+        return editor;
+    }
+};
+
+}  // namespace
+
+QString AccessGridModel::columnName(int column) const
+{
+    auto *source = qobject_cast<SchemaTableModel *>(sourceModel());
+    return source ? source->record().fieldName(column).toUpper() : QString();
+}
+
+bool AccessGridModel::isRight(int column) const
+{
+    const QString name = columnName(column);
+    return !name.isEmpty() && name != QLatin1String("ACCESS_ID") && name != QLatin1String("USERNAME") &&
+           name != QLatin1String("PASSWORD");
+}
+
+QVariant AccessGridModel::data(const QModelIndex &index, int role) const
+{
+    const QString column = columnName(index.column());
+    const bool administrator = index.row() == 0;
+    if (column == QLatin1String("PASSWORD") && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        if (role == Qt::EditRole)
+            return QString();  // a new password is typed from empty
+        return QIdentityProxyModel::data(index, Qt::EditRole).toString().isEmpty() ? QString() : kMask;
+    }
+    if (isRight(index.column())) {
+        if (role == Qt::CheckStateRole) {
+            const QVariant value = QIdentityProxyModel::data(index, Qt::EditRole);
+            return !value.isNull() && value.toBool() ? Qt::Checked : Qt::Unchecked;
+        }
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return QVariant();
+        if (administrator && role == Qt::ForegroundRole)
+            return QBrush(Qt::gray);
+        if (administrator && role == Qt::BackgroundRole)
+            return QApplication::palette().brush(QPalette::Button);
+    } else if (administrator && role == Qt::ForegroundRole) {
+        return QBrush(Qt::blue);
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+bool AccessGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (isRight(index.column())) {
+        if (role != Qt::CheckStateRole || index.row() == 0)
+            return false;
+        const bool ok =
+            QIdentityProxyModel::setData(index, value.toInt() == Qt::Checked, Qt::EditRole);
+        Q_EMIT dataChanged(index, index);
+        return ok;
+    }
+    bool ok = false;
+    if (columnName(index.column()) == QLatin1String("PASSWORD")) {
+        // The credential: what was typed is stored hashed with a fresh salt; empty means no password.
+        if (role != Qt::EditRole || !m_passwordWriter)
+            return false;
+        ok = m_passwordWriter(index.row(), value.toString());
+    } else {
+        ok = QIdentityProxyModel::setData(index, value, role);
+    }
+    Q_EMIT dataChanged(index, index);
+    return ok;
+}
+
+Qt::ItemFlags AccessGridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (isRight(index.column()))
+        return index.row() == 0 ? f : f | Qt::ItemIsUserCheckable;
+    return f | Qt::ItemIsEditable;
+}
+
+QVariant AccessGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return bandCaption(columnName(section));
+    return QIdentityProxyModel::headerData(section, orientation, role);
+}
+
+TfrmUsers::TfrmUsers(TFMain &main) : Page(main)
+{
+    setObjectName(QStringLiteral("frmUsers"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(makeTitleLabel(u("Χρήστες"), this));
+    auto *group = new QGroupBox(u("Δικαιώματα χρηστών"), this);
+    group->setObjectName(QStringLiteral("grbUsers"));
+    auto *groupLayout = new QVBoxLayout(group);
+    grdUsers = new QTableView(group);
+    grdUsers->setObjectName(QStringLiteral("grdUsers"));
+    grdUsers->verticalHeader()->hide();
+    grdUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    groupLayout->addWidget(grdUsers);
+    layout->addWidget(group, 1);
+
+    const QList<QPushButton *> buttons = addButtonRow(
+        this, layout, {{"btnNewUser", "Νέος χρήστης"}, {"btnSaveUsers", "Αποθήκευση"}, {"btnDeleteUser", "Διαγραφή"}});
+    btnNewUser = buttons[0];
+    btnSaveUsers = buttons[1];
+    btnDeleteUser = buttons[2];
+
+    if (Session *session = mainWindow().session()) {
+        m_records = std::make_unique<UserRecords>(session->data());
+        m_grid = new AccessGridModel(this);
+        m_passwordDelegate = new PasswordDelegate(this);
+        m_grid->setSourceModel(m_records->model());
+        m_grid->setPasswordWriter([this](int row, const QString &password) {
+            return m_records->setPassword(row, password);
+        });
+        grdUsers->setModel(m_grid);
+        reattach();
+        connect(btnNewUser, &QPushButton::clicked, this, &TfrmUsers::btnNewUserClick);
+        connect(btnDeleteUser, &QPushButton::clicked, this, &TfrmUsers::btnDeleteUserClick);
+        connect(btnSaveUsers, &QPushButton::clicked, this, &TfrmUsers::btnSaveUsersClick);
+    }
+}
+
+TfrmUsers::~TfrmUsers() = default;
+
+void TfrmUsers::reattach()
+{
+    for (int column = 0; column < m_grid->columnCount(); ++column) {
+        const QString name = m_grid->columnName(column);
+        grdUsers->setColumnHidden(column, name == QLatin1String("ACCESS_ID") || name == QLatin1String("TEMPLATES"));
+        if (name == QLatin1String("PASSWORD"))
+            grdUsers->setItemDelegateForColumn(column, m_passwordDelegate);
+    }
+    if (m_grid->rowCount() > 0)
+        grdUsers->setCurrentIndex(m_grid->index(0, 1));
+}
+
+int TfrmUsers::currentRow() const
+{
+    return grdUsers->currentIndex().isValid() ? grdUsers->currentIndex().row() : -1;
+}
+
+void TfrmUsers::btnNewUserClick()
+{
+    const int row = m_records->addUser();
+    reattach();
+    grdUsers->setCurrentIndex(m_grid->index(row, 1));
+}
+
+void TfrmUsers::btnDeleteUserClick()
+{
+    m_records->removeUser(currentRow());
+    reattach();
+}
+
+void TfrmUsers::btnSaveUsersClick()
+{
+    m_records->save();
+    reattach();
+}
+
+void TfrmUsers::leaveSheet()
+{
+    if (!m_records)
+        return;
+    m_records->leave();
+    reattach();
+}
+
+}  // namespace delvo

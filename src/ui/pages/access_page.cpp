@@ -1,0 +1,282 @@
+#include "ui/pages/access_page.h"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRegularExpressionValidator>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/database/data_module.h"
+#include "core/database/table_model.h"
+#include "core/link/exchange.h"
+#include "core/areas/access.h"
+#include "core/base/front.h"
+#include "ui/widgets/grid_widgets.h"
+#include "ui/widgets/input_widgets.h"
+#include "ui/shell/main_window.h"
+#include "core/session/session.h"
+
+namespace delvo {
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString kDeviceCode = QStringLiteral("DEVICE_CODE");
+const QString kAccessCode = QStringLiteral("ACCESS_CODE");
+const QString kCallBackCode = QStringLiteral("CALLBACK_CODE");
+const QString kBypass = QStringLiteral("AUTOANSWER_BYPASS");
+const QString kRings = QStringLiteral("RINGS");
+constexpr int kCodeDigits = 4;
+
+}  // namespace
+
+TfrmDownload::TfrmDownload(TFMain &main) : Page(main)
+{
+    setObjectName(QStringLiteral("frmDownload"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(makeTitleLabel(u("Ρυθμίσεις πρόσβασης"), this));
+
+    grbDownloadOptions = new QGroupBox(u("Παράμετροι πρόσβασης"), this);
+    grbDownloadOptions->setObjectName(QStringLiteral("grbDownloadOptions"));
+    auto *optionsLayout = new QVBoxLayout(grbDownloadOptions);
+    // The fields sit in a panel centred in the group, whatever its width.
+    auto *centre = new QHBoxLayout;
+    auto *fields = new QFormLayout;
+    auto makeCodeBox = [this](const char *name) {
+        auto *box = new QLineEdit(grbDownloadOptions);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setMaxLength(kCodeDigits);
+        box->setEchoMode(QLineEdit::Password);
+        box->setMaximumWidth(80);
+        new KeyFilter(box, &KeyFilter::hexCharacter);
+        // A paste from the context menu keeps to hexadecimal digits as well.
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), box));
+        // Letters show in upper case, also when pasted.
+        connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
+            if (text != text.toUpper()) {
+                const int cursor = box->cursorPosition();
+                box->setText(text.toUpper());
+                box->setCursorPosition(cursor);
+            }
+        });
+        box->installEventFilter(this);
+        return box;
+    };
+    edtPanelCode = makeCodeBox("edtPanelCode");
+    edtPanelAccessCode = makeCodeBox("edtPanelAccessCode");
+    edtCallbackBypassCode = makeCodeBox("edtCallbackBypassCode");
+    chkAnswerMachineBypass = new QCheckBox(grbDownloadOptions);
+    chkAnswerMachineBypass->setObjectName(QStringLiteral("chkAnswerMachineBypass"));
+    spnRingsNumber = new QSpinBox(grbDownloadOptions);
+    spnRingsNumber->setObjectName(QStringLiteral("spnRingsNumber"));
+    spnRingsNumber->setRange(0, 99);
+    spnRingsNumber->setMaximumWidth(80);
+    spnRingsNumber->installEventFilter(this);
+    fields->addRow(u("Κώδικας πίνακα"), edtPanelCode);
+    fields->addRow(u("Κωδικός πρόσβασης"), edtPanelAccessCode);
+    fields->addRow(u("Κωδικός παράκαμψης callback"), edtCallbackBypassCode);
+    fields->addRow(u("Παράκαμψη αυτόματου τηλεφωνητή"), chkAnswerMachineBypass);
+    fields->addRow(u("Αριθμός κουδουνισμάτων"), spnRingsNumber);
+    centre->addStretch();
+    centre->addLayout(fields);
+    centre->addStretch();
+    optionsLayout->addLayout(centre);
+    const QList<QPushButton *> transfer =
+        addButtonRow(grbDownloadOptions, optionsLayout, {{"btnGetDownload", "Λήψη"}, {"btnSendDownload", "Αποστολή"}});
+    btnGetDownload = transfer[0];
+    btnSendDownload = transfer[1];
+    layout->addWidget(grbDownloadOptions);
+
+    grbSendGetAll = new QGroupBox(u("Αποστολή και λήψη όλων των σελίδων"), this);
+    grbSendGetAll->setObjectName(QStringLiteral("grbSendGetAll"));
+    auto *allLayout = new QVBoxLayout(grbSendGetAll);
+    const QList<QPushButton *> all =
+        addButtonRow(grbSendGetAll, allLayout, {{"btnGetAll", "Λήψη όλων"}, {"btnSendAll", "Αποστολή όλων"}});
+    btnGetAll = all[0];
+    btnSendAll = all[1];
+    prgSendGetAll = new QProgressBar(grbSendGetAll);
+    prgSendGetAll->setObjectName(QStringLiteral("prgSendGetAll"));
+    prgSendGetAll->setRange(0, 100);
+    prgSendGetAll->setValue(0);
+    allLayout->addWidget(prgSendGetAll);
+    layout->addWidget(grbSendGetAll);
+    layout->addStretch();
+
+    connect(btnGetDownload, &QPushButton::clicked, this, &TfrmDownload::btnGetDownloadClick);
+    connect(btnSendDownload, &QPushButton::clicked, this, &TfrmDownload::btnSendDownloadClick);
+    connect(chkAnswerMachineBypass, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_loading)
+            writeField(kBypass, on);
+    });
+    connect(spnRingsNumber, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_loading)
+            writeField(kRings, value);
+    });
+
+    if (ConnectionManager *manager = mainWindow().connectionManager())
+        manager->accessCodes = [this] { return accessCodes(); };
+    if (Session *session = mainWindow().session()) {
+        connect(&session->data(), &DataModule::currentCustomerChanged, this, &TfrmDownload::loadFields);
+        connect(&session->data(), &DataModule::tablesReopened, this, &TfrmDownload::loadFields);
+    }
+    loadFields();
+}
+
+TfrmDownload::~TfrmDownload() = default;
+
+SchemaTableModel *TfrmDownload::table() const
+{
+    Session *session = mainWindow().session();
+    SchemaTableModel *model = session ? session->data().table(QString::fromLatin1(kAccessTable)) : nullptr;
+    return model && model->isOpen() && model->rowCount() > 0 ? model : nullptr;
+}
+
+QVariant TfrmDownload::field(const QString &column) const
+{
+    SchemaTableModel *model = table();
+    return model ? model->value(0, column) : QVariant();
+}
+
+void TfrmDownload::writeField(const QString &column, const QVariant &value)
+{
+    // Posted at once; the first change starts the customer database's transaction.
+    if (SchemaTableModel *model = table(); model && model->value(0, column) != value)
+        model->setValue(0, column, value);
+}
+
+void TfrmDownload::loadFields()
+{
+    m_loading = true;
+    edtPanelCode->setText(field(kDeviceCode).toString());
+    edtPanelAccessCode->setText(field(kAccessCode).toString());
+    edtCallbackBypassCode->setText(field(kCallBackCode).toString());
+    chkAnswerMachineBypass->setChecked(field(kBypass).toBool());
+    spnRingsNumber->setValue(field(kRings).toInt());
+    m_loading = false;
+}
+
+AccessCodes TfrmDownload::accessCodes() const
+{
+    return {edtPanelCode->text(), edtPanelAccessCode->text(), edtCallbackBypassCode->text()};
+}
+
+QString TfrmDownload::columnOf(QLineEdit *box) const
+{
+    if (box == edtPanelCode)
+        return kDeviceCode;
+    if (box == edtPanelAccessCode)
+        return kAccessCode;
+    return kCallBackCode;
+}
+
+bool TfrmDownload::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool codeBox = watched == edtPanelCode || watched == edtPanelAccessCode || watched == edtCallbackBypassCode;
+    if (!codeBox && watched != spnRingsNumber)
+        return Page::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        if (codeBox)
+            m_rememberedCode = static_cast<QLineEdit *>(watched)->text();
+        else
+            m_rememberedRings = spnRingsNumber->value();
+    } else if (event->type() == QEvent::FocusOut) {
+        // A message box or another window taking the focus is not leaving the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (codeBox)
+                codeBoxExit(static_cast<QLineEdit *>(watched));
+            else
+                spnRingsNumberExit();
+        }
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void TfrmDownload::codeBoxExit(QLineEdit *box)
+{
+    if (m_inExit)
+        return;
+    m_inExit = true;
+    const QString column = columnOf(box);
+    const int length = int(box->text().size());
+    const bool callBack = box == edtCallbackBypassCode;
+    const bool valid = callBack ? (length == 0 || length == kCodeDigits) : length == kCodeDigits;
+    if (valid) {
+        writeField(column, box->text());
+    } else {
+        // The code the box held when it was entered comes back.
+        box->setText(m_rememberedCode);
+        writeField(column, m_rememberedCode);
+        if (box == edtPanelCode)
+            Front::instance().showMessage(u("Σφάλμα κωδικού πίνακα"), u("Ο κωδικός πίνακα πρέπει να περιέχει 4 ψηφία."),
+                                          MessageIcon::Error, true);
+        else if (box == edtPanelAccessCode)
+            Front::instance().showMessage(u("Σφάλμα κωδικού πρόσβασης"),
+                                          u("Ο κωδικός πρόσβασης πρέπει να περιέχει 4 ψηφία."), MessageIcon::Error,
+                                          true);
+        box->setFocus();
+    }
+    m_inExit = false;
+}
+
+void TfrmDownload::spnRingsNumberExit()
+{
+    if (m_inExit)
+        return;
+    m_inExit = true;
+    if (spnRingsNumber->value() == 0 && m_rememberedRings != 0) {
+        const Answer answer = Front::instance().ask(
+            u("Απενεργοποίηση download"),
+            u("Αν ο αριθμός κουδουνισμάτων γίνει 0, στην επόμενη προσπάθεια") + QStringLiteral("\n\r")
+                + u("σύνδεσης ο πίνακας δεν θα απαντήσει. Είστε βέβαιοι;"),
+            Buttons::YesNo, MessageIcon::Warning);
+        if (answer != Answer::Yes) {
+            spnRingsNumber->setValue(m_rememberedRings);
+            writeField(kRings, m_rememberedRings);
+        }
+        spnRingsNumber->setFocus();
+    }
+    m_inExit = false;
+}
+
+void TfrmDownload::ApplyCodeVisibility(bool inClear)
+{
+    for (QLineEdit *box : {edtPanelCode, edtPanelAccessCode, edtCallbackBypassCode})
+        SetCodeBoxMasked(box, !inClear);
+}
+
+void TfrmDownload::btnGetDownloadClick()
+{
+    PanelLink *link = mainWindow().panelLink();
+    if (!link)
+        return;
+    Row row;
+    if (!GetAccessArea(*link, row))
+        return;
+    for (const QString &column : {kDeviceCode, kAccessCode, kCallBackCode, kBypass, kRings})
+        writeField(column, row.value(column));
+    loadFields();
+}
+
+void TfrmDownload::btnSendDownloadClick()
+{
+    PanelLink *link = mainWindow().panelLink();
+    if (!link)
+        return;
+    // The boxes as shown: a value still being edited is sent as it stands.
+    const AccessValues values {edtPanelCode->text(), edtPanelAccessCode->text(), edtCallbackBypassCode->text(),
+                               chkAnswerMachineBypass->isChecked(), spnRingsNumber->value()};
+    SendAccessArea(*link, values);
+}
+
+}  // namespace delvo

@@ -1,0 +1,70 @@
+#pragma once
+// TfrmDownload ("Ρυθμίσεις πρόσβασης"): the codes with which the panel accepts a remote
+// programming call, the answering-machine bypass and the rings, on the current customer's row of
+// table Downloading; Get and Send of the access area; the place of Get all and Send all. The
+// connection manager reads the three code boxes for its code exchange.
+
+#include "core/link/connection.h"
+#include "ui/widgets/page.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QSpinBox;
+
+namespace delvo {
+
+class SchemaTableModel;
+
+class TfrmDownload : public Page {
+    Q_OBJECT
+public:
+    explicit TfrmDownload(TFMain &main);
+    ~TfrmDownload() override;
+
+    QGroupBox *grbDownloadOptions = nullptr;
+    QGroupBox *grbSendGetAll = nullptr;
+    QLineEdit *edtPanelCode = nullptr;
+    QLineEdit *edtPanelAccessCode = nullptr;
+    QLineEdit *edtCallbackBypassCode = nullptr;
+    QCheckBox *chkAnswerMachineBypass = nullptr;
+    QSpinBox *spnRingsNumber = nullptr;
+    QPushButton *btnGetDownload = nullptr;
+    QPushButton *btnSendDownload = nullptr;
+    QPushButton *btnGetAll = nullptr;
+    QPushButton *btnSendAll = nullptr;
+    QProgressBar *prgSendGetAll = nullptr;
+
+    // The three code boxes as shown.
+    AccessCodes accessCodes() const;
+
+    void btnGetDownloadClick();
+    void btnSendDownloadClick();
+
+    // The leave rules of the boxes (run when the focus leaves them).
+    void codeBoxExit(QLineEdit *box);
+    void spnRingsNumberExit();
+
+    // The maker's settings page's "Εμφάνιση": the code boxes in clear (inClear) or masked.
+    void ApplyCodeVisibility(bool inClear) override;
+
+    // Reads the current customer's row into the boxes.
+    void loadFields();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    SchemaTableModel *table() const;
+    QVariant field(const QString &column) const;
+    void writeField(const QString &column, const QVariant &value);
+    QString columnOf(QLineEdit *box) const;
+
+    QString m_rememberedCode;
+    int m_rememberedRings = 0;
+    bool m_loading = false;
+    bool m_inExit = false;
+};
+
+}  // namespace delvo

@@ -1,0 +1,924 @@
+#include "ui/shell/main_window.h"
+
+#include <QApplication>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/link/connection.h"
+#include "core/link/transport.h"
+#include "core/link/exchange.h"
+#include "ui/shell/about_dialog.h"
+#include "core/base/front.h"
+#include "ui/admin/modem_page.h"
+#include "ui/widgets/page.h"
+#include "core/session/session.h"
+
+namespace delvo {
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+struct NavItemSpec {
+    const char *caption;
+    const char *sheet;
+    const char *menuCommand;  // caption of the "Προγραμματισμοί" / "Επικοινωνία" command, or empty
+    const char *right;        // field of Access, or empty
+};
+
+struct NavGroupSpec {
+    const char *caption;
+    const char *objectName;
+    const char *right;  // right that shows the group itself, or empty (then: its items decide)
+    bool hiddenAtStart;
+    QList<NavItemSpec> items;
+};
+
+const QList<NavGroupSpec> &navigation()
+{
+    static const QList<NavGroupSpec> groups = {
+        {"Πελάτες", "nvbGroupCustomers", "CUSTOMERS", false, {
+            {"Στοιχεία πελατών", "tabCustomers", "", "CUSTOMERS"},
+        }},
+        {"Κατάσταση Συστήματος", "nvbGroupStatus", "STATUS", false, {
+            {"Κατάσταση συστήματος", "tabStatus", "", "STATUS"},
+            {"Συμβάντα συστήματος", "tabEvents", "", "EVENTS"},
+            {"Πληροφορίες συστήματος", "tabSystemInfo", "", ""},
+        }},
+        {"Ρυθμίσεις Πίνακα", "nvbGroupPanelSettings", "", false, {
+            {"Παράμετροι πίνακα", "tabParameters", "Παράμετροι", "PARAMETERS"},
+            {"Προγραμματισμός χρόνων", "tabTimes", "Χρόνοι", "TIMES"},
+            {"Προγραμματισμός ζωνών", "tabZones", "Ζώνες", "ZONES"},
+            {"Προγραμματισμός κωδικών", "tabCodes", "Κωδικοί", "CODES"},
+            {"Προγραμματισμός PGM's", "tabPGM", "PGM", "PGM"},
+            {"Προγραμματισμός τηλεφώνων", "tabPhones", "Τηλέφωνα", "PHONES"},
+            {"Παράμετροι κωδικοποιητή", "tabEncoder", "Κωδικοποιητής", "ENCODER"},
+            {"Ρυθμίσεις TCP/IP", "tabTCPIP", "TCP", "TCP"},
+            {"Ενημέρωση με SMS", "tabEventsPhones", "Ενημέρωση με SMS", "EVENTSPHONES"},
+            {"Ρυθμίσεις πρόσβασης", "tabDownload", "Πρόσβαση", "DOWNLOAD"},
+        }},
+        {"Περιφερειακά", "nvbGroupPeripherals", "", false, {
+            {"Ασύρματα περιφερειακά", "tabWireless", "", "WIRELESS"},
+            {"Τροφοδοτικά bus", "tabPowerSupplies", "", "POWERSUPPLIES"},
+        }},
+        {"Επικοινωνία", "nvbGroupCommunication", "COMMUNICATION", false, {
+            {"Ρυθμίσεις επικοινωνίας", "tabCommunication", "Ρυθμίσεις", "COMMUNICATION"},
+        }},
+        {"Πρόσβαση", "nvbGroupUsers", "USERS", false, {
+            {"Δικαιώματα χρηστών", "tabUsers", "", "USERS"},
+        }},
+        {"Κεντρικοί Σταθμοί", "nvbGroupStations", "STATIONS", false, {
+            {"Κεντρικοί σταθμοί", "tabStations", "", "STATIONS"},
+        }},
+        {"Πρότυπα Ρυθμίσεων", "nvbGroupTemplates", "TEMPLATES", true, {
+            {"Πρότυπα", "tabTemplates", "", "TEMPLATES"},
+        }},
+        {"N O R V A", "nvbGroupNorva", "", true, {
+            {"NORVA Settings", "tabNorva", "", ""},
+        }},
+    };
+    return groups;
+}
+
+// Sheets of pagAllPages in page-control order.
+const char *const kSheetOrder[] = {
+    "tabCustomers", "tabStatus", "tabParameters", "tabTimes", "tabZones", "tabCodes", "tabPGM",
+    "tabPhones", "tabEncoder", "tabDownload", "tabEvents", "tabUsers", "tabCommunication", "tabStations",
+    "tabTemplates", "tabNorva", "tabWireless", "tabTCPIP", "tabEventsPhones", "tabSystemInfo",
+    "tabPowerSupplies",
+};
+
+// Page objects shown by a right (sheet -> right).
+const QList<QPair<const char *, const char *>> kPageRights = {
+    {"tabCustomers", "CUSTOMERS"}, {"tabStatus", "STATUS"}, {"tabParameters", "PARAMETERS"},
+    {"tabTimes", "TIMES"}, {"tabZones", "ZONES"}, {"tabCodes", "CODES"}, {"tabPGM", "PGM"},
+    {"tabPhones", "PHONES"}, {"tabEncoder", "ENCODER"}, {"tabDownload", "DOWNLOAD"},
+    {"tabEvents", "EVENTS"}, {"tabUsers", "USERS"}, {"tabCommunication", "COMMUNICATION"},
+    {"tabStations", "STATIONS"}, {"tabWireless", "WIRELESS"}, {"tabTCPIP", "TCP"},
+    {"tabEventsPhones", "EVENTSPHONES"}, {"tabPowerSupplies", "POWERSUPPLIES"},
+};
+
+// The panel commands of every page, by sheet; a page that does not exist yet has none.
+const QList<QPair<const char *, QStringList>> &panelCommands()
+{
+    static const QList<QPair<const char *, QStringList>> commands = {
+        {"tabStatus", {"btnGetStatus", "btnUpdateDateTime", "btnSendBypass", "btnDisarm1", "btnDisarm2",
+                       "btnFullArm1", "btnFullArm2", "btnStayArm1", "btnStayArm2"}},
+        {"tabParameters", {"btnGetParameters", "btnSendParameters", "btnRestoreSettings"}},
+        {"tabTimes", {"btnGetTimes", "btnSendTimes"}},
+        {"tabZones", {"btnGetZonesData", "btnSendZonesData", "btnGetZonesDescriptions", "btnSendZonesDescriptions"}},
+        {"tabCodes", {"btnGetCodes", "btnSendCodes"}},
+        {"tabPGM", {"btnGetPGM", "btnSendPGM"}},
+        {"tabPhones", {"btnGetPhones", "btnSendPhones"}},
+        {"tabEncoder", {"btnGetEncoder", "btnSendEncoder"}},
+        {"tabDownload", {"btnGetDownload", "btnSendDownload", "btnGetAll", "btnSendAll"}},
+        {"tabEvents", {"btnGetEvents"}},
+        {"tabWireless", {"btnDeletePeripherals", "btnGetWireless", "btnSendWireless", "btnRestoreWireless"}},
+        {"tabTCPIP", {"btnSendTCP", "btnGetTCP"}},
+        {"tabEventsPhones", {"btnGetEventsPhones", "btnSendEventsPhones"}},
+        {"tabPowerSupplies", {"btnGetPowerSupplies", "btnSendPowerSupplies"}},
+    };
+    return commands;
+}
+
+// The data groups of every page, disabled as a whole while no customer exists.
+const QList<QPair<const char *, QStringList>> &customerGroups()
+{
+    static const QList<QPair<const char *, QStringList>> groups = {
+        {"tabCustomers", {"grbCustomerData", "grbCustomerNotes", "grbCustomerPhones"}},
+        {"tabParameters", {"grbDiallerParameters", "grbLCDMessage", "grbPanelParameters", "grbPartitionsBells",
+                           "grbMainsCheck"}},
+        {"tabTimes", {"grbTimesPart1", "grbTimesPart2", "grbAlarmDuration"}},
+        {"tabZones", {"grbZones", "tabZones"}},
+        {"tabCodes", {"grbCodes", "grbQuickArmDigit", "grbTechnicianCode"}},
+        {"tabPhones", {"grbCallbackPhone", "grbChannel1Phones", "grbChannel2Phones", "grbStationAPhones",
+                       "grbStationBPhones"}},
+        {"tabEncoder", {"grbEncoderParameters", "grbDaysHoursTest", "grbCustomerCodesStationA",
+                        "grbCustomerCodesStationB", "grbReportCodes"}},
+        {"tabDownload", {"grbDownloadOptions", "grbSendGetAll"}},
+        {"tabEvents", {"grbEventsOptions", "grbEvents"}},
+        {"tabPGM", {"grbPGM"}},
+        {"tabWireless", {"grbRemotes", "grbWirelessSirens", "grbPanicButtons", "grbVariousDetectors",
+                         "grbWirelessReceiver"}},
+        {"tabEventsPhones", {"tabEventsPhones", "grbEventsPhones", "grbSMSLanguage"}},
+        {"tabPowerSupplies", {"grbPowerSupply1", "grbPowerSupply2", "grbPowerSupply3", "grbPowerSupply4"}},
+    };
+    return groups;
+}
+
+const char *const kManuals[] = {
+    "KESTRA_LCD_MANUAL_TECH.pdf",
+    "KESTRA_PLUS_MANUAL_TECH.pdf",
+    "TAMRIN_MANUAL_TECH.pdf",
+    "LUMEN_MANUAL_TECH.pdf",
+};
+
+constexpr int kLampMs = 50;
+constexpr int kOnLineBlinkMs = 500;
+const QSize kDesignedSize(1024, 720);
+
+bool granted(const Row &access, const char *right)
+{
+    // An unset (null) right counts as not granted.
+    const QVariant value = access.value(QString::fromLatin1(right));
+    return !value.isNull() && value.toBool();
+}
+
+}  // namespace
+
+StatusLamp::StatusLamp(const QString &text, const QColor &litColour, QWidget *parent)
+    : QLabel(text, parent), m_colour(litColour)
+{
+    setAlignment(Qt::AlignCenter);
+    setMinimumWidth(60);
+    setLit(false);
+}
+
+void StatusLamp::setLit(bool lit)
+{
+    m_lit = lit;
+    setStyleSheet(lit ? QStringLiteral("color: white; background: %1; font-weight: bold;").arg(m_colour.name())
+                      : QStringLiteral("color: grey;"));
+}
+
+TFMain::TFMain(Session *session, const QString &dataRoot, QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_dataRoot(dataRoot)
+{
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(QStringLiteral("Delvo Lite") + QLatin1Char(' ') + QStringLiteral("v1.6"));
+    connect(this, &TFMain::cancelRequested, this, [this] {
+        if (m_link)
+            m_link->CancelRequested = true;
+    });
+    m_ownLink = std::make_unique<PanelLink>();
+    m_link = m_ownLink.get();
+    m_connection = std::make_unique<ConnectionManager>(*m_ownLink);
+    buildStatusBar();
+    buildMenus();
+    buildSheets();
+    buildNavigation();
+    resize(kDesignedSize);
+
+    if (m_session) {
+        connect(m_session, &Session::customerCounterChanged, this,
+                [this](int, int count) { EnableCustomerEditing(count > 0); });
+        m_session->ShowCustomerCounter();
+        applyRights(m_session->currentUser(), m_session->isAdministrator());
+    }
+    wireConnectionManager();
+    EnablePanelCommands(QString(), false, true);
+
+    // On a small screen the tall groups stop filling their space.
+    if (QScreen *screen = QGuiApplication::primaryScreen(); screen && screen->size().height() < 1024) {
+        for (const auto &[sheetName, groupName] : {QPair<const char *, const char *>{"tabEncoder", "grbReportCodes"},
+                                                  QPair<const char *, const char *>{"tabCustomers", "grbCustomerNotes"}}) {
+            if (QWidget *s = sheet(QString::fromLatin1(sheetName)))
+                if (auto *group = s->findChild<QWidget *>(QString::fromLatin1(groupName)))
+                    group->setSizePolicy(group->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
+        }
+    }
+}
+
+TFMain::~TFMain() = default;
+
+void TFMain::wireConnectionManager()
+{
+    ConnectionManager &manager = *m_connection;
+    connect(&manager, &ConnectionManager::linkStatusChanged, this, [this](bool onLine) { setOnLine(onLine); });
+    connect(&manager, &ConnectionManager::panelModelChanged, this, &TFMain::adaptToPanelModel);
+    connect(&manager, &ConnectionManager::statusTitleChanged, this, [this](const QString &title) {
+        // The live-status page's title; until that page exists, its sheet's title.
+        if (Page *status = page(QStringLiteral("tabStatus"))) {
+            auto *label = status->findChild<QLabel *>(QStringLiteral("lblStatusTitle"));
+            if (!label)
+                label = status->findChild<QLabel *>(QStringLiteral("lblPageTitle"));
+            if (label)
+                label->setText(title);
+        }
+    });
+    manager.pageVisible = [this] {
+        Page *communication = page(QStringLiteral("tabCommunication"));
+        return communication && communication->isVisibleTo(communication->parentWidget());
+    };
+    if (!m_session)
+        return;
+    manager.hasCustomer = [this] { return m_session->customerCount() > 0; };
+    manager.customerPanelPhone = [this] {
+        return m_session->customers().field(QStringLiteral("PANELPHONE")).toString();
+    };
+    manager.writePanelVersion = [this](const QString &version) {
+        m_session->customers().setField(QStringLiteral("PANEL_VERSION"), version);
+    };
+}
+
+void TFMain::adaptToPanelModel(int model)
+{
+    // The TCP/IP module does not fit a Lumen panel.
+    QTreeWidgetItem *tcp = navItem(u("Ρυθμίσεις TCP/IP"));
+    if (!tcp)
+        return;
+    if (model == LumenModel) {
+        m_tcpItemHiddenByModel = m_tcpItemHiddenByModel || !tcp->isHidden();
+        tcp->setHidden(true);
+    } else if (m_tcpItemHiddenByModel) {
+        m_tcpItemHiddenByModel = false;
+        tcp->setHidden(false);
+    }
+}
+
+void TFMain::buildStatusBar()
+{
+    auto *bar = statusBar();
+    bar->setObjectName(QStringLiteral("stbInfo"));
+    prgActionProgress = new QProgressBar(bar);
+    prgActionProgress->setObjectName(QStringLiteral("prgActionProgress"));
+    prgActionProgress->setRange(0, 100);
+    prgActionProgress->setValue(0);
+    prgActionProgress->setTextVisible(false);
+    prgActionProgress->setStyleSheet(
+        QStringLiteral("QProgressBar { background: white; border: 1px solid grey; } QProgressBar::chunk { background: lime; }"));
+    stpInfo = new QLabel(bar);
+    stpInfo->setObjectName(QStringLiteral("stpInfo"));
+    gphOnLineStatus = new StatusLamp(QStringLiteral("OFF LINE"), Qt::red, bar);
+    gphOnLineStatus->setObjectName(QStringLiteral("gphOnLineStatus"));
+    gphOnLineStatus->setMinimumWidth(80);
+    gphRXD = new StatusLamp(QStringLiteral("RXD"), QColor(0, 160, 0), bar);
+    gphRXD->setObjectName(QStringLiteral("gphRXD"));
+    gphTXD = new StatusLamp(QStringLiteral("TXD"), QColor(200, 120, 0), bar);
+    gphTXD->setObjectName(QStringLiteral("gphTXD"));
+    bar->addWidget(prgActionProgress);
+    bar->addWidget(stpInfo, 1);
+    bar->addPermanentWidget(gphOnLineStatus);
+    bar->addPermanentWidget(gphRXD);
+    bar->addPermanentWidget(gphTXD);
+
+    m_onLineBlink = new QTimer(this);
+    m_onLineBlink->setInterval(kOnLineBlinkMs);
+    connect(m_onLineBlink, &QTimer::timeout, this, [this] { gphOnLineStatus->setLit(!gphOnLineStatus->isLit()); });
+    for (QTimer **timer : {&m_rxdTimer, &m_txdTimer}) {
+        *timer = new QTimer(this);
+        (*timer)->setSingleShot(true);
+        (*timer)->setInterval(kLampMs);
+    }
+    connect(m_rxdTimer, &QTimer::timeout, this, [this] { gphRXD->setLit(false); });
+    connect(m_txdTimer, &QTimer::timeout, this, [this] { gphTXD->setLit(false); });
+}
+
+QAction *TFMain::command(const QString &name) const
+{
+    return m_commands.value(name);
+}
+
+QMenu *TFMain::menu(const QString &name) const
+{
+    return m_menus.value(name);
+}
+
+void TFMain::buildMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("Main Menu"));
+    auto addMenu = [this](const char *name, const char *caption) {
+        QMenu *m = menuBar()->addMenu(u(caption));
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setStatusTip(u(caption));
+        m_menus.insert(m->objectName(), m);
+        return m;
+    };
+    auto addCommand = [this](QMenu *m, const char *name, const char *caption, const char *hint = nullptr) {
+        auto *action = new QAction(u(caption), this);
+        action->setObjectName(QString::fromLatin1(name));
+        const QString tip = hint ? u(hint) : u(caption);
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
+        if (m)
+            m->addAction(action);
+        m_commands.insert(action->objectName(), action);
+        return action;
+    };
+
+    QMenu *file = addMenu("mnuFile", "Αρχείο");
+    connect(addCommand(file, "actSave", "Αποθήκευση", "Αποθήκευση όλων των αλλαγών"), &QAction::triggered, this,
+            &TFMain::actSaveExecute);
+    connect(addCommand(file, "actExit", "Έξοδος", "Έξοδος από το πρόγραμμα"), &QAction::triggered, this,
+            &QWidget::close);
+
+    QMenu *programming = addMenu("mnuProgramming", "Προγραμματισμοί");
+    QMenu *communication = addMenu("mnuCommunication", "Επικοινωνία");
+    int index = 0;
+    for (const NavGroupSpec &group : navigation()) {
+        for (const NavItemSpec &item : group.items) {
+            if (!*item.menuCommand)
+                continue;
+            const QString sheetName = QString::fromLatin1(item.sheet);
+            QMenu *target = sheetName == QLatin1String("tabCommunication") ? communication : programming;
+            QAction *action = addCommand(target, "", item.menuCommand);
+            action->setObjectName(sheetName == QLatin1String("tabCommunication")
+                                      ? QStringLiteral("actSettings")
+                                      : QStringLiteral("actShow%1").arg(index++));
+            m_commands.remove(QString());
+            m_commands.insert(action->objectName(), action);
+            connect(action, &QAction::triggered, this, [this, sheetName] { showSheet(sheetName); });
+        }
+    }
+
+    QAction *connectCmd = addCommand(communication, "actConnect", "Σύνδεση", "Σύνδεση με πίνακα");
+    auto *connectionKinds = new QMenu(this);
+    connectionKinds->setObjectName(QStringLiteral("mnuConnectionKind"));
+    const char *const kinds[] = {"Σύνδεση μέσω modem", "Απευθείας σύνδεση (μέσω interface)", "Σύνδεση μέσω TCP/IP - GPRS"};
+    auto *kindGroup = new QActionGroup(this);
+    for (int kind = 0; kind < 3; ++kind) {
+        QAction *action = addCommand(connectionKinds, "", kinds[kind]);
+        action->setObjectName(QStringLiteral("actConnectionKind%1").arg(kind));
+        m_commands.remove(QString());
+        m_commands.insert(action->objectName(), action);
+        action->setCheckable(true);
+        action->setChecked(kind == 0);
+        kindGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, kind] { chooseConnectionKind(kind); });
+    }
+    connectCmd->setMenu(connectionKinds);
+    connect(connectCmd, &QAction::triggered, this, &TFMain::actConnectExecute);
+    connect(addCommand(communication, "actDisconnect", "Αποσύνδεση", "Αποσύνδεση από πίνακα"), &QAction::triggered,
+            this, &TFMain::actDisconnectExecute);
+    connect(addCommand(communication, "actGetAll", "Λήψη όλων"), &QAction::triggered, this,
+            [this] { actGetSendAllExecute(false); });
+    connect(addCommand(communication, "actSendAll", "Αποστολή όλων"), &QAction::triggered, this,
+            [this] { actGetSendAllExecute(true); });
+    connect(addCommand(communication, "actCancel", "Ακύρωση"), &QAction::triggered, this, &TFMain::cancelRequested);
+
+    QMenu *database = addMenu("mnuDatabase", "Βάση Δεδομένων");
+    connect(addCommand(database, "mnuDatabaseCompact", "Συμπίεση", "Συμπίεση βάσης δεδομένων"), &QAction::triggered,
+            this, &TFMain::mnuDatabaseCompactClick);
+    connect(addCommand(database, "mnuDatabaseRepair", "Επισκευή", "Επισκευή βάσης δεδομένων"), &QAction::triggered,
+            this, &TFMain::mnuDatabaseRepairClick);
+
+    QMenu *help = addMenu("mnuHelp", "Βοήθεια");
+    const char *const manualCaptions[] = {"Οδηγίες Kestra Lcd", "Οδηγίες Kestra Plus", "Οδηγίες Tamrin", "Οδηγίες Lumen"};
+    for (int i = 0; i < 4; ++i) {
+        QAction *action = addCommand(help, "", manualCaptions[i]);
+        action->setObjectName(QStringLiteral("actManual%1").arg(i));
+        m_commands.remove(QString());
+        m_commands.insert(action->objectName(), action);
+        connect(action, &QAction::triggered, this, [this, i] { openManual(i); });
+    }
+    connect(addCommand(help, "actAbout", "Περί..."), &QAction::triggered, this, &TFMain::showAbout);
+
+    QToolBar *toolbar = addToolBar(QStringLiteral("Main Toolbar"));
+    toolbar->setObjectName(QStringLiteral("Main Toolbar"));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbar->addAction(command(QStringLiteral("actSave")));
+    toolbar->addSeparator();
+    toolbar->addAction(command(QStringLiteral("actCancel")));
+    toolbar->addSeparator();
+    toolbar->addAction(command(QStringLiteral("actGetAll")));
+    toolbar->addAction(command(QStringLiteral("actSendAll")));
+    toolbar->addSeparator();
+    toolbar->addAction(connectCmd);
+    if (auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(connectCmd)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    toolbar->addAction(command(QStringLiteral("actDisconnect")));
+    command(QStringLiteral("actGetAll"))->setEnabled(false);
+    command(QStringLiteral("actSendAll"))->setEnabled(false);
+}
+
+void TFMain::buildSheets()
+{
+    pagAllPages = new QStackedWidget(this);
+    pagAllPages->setObjectName(QStringLiteral("pagAllPages"));
+    for (const char *name : kSheetOrder) {
+        auto *sheet = new QWidget(pagAllPages);
+        sheet->setObjectName(QString::fromLatin1(name));
+        auto *layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        pagAllPages->addWidget(sheet);
+        m_sheets.insert(sheet->objectName(), sheet);
+    }
+    QHash<QString, QString> titles;
+    for (const NavGroupSpec &group : navigation())
+        for (const NavItemSpec &item : group.items)
+            titles.insert(QString::fromLatin1(item.sheet), u(item.caption));
+
+    for (const PageSlot &slot : pageSlots()) {
+        const QString name = QString::fromLatin1(slot.sheet);
+        QWidget *host = m_sheets.value(name);
+        Page *page = slot.create ? slot.create(*this) : new PlaceholderPage(*this, titles.value(name));
+        page->setParent(host);
+        host->layout()->addWidget(page);
+        m_pages.insert(name, page);
+    }
+    buildSystemInfoSheet(m_sheets.value(QStringLiteral("tabSystemInfo")));
+    auto *templates = new QLabel(titles.value(QStringLiteral("tabTemplates")), m_sheets.value(QStringLiteral("tabTemplates")));
+    m_sheets.value(QStringLiteral("tabTemplates"))->layout()->addWidget(templates);
+
+    connect(pagAllPages, &QStackedWidget::currentChanged, this, [this](int index) {
+        // Leaving a page runs its exit handler; showing a sheet runs its page's show handler.
+        if (Page *left = page(m_previousSheet))
+            left->leaveSheet();
+        m_previousSheet = pagAllPages->widget(index)->objectName();
+        if (Page *entered = page(m_previousSheet))
+            entered->enterSheet();
+    });
+    m_previousSheet = QString::fromLatin1(kSheetOrder[0]);
+}
+
+void TFMain::buildSystemInfoSheet(QWidget *sheet)
+{
+    auto *layout = static_cast<QVBoxLayout *>(sheet->layout());
+    layout->setContentsMargins(8, 8, 8, 8);
+    QLabel *title = makeTitleLabel(u("Πληροφορίες συστήματος"), sheet);
+    title->setObjectName(QStringLiteral("lblSystemInfoTitle"));
+    layout->addWidget(title);
+
+    auto makeGroup = [sheet, layout](const char *name, const char *caption) {
+        auto *group = new QGroupBox(u(caption), sheet);
+        group->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(group);
+        return group;
+    };
+    auto addValueRows = [](QGroupBox *group, const QList<QPair<const char *, const char *>> &rows) {
+        auto *grid = new QGridLayout(group);
+        int row = 0;
+        for (const auto &[caption, valueName] : rows) {
+            grid->addWidget(new QLabel(u(caption), group), row, 0);
+            auto *value = new QLabel(QString(), group);
+            value->setObjectName(QString::fromLatin1(valueName));
+            grid->addWidget(value, row++, 1);
+        }
+        grid->setColumnStretch(1, 1);
+    };
+    addValueRows(makeGroup("grbSystemInfoPanel", "  Πίνακας"),
+                 {{"Τύπος:", "lblPanelType"}, {"Έκδοση firmware:", "lblPanelFirmware"}});
+    QGroupBox *keypads = makeGroup("grbSystemInfoKeypads", "  Πληκτρολόγια");
+    auto *keypadLayout = new QVBoxLayout(keypads);
+    auto *list = new QTreeWidget(keypads);
+    list->setObjectName(QStringLiteral("lstKeypads"));
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels({u("Αριθμός"), u("Τύπος"), u("Έκδοση firmware")});
+    keypadLayout->addWidget(list);
+    addValueRows(makeGroup("grbSystemInfoNexor", "  Nexor"),
+                 {{"Τύπος:", "lblNexorType"}, {"Έκδοση firmware:", "lblNexorFirmware"}, {"IP:", "lblNexorIP"},
+                  {"Mask:", "lblNexorMask"}, {"Gateway:", "lblNexorGateway"}});
+    layout->addStretch();
+}
+
+void TFMain::buildNavigation()
+{
+    nvbMain = new QTreeWidget(this);
+    nvbMain->setObjectName(QStringLiteral("nvbMain"));
+    nvbMain->setHeaderHidden(true);
+    nvbMain->setRootIsDecorated(false);
+    nvbMain->setIndentation(12);
+    for (const NavGroupSpec &group : navigation()) {
+        auto *groupItem = new QTreeWidgetItem(nvbMain, {u(group.caption)});
+        groupItem->setData(0, Qt::UserRole + 1, QString::fromLatin1(group.objectName));
+        QFont bold = groupItem->font(0);
+        bold.setBold(true);
+        groupItem->setFont(0, bold);
+        groupItem->setFlags(Qt::ItemIsEnabled);
+        for (const NavItemSpec &item : group.items) {
+            auto *child = new QTreeWidgetItem(groupItem, {u(item.caption)});
+            child->setData(0, Qt::UserRole, QString::fromLatin1(item.sheet));
+        }
+        groupItem->setExpanded(true);
+        groupItem->setHidden(group.hiddenAtStart);
+    }
+    connect(nvbMain, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        const QString sheetName = item->data(0, Qt::UserRole).toString();
+        if (!sheetName.isEmpty())
+            showSheet(sheetName);
+    });
+
+    auto *splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("splNavigation"));
+    splitter->addWidget(nvbMain);
+    splitter->addWidget(pagAllPages);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 800});
+    setCentralWidget(splitter);
+    // The progress pane is as wide as the navigation bar.
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { prgActionProgress->setFixedWidth(nvbMain->width()); });
+    prgActionProgress->setFixedWidth(220);
+}
+
+QTreeWidgetItem *TFMain::navGroup(const QString &caption) const
+{
+    for (int i = 0; i < nvbMain->topLevelItemCount(); ++i)
+        if (nvbMain->topLevelItem(i)->text(0) == caption)
+            return nvbMain->topLevelItem(i);
+    return nullptr;
+}
+
+QTreeWidgetItem *TFMain::navItem(const QString &caption) const
+{
+    for (int i = 0; i < nvbMain->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *group = nvbMain->topLevelItem(i);
+        for (int j = 0; j < group->childCount(); ++j)
+            if (group->child(j)->text(0) == caption)
+                return group->child(j);
+    }
+    return nullptr;
+}
+
+bool TFMain::isNavGroupVisible(const QString &caption) const
+{
+    QTreeWidgetItem *group = navGroup(caption);
+    return group && !group->isHidden();
+}
+
+bool TFMain::isNavItemVisible(const QString &caption) const
+{
+    QTreeWidgetItem *item = navItem(caption);
+    return item && !item->isHidden() && !item->parent()->isHidden();
+}
+
+void TFMain::clickNavItem(const QString &caption)
+{
+    if (QTreeWidgetItem *item = navItem(caption); item && !item->isHidden())
+        Q_EMIT nvbMain->itemClicked(item, 0);
+}
+
+void TFMain::showMakerPage()
+{
+    if (QTreeWidgetItem *group = navGroup(QStringLiteral("N O R V A")))
+        group->setHidden(false);
+    showSheet(QStringLiteral("tabNorva"));
+}
+
+QWidget *TFMain::sheet(const QString &name) const
+{
+    return m_sheets.value(name);
+}
+
+Page *TFMain::page(const QString &sheetName) const
+{
+    return m_pages.value(sheetName);
+}
+
+void TFMain::showSheet(const QString &name)
+{
+    if (QWidget *s = sheet(name))
+        pagAllPages->setCurrentWidget(s);
+}
+
+QString TFMain::currentSheet() const
+{
+    return pagAllPages->currentWidget()->objectName();
+}
+
+void TFMain::applyRights(const Row &access, bool administrator)
+{
+    if (administrator)
+        return;  // the administrator sees everything
+    for (int i = 0; i < nvbMain->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *groupItem = nvbMain->topLevelItem(i);
+        const NavGroupSpec &group = navigation().at(i);
+        bool anyItem = false;
+        for (int j = 0; j < groupItem->childCount(); ++j) {
+            const NavItemSpec &item = group.items.at(j);
+            const bool visible = !*item.right || granted(access, item.right);
+            groupItem->child(j)->setHidden(!visible);
+            anyItem = anyItem || (visible && *item.right);
+        }
+        if (*group.right)
+            groupItem->setHidden(!granted(access, group.right));
+        else if (QString::fromLatin1(group.objectName) != QLatin1String("nvbGroupNorva"))
+            groupItem->setHidden(!anyItem);  // "Ρυθμίσεις Πίνακα" and "Περιφερειακά": hidden when all items are
+    }
+    for (const auto &[sheetName, right] : kPageRights)
+        if (Page *p = page(QString::fromLatin1(sheetName)))
+            p->setVisible(granted(access, right));
+    if (Page *status = page(QStringLiteral("tabStatus")))
+        if (auto *wireless = status->findChild<QWidget *>(QStringLiteral("tabWiPer")))
+            wireless->setVisible(granted(access, "WIRELESS"));
+    menu(QStringLiteral("mnuProgramming"))->menuAction()->setVisible(false);
+    menu(QStringLiteral("mnuDatabase"))->menuAction()->setVisible(false);
+    command(QStringLiteral("actSettings"))->setVisible(false);
+}
+
+void TFMain::EnablePanelCommands(const QString &senderName, bool enable, bool connectEnable)
+{
+    for (const auto &[sheetName, names] : panelCommands()) {
+        Page *p = page(QString::fromLatin1(sheetName));
+        if (!p)
+            continue;
+        for (const QString &name : names)
+            if (auto *button = p->findChild<QWidget *>(name))
+                button->setEnabled(enable);
+    }
+    if (Page *communication = page(QStringLiteral("tabCommunication")))
+        if (auto *button = communication->findChild<QWidget *>(QStringLiteral("btnConnect")))
+            button->setEnabled(connectEnable);
+    command(QStringLiteral("actConnect"))->setEnabled(connectEnable);
+    command(QStringLiteral("actGetAll"))->setEnabled(linkConnected() && enable);
+    command(QStringLiteral("actSendAll"))->setEnabled(linkConnected() && enable);
+    menu(QStringLiteral("mnuDatabase"))->setEnabled(!linkConnected());
+    if (senderName == QLatin1String("btnGetEvents"))
+        if (Page *events = page(QStringLiteral("tabEvents")))
+            if (auto *cancel = events->findChild<QWidget *>(QStringLiteral("btnCancelEvents")))
+                if (auto *get = events->findChild<QWidget *>(QStringLiteral("btnGetEvents")))
+                    cancel->setEnabled(!get->isEnabled());
+}
+
+void TFMain::EnableCustomerEditing(bool enable)
+{
+    for (const auto &[sheetName, names] : customerGroups()) {
+        Page *p = page(QString::fromLatin1(sheetName));
+        if (!p)
+            continue;
+        for (const QString &name : names)
+            if (auto *group = p->findChild<QWidget *>(name))
+                group->setEnabled(enable);
+    }
+}
+
+void TFMain::ShowStatusText(const QString &text)
+{
+    stpInfo->setText(text);
+    stpInfo->repaint();
+}
+
+void TFMain::setProgress(int percent)
+{
+    prgActionProgress->setValue(qBound(0, percent, 100));
+    prgActionProgress->repaint();
+}
+
+void TFMain::setCloseAllowed(bool allowed)
+{
+    m_closeAllowed = allowed;
+    command(QStringLiteral("actExit"))->setEnabled(allowed);
+}
+
+void TFMain::lightLamp(Lamp lamp)
+{
+    StatusLamp *target = lamp == Lamp::Receive ? gphRXD : gphTXD;
+    target->setLit(true);
+    (lamp == Lamp::Receive ? m_rxdTimer : m_txdTimer)->start();
+}
+
+void TFMain::setOnLine(bool onLine)
+{
+    m_onLine = onLine;
+    gphOnLineStatus->setText(onLine ? QStringLiteral("ON LINE") : QStringLiteral("OFF LINE"));
+    if (onLine) {
+        gphOnLineStatus->setLit(true);
+        m_onLineBlink->start();
+    } else {
+        m_onLineBlink->stop();
+        gphOnLineStatus->setLit(false);
+    }
+}
+
+void TFMain::setLinkConnected(bool connected)
+{
+    m_linkConnected = connected;
+    if (m_link)
+        m_link->LinkConnected = connected;
+}
+
+bool TFMain::linkConnected() const
+{
+    return m_link ? m_link->LinkConnected : m_linkConnected;
+}
+
+void TFMain::actSaveExecute()
+{
+    if (m_session)
+        m_session->saveCustomerChanges();
+}
+
+void TFMain::pressPageButton(const QString &sheetName, const QString &buttonName)
+{
+    if (Page *p = page(sheetName))
+        if (auto *button = p->findChild<QAbstractButton *>(buttonName))
+            button->click();
+}
+
+void TFMain::actConnectExecute()
+{
+    auto *communication = qobject_cast<TfrmModem *>(page(QStringLiteral("tabCommunication")));
+    if (communication)
+        communication->updateFromCustomer();
+    if (m_session && m_session->customerCount() == 0) {
+        Front::instance().showMessage(u("Σφάλμα πελατών"),
+                                      u("Για να μπορέσετε να κάνετε κλήση δημιουργήστε καινούργιο πελάτη στη σελίδα \"Πελάτες\"."),
+                                      MessageIcon::Warning);
+        return;
+    }
+    // The page comes first when the chosen way lacks its data, so the person sees what to fill in.
+    if (communication && communication->connectDataMissing())
+        showSheet(QStringLiteral("tabCommunication"));
+    pressPageButton(QStringLiteral("tabCommunication"), QStringLiteral("btnConnect"));
+}
+
+void TFMain::actDisconnectExecute()
+{
+    pressPageButton(QStringLiteral("tabCommunication"), QStringLiteral("btnDisconnect"));
+}
+
+void TFMain::chooseConnectionKind(int kind)
+{
+    command(QStringLiteral("actConnect"))->setToolTip(command(QStringLiteral("actConnectionKind%1").arg(kind))->text());
+    command(QStringLiteral("actConnect"))->setStatusTip(command(QStringLiteral("actConnectionKind%1").arg(kind))->text());
+    Q_EMIT connectionKindChosen(kind);
+}
+
+void TFMain::actGetSendAllExecute(bool send)
+{
+    const Answer answer = send
+        ? Front::instance().ask(u("Επιβεβαίωση αποστολής όλων"),
+                                u("Είστε βέβαιοι ότι θέλετε να κάνετε αποστολή όλων των προγραμματισμών;"),
+                                Buttons::OkCancel, MessageIcon::Warning)
+        : Front::instance().ask(u("Επιβεβαίωση λήψης όλων"),
+                                u("Είστε βέβαιοι ότι θέλετε να κάνετε λήψη όλων των προγραμματισμών;"),
+                                Buttons::OkCancel, MessageIcon::Warning);
+    if (answer == Answer::Cancel)
+        return;
+    showSheet(QStringLiteral("tabDownload"));
+    pressPageButton(QStringLiteral("tabDownload"), send ? QStringLiteral("btnSendAll") : QStringLiteral("btnGetAll"));
+}
+
+QString TFMain::manualPath(int index) const
+{
+    return QDir(m_dataRoot).filePath(QStringLiteral("Help/") + QString::fromLatin1(kManuals[index]));
+}
+
+bool TFMain::openManual(int index)
+{
+    const QString path = manualPath(index);
+    if (!QFileInfo::exists(path)) {
+        // The system's own text for a file that is not there.
+        Front::instance().showMessage(QStringLiteral("Delvo Lite"),
+                                      QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                                          QString::fromLocal8Bit(std::strerror(ENOENT)),
+                                      MessageIcon::Error);
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TFMain::showAbout()
+{
+    TFAbout about(this);
+    about.exec();
+}
+
+void TFMain::mnuDatabaseCompactClick()
+{
+    if (m_session)
+        m_session->compactCustomerDatabase(MaintenanceMode::User);
+}
+
+void TFMain::mnuDatabaseRepairClick()
+{
+    if (m_session)
+        m_session->repairCustomerDatabase(MaintenanceMode::User);
+}
+
+bool TFMain::closeQuery()
+{
+    Q_EMIT cancelRequested();
+    if (m_session && m_session->customerTransactionActive()) {
+        const Answer answer = Front::instance().ask(u("Αποθήκευση αλλαγών"),
+                                                    u("Θέλετε να αποθηκευτούν οι αλλαγές που έχετε κάνει;"),
+                                                    Buttons::YesNoCancel, MessageIcon::Warning);
+        if (answer == Answer::Cancel)
+            return false;
+        if (answer == Answer::Yes)
+            m_session->saveCustomerChanges();
+        else
+            m_session->discardCustomerChanges();
+    }
+    // The users page's exit handler first, then the stations page's.
+    for (const char *name : {"tabUsers", "tabStations"})
+        if (Page *p = page(QString::fromLatin1(name)))
+            p->leaveSheet();
+    // The panel is told that the connection ends, and the port is let go.
+    if (linkConnected())
+        m_connection->DisconnectPanel();
+    m_connection->modem().CloseComPort();
+    return true;
+}
+
+void TFMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_closeAllowed || !closeQuery()) {
+        event->ignore();
+        return;
+    }
+    for (Page *p : std::as_const(m_pages))
+        p->formClose();
+    event->accept();
+}
+
+void TFMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        if (Page *first = page(currentSheet()))
+            first->enterSheet();
+    }
+}
+
+void TFMain::restorePlacement(const QMap<QString, QVariant> &form)
+{
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1280, 1024);
+    const int width = form.value(QStringLiteral("Width"), kDesignedSize.width()).toInt();
+    const int height = form.value(QStringLiteral("Height"), kDesignedSize.height()).toInt();
+    const int left = form.value(QStringLiteral("Left"), screen.x() + (screen.width() - width) / 2).toInt();
+    const int top = form.value(QStringLiteral("Top"), screen.y() + (screen.height() - height) / 2).toInt();
+    resize(width, height);
+    move(left, top);
+    switch (form.value(QStringLiteral("State"), 0).toInt()) {
+    case 1:
+        setWindowState(Qt::WindowMinimized);
+        break;
+    case 2:
+        setWindowState(Qt::WindowMaximized);
+        break;
+    default:
+        setWindowState(Qt::WindowNoState);
+        break;
+    }
+}
+
+QMap<QString, QVariant> TFMain::placement() const
+{
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    return {{QStringLiteral("Width"), normal.width()},
+            {QStringLiteral("Height"), normal.height()},
+            {QStringLiteral("Left"), normal.x()},
+            {QStringLiteral("Top"), normal.y()},
+            {QStringLiteral("State"), state}};
+}
+
+}  // namespace delvo

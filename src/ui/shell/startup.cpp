@@ -1,0 +1,146 @@
+#include "ui/shell/startup.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "core/database/data_module.h"
+#include "core/base/data_root.h"
+#include "core/database/user_records.h"
+#include "core/link/exchange.h"
+#include "core/link/trace.h"
+#include "core/link/transport.h"
+#include "ui/shell/gui_front.h"
+#include "ui/shell/login_dialog.h"
+#include "ui/shell/main_window.h"
+#include "core/session/session.h"
+#include "ui/shell/splash_window.h"
+
+namespace delvo {
+
+namespace {
+
+const char *const kFormKeys[] = {"Left", "Top", "Width", "Height", "State"};
+
+QMap<QString, QVariant> readForm(const IniFile &settings)
+{
+    QMap<QString, QVariant> form;
+    const QString section = QString::fromLatin1(ini::kFormSection);
+    for (const char *key : kFormKeys) {
+        bool ok = false;
+        const int value = settings.value(section, QString::fromLatin1(key)).toInt(&ok);
+        if (ok)
+            form.insert(QString::fromLatin1(key), value);
+    }
+    return form;
+}
+
+void writeForm(IniFile &settings, const QMap<QString, QVariant> &form)
+{
+    const QString section = QString::fromLatin1(ini::kFormSection);
+    for (auto it = form.cbegin(); it != form.cend(); ++it)
+        settings.setValue(section, it.key(), it.value().toInt());
+}
+
+}  // namespace
+
+void openProtocolTrace(PanelLink &link, const QStringList &arguments, const IniFile &settings)
+{
+    // The command line wins over the settings file.
+    QString path = ProtocolTrace::fileFromArguments(arguments);
+    if (path.isEmpty())
+        path = settings.value(QString::fromLatin1(kTraceSettingsSection), QString::fromLatin1(kTraceSettingsFileKey))
+                   .trimmed();
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!link.trace().open(path, &error))
+        qWarning("Delvo Lite: the protocol trace %s cannot be written: %s", qPrintable(path), qPrintable(error));
+}
+
+int RunProgram(QApplication &app)
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption makerPage(QStringLiteral("maker-page"),
+                                 QStringLiteral("Show the maker's settings page (maintenance)."));
+    parser.addOption(makerPage);
+    QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Folder of the settings and databases."),
+                               QStringLiteral("DIR"));
+    parser.addOption(dataDir);
+    QCommandLineOption trace(QStringLiteral("trace"),
+                             QStringLiteral("Append every exchange with the panel to FILE (secrets masked)."),
+                             QStringLiteral("FILE"));
+    parser.addOption(trace);
+    parser.process(app);
+
+    // Until the main window shows, closing a dialog must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto *translator = new GreekQtTranslator(&app);
+    QCoreApplication::installTranslator(translator);
+    WidgetFront front;
+
+    // The data module first: finds, upgrades and opens the databases; at the first start it asks
+    // for the administrator.
+    DataModule data;
+    DataModuleOptions options;
+    options.dataRoot = ResolveDataRoot(parser.value(dataDir));
+    options.askAdministrator = []() -> std::optional<AdministratorAccount> {
+        TFFirstAdmin dialog;
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return AdministratorAccount{dialog.userName(), dialog.password()};
+    };
+    if (!data.DataModuleCreate(options))
+        return 1;
+
+    Session session(data);
+    int result = 0;
+    {
+        TFLogin login([&](const QString &userName, const QString &password) {
+            try {
+                const std::optional<LoginUser> user = CheckLogin(data, userName, password);
+                if (user)
+                    session.setCurrentUser(user->access, user->administrator);
+                return user.has_value();
+            } catch (const DatabaseError &e) {
+                Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
+                return false;
+            }
+        });
+        login.exec();
+        if (!login.LoginSucceeded()) {
+            data.DataModuleDestroy();
+            return 0;
+        }
+    }
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto splash = std::make_unique<TFSplash>();
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+    {
+        TFMain main(&session, data.dataRoot());
+        front.setMainWindow(&main);
+        openProtocolTrace(*main.panelLink(), QCoreApplication::arguments(), data.settings());
+        splash.reset();
+        QApplication::restoreOverrideCursor();
+        const QMap<QString, QVariant> form = readForm(data.settings());
+        main.restorePlacement(form);
+        QApplication::setQuitOnLastWindowClosed(true);
+        if (parser.isSet(makerPage))
+            main.showMakerPage();
+        if (form.value(QStringLiteral("State")).toInt() == 1)
+            main.showMinimized();
+        else
+            main.show();
+        result = app.exec();
+        writeForm(data.settings(), main.placement());
+        front.setMainWindow(nullptr);
+    }
+    data.DataModuleDestroy();
+    return result;
+}
+
+}  // namespace delvo

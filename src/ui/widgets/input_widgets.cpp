@@ -1,0 +1,80 @@
+#include "ui/widgets/input_widgets.h"
+
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace delvo {
+
+KeyFilter::KeyFilter(QLineEdit *box, std::function<bool(QChar)> allowed, std::function<void()> onEnter)
+    : QObject(box), m_allowed(std::move(allowed)), m_onEnter(std::move(onEnter))
+{
+    box->installEventFilter(this);
+}
+
+bool KeyFilter::phoneCharacter(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',');
+}
+
+bool KeyFilter::hexCharacter(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+           || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+}
+
+bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (m_onEnter)
+            m_onEnter();
+        return true;
+    }
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->text().isEmpty())
+        return false;
+    // A character key: control characters (Ctrl combinations) are dropped as well.
+    const QChar c = key->text().at(0);
+    return !(c.isPrint() && m_allowed(c));
+}
+
+void makeRadioGroup(const QList<QRadioButton *> &group)
+{
+    auto *buttons = new QButtonGroup(group.first()->parent());
+    for (QRadioButton *button : group)
+        buttons->addButton(button);
+}
+
+int chosenRadio(const QList<QRadioButton *> &group)
+{
+    for (int i = 0; i < group.size(); ++i)
+        if (group[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void chooseRadio(const QList<QRadioButton *> &group, int index)
+{
+    if (index >= 0 && index < group.size()) {
+        group[index]->setChecked(true);
+        return;
+    }
+    // An exclusive group refuses to clear its chosen button; for a moment it is not exclusive.
+    QButtonGroup *buttons = group.first()->group();
+    const bool exclusive = buttons && buttons->exclusive();
+    if (buttons)
+        buttons->setExclusive(false);
+    for (QRadioButton *button : group) {
+        const bool autoExclusive = button->autoExclusive();
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(autoExclusive);
+    }
+    if (buttons)
+        buttons->setExclusive(exclusive);
+}
+
+}  // namespace delvo

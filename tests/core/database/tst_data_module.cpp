@@ -1,0 +1,497 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "core/database/credential.h"
+#include "core/base/data_root.h"
+#include "core/database/defaults.h"
+#include "core/database/table_model.h"
+#include "support/database_fixture.h"
+#include "support/recording_front.h"
+
+using namespace delvo;
+using namespace delvo::test;
+
+class TestDataModule : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartCreatesFilesAndAdministrator();
+    void cancelledFirstStartCreatesNothing();
+    void filesWithoutCustomerDatabaseEndTheStart();
+    void secondCopyIsRefused();
+    void defaultsCountsAndValues();
+    void defaultsProgressAndStatus();
+    void secondCustomerLeavesFirstUntouched();
+    void failedDefaultsRollBack();
+    void rowsRoundTrip();
+    void noSecretInClearText();
+    void legacyPlainValueEncipheredAtNextWrite();
+    void missingKeyFileWithEncipheredValues();
+    void currentRecordRestored_data();
+    void currentRecordRestored();
+    void eventEmptyAfterRestart();
+    void detailTablesFollowCurrentCustomer();
+    void firstEditStartsTransaction();
+    void emptyCustomerDatabaseRestartsCounters();
+    void foreignCustomerFileRefused();
+    void loginRehashesClearText();
+    void busyDatabaseRefusesWholeWrite();
+};
+
+static int count(DataModule &m, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q = m.connection(DatabaseId::Customer).exec(sql, values);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+void TestDataModule::firstStartCreatesFilesAndAdministrator()
+{
+    RecordingFront front;
+    DatabaseFixture db(DatabaseFixture::Root::Empty);
+    DataModule &m = db.start();
+    QCOMPARE(db.administratorQuestions(), 1);
+    for (const char *file : {"DelvoLite.ABS", "Modems.ABS", "Stations.ABS", "Users.ABS", "Events.ABS"})
+        QVERIFY2(QFile::exists(db.filePath(QString::fromLatin1(file))), file);
+    QCOMPARE(m.databaseName(DatabaseId::Customer), QStringLiteral("DelvoLite"));
+    QVERIFY(!m.upgradedAtStart());
+    QSqlQuery q = m.connection(DatabaseId::Users).exec(QStringLiteral("SELECT * FROM \"Access\""));
+    QVERIFY(q.next());
+    QCOMPARE(q.value("ACCESS_ID").toInt(), 1);
+    QCOMPARE(q.value("USERNAME").toString(), QStringLiteral("admin"));
+    QVERIFY(IsHashedCredential(q.value("PASSWORD").toString()));
+    QVERIFY(VerifyCredential(q.value("PASSWORD").toString(), QStringLiteral("Admin#1")));
+    for (const Column &c : TableNamed(QStringLiteral("Access")).columns)
+        if (c.type == ColumnType::Logical)
+            QVERIFY2(q.value(c.name).toInt() == 1, qPrintable(c.name));
+    QVERIFY(!q.next());
+    const QString key = KeyFilePath(db.root());
+    QCOMPARE(QFile::permissions(key) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+    QVERIFY(front.messages.isEmpty());
+    db.start();  // the second start asks nothing
+    QCOMPARE(db.administratorQuestions(), 1);
+}
+
+void TestDataModule::cancelledFirstStartCreatesNothing()
+{
+    RecordingFront front;
+    DatabaseFixture db(DatabaseFixture::Root::Empty);
+    db.adminAnswer = std::nullopt;
+    QVERIFY(!db.tryStart());
+    QCOMPARE(QDir(db.databasesDir()).entryList(QDir::Files), QStringList());
+    QVERIFY(!QFile::exists(KeyFilePath(db.root())));
+}
+
+void TestDataModule::filesWithoutCustomerDatabaseEndTheStart()
+{
+    RecordingFront front;
+    DatabaseFixture db(DatabaseFixture::Root::Empty);
+    db.runSql(QStringLiteral("Users.ABS"), QStringLiteral("CREATE TABLE t (a)"));
+    QVERIFY(!db.tryStart());
+    QCOMPARE(front.messages.size(), 1);
+    QCOMPARE(front.messages.first().caption, QString::fromUtf8("Σφάλμα βάσης δεδομένων"));
+    QCOMPARE(front.messages.first().text,
+             QString::fromUtf8("Δεν στάθηκε δυνατόν να βρεθεί η βάση δεδομένων των χρηστών.\n\rΗ εφαρμογή θα τερματιστεί."));
+    QCOMPARE(front.messages.first().icon, MessageIcon::Error);
+    QVERIFY(!QFile::exists(db.filePath(QStringLiteral("DelvoLite.ABS"))));
+}
+
+void TestDataModule::secondCopyIsRefused()
+{
+    RecordingFront front;
+    DatabaseFixture db;
+    db.start();
+    DataModule second;
+    DataModuleOptions options;
+    options.dataRoot = db.root();
+    QVERIFY(!second.DataModuleCreate(options));
+    QCOMPARE(front.messages.size(), 1);
+    QVERIFY(front.messages.first().text.contains(QDir::toNativeSeparators(db.root())));
+}
+
+void TestDataModule::defaultsCountsAndValues()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    const int id = db.addCustomer(QStringLiteral("First"));
+    const TableSet rows = m.readCustomerRows(id);
+    const QMap<QString, int> expected{
+        {"Codes", 97},         {"Technician", 1}, {"Downloading", 1},          {"Encoder", 41},
+        {"EncoderParameters", 1}, {"Parameters", 1}, {"PGM", 12},             {"Phones", 1},
+        {"TimesPart1", 1},     {"TimesPart2", 1}, {"Zones", 16},              {"Expansion1", 16},
+        {"ZonesLumen", 16},    {"WirelessPeripherals1", 48}, {"WirelessReceiver1", 1}, {"Tcp", 1},
+        {"EventsPhones1", 77}, {"EventsPhones2", 77}, {"SMSLanguage", 1},     {"PowerSupplies", 1},
+        {"WirelessPeripherals2", 0}, {"WirelessReceiver2", 0}};
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(rows.value(it.key()).size() == it.value(), qPrintable(it.key()));
+        for (const Row &r : rows.value(it.key()))
+            QCOMPARE(r.value("CUSTOMER_ID").toInt(), id);
+    }
+    const DefaultValues defaults;
+    const Rows codes = rows.value("Codes");
+    QCOMPARE(codes.first().value("CODE").toString(), defaults.masterCode);
+    QCOMPARE(codes.first().value("CODE_LEVEL").toString(), QString::fromUtf8("ΚΥΡΙΟΣ ΚΩΔΙΚΟΣ"));
+    QCOMPARE(codes.first().value("BELONG_PART").toInt(), 0);
+    QCOMPARE(codes.first().value("CONTROL_PART2").toBool(), true);
+    for (int i = 1; i < 97; ++i) {
+        QCOMPARE(codes.at(i).value("CODE_NUMBER").toInt(), i + 1);
+        QCOMPARE(codes.at(i).value("CODE").toString(), QString());
+        QCOMPARE(codes.at(i).value("BELONG_PART").toInt(), 1);
+        QCOMPARE(codes.at(i).value("CONTROL_PART1").toBool(), true);
+        QCOMPARE(codes.at(i).value("CONTROL_PART2").toBool(), false);
+    }
+    for (const char *table : {"Zones", "ZonesLumen", "Expansion1"})
+        for (const Row &z : rows.value(table))
+            QCOMPARE(z.value("DELAY").toInt(), z.value("ZONE_NUMBER").toInt() == 1 && QByteArray(table) != "Expansion1" ? 10 : 0);
+    QCOMPARE(rows.value("Zones").first().value("AFFECT_ARMING").toBool(), false);
+    QCOMPARE(rows.value("Expansion1").first().value("ZONE_NUMBER").toInt(), 17);
+    QCOMPARE(rows.value("Expansion1").last().value("AFFECT_ARMING").toBool(), true);
+    QCOMPARE(rows.value("EventsPhones1").at(75).value("EVENT").toString(), QString::fromUtf8("ΑΠΟΤΥΧΙΑ ΤΕΣΤ ΜΠΑΤΑΡΙΑΣ"));
+    QCOMPARE(rows.value("EventsPhones1").at(76).value("EVENT").toString(),
+             QString::fromUtf8("ΕΠΑΝΑΦΟΡΑ ΑΠΟΤΥΧΙΑΣ ΤΕΣΤ ΜΠΑΤΑΡΙΑΣ"));
+    const Row tcp = rows.value("Tcp").first();
+    QCOMPARE(tcp.value("STATION2_IP1_CHANNEL_TCPIP").toBool(), true);
+    QCOMPARE(tcp.value("STATION2_IP1_CHANNEL_GPRS").toBool(), false);
+    QCOMPARE(tcp.value("STATION1_ENCRYPTION_KEY").toString(), defaults.encryptionKey);
+    QCOMPARE(rows.value("Technician").first().value("DEFAULT_CODE").toString(), defaults.technicianCode);
+    QCOMPARE(rows.value("Downloading").first().value("RINGS").toInt(), 8);
+    QCOMPARE(rows.value("Parameters").first().value("AUTO_DAYLIGHT").toBool(), true);  // column default
+    QCOMPARE(rows.value("WirelessReceiver1").first().value("DATA_TRANSFER").toInt(), 0);
+    QCOMPARE(rows.value("PowerSupplies").first().value("PS_4_MAX_CURRENT_5").toDouble(), 700.0);
+    QCOMPARE(rows.value("SMSLanguage").first().value("CHANNEL_B_PHONE_3").toString(), QString::fromUtf8("ΕΛΛΗΝΙΚΑ"));
+    QCOMPARE(rows.value("Encoder").last().value("DESCRIPTION").toString(), QString::fromUtf8("ΛΗΞΗ ΠΡΟΓΡΑΜΜΑΤΙΣΜΟΥ ΠΙΝΑΚΑ"));
+    QVERIFY(!m.inTransaction(DatabaseId::Customer));
+}
+
+void TestDataModule::defaultsProgressAndStatus()
+{
+    DatabaseFixture db;
+    db.start();
+    RecordingFront front;
+    db.addCustomer(QStringLiteral("First"));
+    QCOMPARE(front.progress, QList<int>({8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 90, 92, 95, 100, 0}));
+    QCOMPARE(front.statusTexts.first(), QString::fromUtf8("Δημιουργία σελίδας κωδικών..."));
+    QCOMPARE(front.statusTexts.at(front.statusTexts.size() - 2), QString::fromUtf8("Ανανέωση βάσης δεδομένων..."));
+    QCOMPARE(front.statusTexts.last(), QString());
+}
+
+void TestDataModule::secondCustomerLeavesFirstUntouched()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    const int first = db.addCustomer(QStringLiteral("First"));
+    const TableSet before = m.readCustomerRows(first);
+    const int second = db.addCustomer(QStringLiteral("Second"));
+    QVERIFY(second != first);
+    QCOMPARE(m.readCustomerRows(first), before);
+    QCOMPARE(m.readCustomerRows(second).value("Codes").size(), 97);
+}
+
+void TestDataModule::failedDefaultsRollBack()
+{
+    RecordingFront front;
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    m.connection(DatabaseId::Customer).exec(QStringLiteral("DROP TABLE \"PowerSupplies\""));
+    m.connection(DatabaseId::Customer).exec(QStringLiteral("INSERT INTO \"Customers\" (\"LASTNAME\") VALUES ('X')"));
+    QVERIFY(!m.CreateCustomerDefaults(1));
+    QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM \"Codes\"")), 0);
+    QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM \"Tcp\"")), 0);
+    QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM \"Customers\"")), 1);
+    QVERIFY(!m.inTransaction(DatabaseId::Customer));
+    QVERIFY(front.messages.isEmpty());
+    QCOMPARE(front.progress.last(), 0);
+}
+
+void TestDataModule::rowsRoundTrip()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    const int id = db.addCustomer(QStringLiteral("First"));
+    TableSet set = m.readCustomerRows(id);
+    set["Codes"][5]["CODE"] = QStringLiteral("4321");
+    set["Technician"][0]["TECHNICIAN_CODE"] = QStringLiteral("7777");
+    set["Zones"][3]["BELL"] = true;
+    set["PGM"].removeLast();                                        // fewer rows: the last is deleted
+    set["Encoder"].append(Row{{QStringLiteral("SERIAL"), 42}});      // more rows: appended
+    m.writeCustomerRows(id, set);
+    const TableSet back = m.readCustomerRows(id);
+    QCOMPARE(back.value("Codes").at(5).value("CODE").toString(), QStringLiteral("4321"));
+    QCOMPARE(back.value("Technician").first().value("TECHNICIAN_CODE").toString(), QStringLiteral("7777"));
+    QCOMPARE(back.value("Zones").at(3).value("BELL").toBool(), true);
+    QCOMPARE(back.value("PGM").size(), 11);
+    QCOMPARE(back.value("Encoder").size(), 42);
+    QCOMPARE(back.value("Encoder").last().value("CUSTOMER_ID").toInt(), id);
+
+    // A failing table undoes the whole write.
+    TableSet bad{{"Codes", {Row{{"CODE", "0000"}}}}, {"NoSuchTable", {}}};
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m.writeCustomerRows(id, bad));
+    QCOMPARE(m.readCustomerRows(id).value("Codes").first().value("CODE").toString(), DefaultValues().masterCode);
+}
+
+void TestDataModule::noSecretInClearText()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    const int id = db.addCustomer(QStringLiteral("First"));
+    TableSet set = m.readCustomerRows(id);
+    set["Codes"][1]["CODE"] = QStringLiteral("5831");
+    set["Technician"][0]["TECHNICIAN_CODE"] = QStringLiteral("6942");
+    set["Downloading"][0]["CALLBACK_CODE"] = QStringLiteral("8264");
+    set["Tcp"][0]["STATION2_ENCRYPTION_KEY"] = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F90");
+    set["Tcp"][0]["SIM_PASSWORD"] = QStringLiteral("simsecret");
+    m.writeCustomerRows(id, set);
+    db.stop();
+    QStringList secrets{"5831", "6942", "8264", "A1B2C3D4E5F60718293A4B5C6D7E8F90", "simsecret", "Admin#1",
+                        DefaultValues().masterCode, DefaultValues().encryptionKey};
+    for (const char *file : {"DelvoLite.ABS", "Users.ABS"}) {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {db.filePath(QString::fromLatin1(file)), QStringLiteral(".dump")});
+        QVERIFY(sqlite.waitForFinished());
+        const QByteArray dump = sqlite.readAllStandardOutput();
+        QVERIFY(dump.contains("CREATE TABLE"));
+        for (const QString &s : secrets)
+            QVERIFY2(!dump.contains(s.toUtf8()), qPrintable(s));
+        QFile raw(db.filePath(QString::fromLatin1(file)));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        for (const QString &s : secrets)
+            QVERIFY2(!bytes.contains(s.toUtf8()), qPrintable(s));
+    }
+}
+
+void TestDataModule::legacyPlainValueEncipheredAtNextWrite()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    const int id = db.addCustomer(QStringLiteral("First"));
+    m.connection(DatabaseId::Customer)
+        .exec(QStringLiteral("UPDATE \"Codes\" SET \"CODE\" = '2468' WHERE \"CODE_NUMBER\" = 3"));
+    TableSet set = m.readCustomerRows(id);
+    QCOMPARE(set.value("Codes").at(2).value("CODE").toString(), QStringLiteral("2468"));
+    m.writeCustomerRows(id, set);
+    QSqlQuery q = m.connection(DatabaseId::Customer)
+                      .exec(QStringLiteral("SELECT \"CODE\" FROM \"Codes\" WHERE \"CODE_NUMBER\" = 3"));
+    QVERIFY(q.next());
+    QVERIFY(SecretCipher::isEnciphered(q.value(0).toString()));
+    QCOMPARE(m.readCustomerRows(id).value("Codes").at(2).value("CODE").toString(), QStringLiteral("2468"));
+}
+
+void TestDataModule::missingKeyFileWithEncipheredValues()
+{
+    RecordingFront front;
+    DatabaseFixture db;
+    db.start();
+    db.addCustomer(QStringLiteral("First"));
+    db.stop();
+    const QString key = KeyFilePath(db.root());
+    QVERIFY(QFile::remove(key));
+    QVERIFY(!db.tryStart());
+    QCOMPARE(front.messages.size(), 1);
+    QVERIFY(front.messages.first().text.contains(QDir::toNativeSeparators(key)));
+    QVERIFY(!QFile::exists(key));  // no new key that would hide the loss
+}
+
+void TestDataModule::currentRecordRestored_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("customers");
+    QTest::addColumn<int>("current");
+    QTest::newRow("third of three") << QByteArray("[Databases Settings]\nCustomerCurrentRecord=3\n") << 3 << 2;
+    QTest::newRow("minus one") << QByteArray("[Databases Settings]\nCustomerCurrentRecord=-1\n") << 3 << 0;
+    QTest::newRow("no file") << QByteArray() << 3 << 0;
+    QTest::newRow("empty Customers") << QByteArray("[Databases Settings]\nCustomerCurrentRecord=2\n") << 0 << -1;
+}
+
+void TestDataModule::currentRecordRestored()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, customers);
+    QFETCH(int, current);
+    DatabaseFixture db;
+    db.start();
+    for (int i = 0; i < customers; ++i)
+        db.addCustomer(QStringLiteral("C%1").arg(i));
+    db.stop();
+    QFile::remove(SettingsFilePath(db.root()));
+    if (!ini.isEmpty()) {
+        QFile f(SettingsFilePath(db.root()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+    }
+    DataModule &m = db.start();
+    QCOMPARE(m.currentCustomerRow(), current);
+    if (customers > 0) {
+        m.setCurrentCustomerRow(1);
+        db.stop();
+        QFile f(SettingsFilePath(db.root()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("[Databases Settings]\nCustomerCurrentRecord=2\n"));
+    }
+}
+
+void TestDataModule::eventEmptyAfterRestart()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    m.connection(DatabaseId::Events)
+        .exec(QStringLiteral("INSERT INTO \"Event\" (\"SERIAL\", \"DESCRIPTION\") VALUES (1, 'x'), (2, 'y')"));
+    db.stop();
+    QCOMPARE(db.queryValue(QStringLiteral("Events.ABS"), QStringLiteral("SELECT count(*) FROM \"Event\"")).toInt(), 0);
+    DataModule &again = db.start();
+    again.connection(DatabaseId::Events).exec(QStringLiteral("INSERT INTO \"Event\" (\"SERIAL\") VALUES (1)"));
+    QSqlQuery q = again.connection(DatabaseId::Events).exec(QStringLiteral("SELECT max(\"EVENT_ID\") FROM \"Event\""));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);  // the counter restarted
+}
+
+void TestDataModule::detailTablesFollowCurrentCustomer()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    const int first = db.addCustomer(QStringLiteral("First"));
+    const int second = db.addCustomer(QStringLiteral("Second"));
+    QVERIFY(m.setCurrentCustomerId(second));
+    QCOMPARE(m.currentCustomerRow(), 1);
+    for (const Table *t : PageTables()) {
+        SchemaTableModel *model = m.table(t->name);
+        QVERIFY2(model, qPrintable(t->name));
+        QVERIFY2(model->rowCount() > 0, qPrintable(t->name));
+        QCOMPARE(model->value(0, QStringLiteral("CUSTOMER_ID")).toInt(), second);
+    }
+    QVERIFY(m.setCurrentCustomerRow(0));
+    QCOMPARE(m.currentCustomerId(), first);
+    SchemaTableModel *codes = m.table(QStringLiteral("Codes"));
+    QCOMPARE(codes->rowCount(), 97);
+    QCOMPARE(codes->value(0, QStringLiteral("CODE")).toString(), DefaultValues().masterCode);  // deciphered
+    QCOMPARE(codes->value(0, QStringLiteral("TIME_DATE")), QVariant(true));
+}
+
+void TestDataModule::firstEditStartsTransaction()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    db.addCustomer(QStringLiteral("First"));
+    m.setCurrentCustomerRow(0);
+    SchemaTableModel *codes = m.table(QStringLiteral("Codes"));
+    QVERIFY(!m.inTransaction(DatabaseId::Customer));
+    QVERIFY(codes->setValue(4, QStringLiteral("CODE"), QStringLiteral("1122")));
+    QVERIFY(m.inTransaction(DatabaseId::Customer));
+    QSqlQuery q = m.connection(DatabaseId::Customer)
+                      .exec(QStringLiteral("SELECT \"CODE\" FROM \"Codes\" WHERE \"CODE_NUMBER\" = 5"));
+    QVERIFY(q.next());
+    QVERIFY(SecretCipher::isEnciphered(q.value(0).toString()));
+    m.rollback(DatabaseId::Customer);
+    m.ReopenDetailTables(false);
+    QCOMPARE(m.table(QStringLiteral("Codes"))->value(4, QStringLiteral("CODE")).toString(), QString());
+    QVERIFY(codes->setValue(4, QStringLiteral("CODE"), QStringLiteral("3344")));
+    QVERIFY(m.commit(DatabaseId::Customer));
+    QCOMPARE(m.readCustomerRows(m.currentCustomerId()).value("Codes").at(4).value("CODE").toString(),
+             QStringLiteral("3344"));
+}
+
+void TestDataModule::emptyCustomerDatabaseRestartsCounters()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    db.addCustomer(QStringLiteral("First"));
+    db.addCustomer(QStringLiteral("Second"));
+    m.EmptyCustomerDatabase();
+    QCOMPARE(m.customerCount(), 0);
+    QCOMPARE(m.currentCustomerId(), -1);
+    QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM \"Codes\"")), 0);
+    QCOMPARE(db.addCustomer(QStringLiteral("Again")), 1);
+    QCOMPARE(count(m, QStringLiteral("SELECT min(\"CODES_ID\") FROM \"Codes\"")), 1);
+}
+
+void TestDataModule::foreignCustomerFileRefused()
+{
+    RecordingFront front;
+    DatabaseFixture db;
+    const QString path = db.filePath(QStringLiteral("DelvoLite.ABS"));
+    const QByteArray garbage = QByteArray("not a database ").repeated(400);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(garbage);
+    }
+    QVERIFY(!db.tryStart());
+    QCOMPARE(front.messages.size(), 1);
+    QVERIFY2(front.messages.first().text.contains(path), qPrintable(front.messages.first().text));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), garbage);
+}
+
+void TestDataModule::loginRehashesClearText()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    Connection &users = m.connection(DatabaseId::Users);
+    users.exec(QStringLiteral("INSERT INTO \"Access\" (\"USERNAME\", \"PASSWORD\") VALUES ('Helper', 'Plain1'), ('helper', 'Other')"));
+    QCOMPARE(m.checkLogin(QStringLiteral("HELPER"), QStringLiteral("Other")), -1);  // the first match is compared
+    QCOMPARE(m.checkLogin(QStringLiteral("helper"), QStringLiteral("plain1")), -1);
+    QCOMPARE(m.checkLogin(QStringLiteral("nobody"), QString()), -1);
+    QCOMPARE(m.checkLogin(QStringLiteral("HeLpEr"), QStringLiteral("Plain1")), 2);
+    QSqlQuery q = users.exec(QStringLiteral("SELECT \"PASSWORD\" FROM \"Access\" WHERE \"ACCESS_ID\" = 2"));
+    QVERIFY(q.next());
+    QVERIFY(IsHashedCredential(q.value(0).toString()));
+    QVERIFY(!users.inTransaction());
+    QCOMPARE(m.checkLogin(QStringLiteral("helper"), QStringLiteral("Plain1")), 2);  // and with the hash
+    QCOMPARE(m.checkLogin(QStringLiteral("ADMIN"), QStringLiteral("Admin#1")), 1);
+}
+
+void TestDataModule::busyDatabaseRefusesWholeWrite()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    const int id = db.addCustomer(QStringLiteral("First"));
+    const TableSet before = m.readCustomerRows(id);
+    QVERIFY(m.setCurrentCustomerId(id));
+    QCOMPARE(m.table(QStringLiteral("Codes"))->rowCount(), 97);
+    Connection &customers = m.connection(DatabaseId::Customer);
+    customers.exec(QStringLiteral("PRAGMA busy_timeout = 10"));  // the wait before giving up, shortened
+    // Another process (here a second connection, as the sqlite3 tool would be) holds the write lock.
+    const QString other = QStringLiteral("other writer");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        holder.setDatabaseName(db.filePath(QStringLiteral("DelvoLite.ABS")));
+        QVERIFY(holder.open());
+        QSqlQuery lock(holder);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        TableSet changed = before;
+        changed["Codes"][4]["CODE"] = QStringLiteral("1357");
+        changed["Zones"][0]["BELL"] = true;
+        try {
+            m.writeCustomerRows(id, changed);
+            QFAIL("the write went through a held lock");
+        } catch (const DatabaseError &e) {
+            QVERIFY(e.busy());
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(db.filePath(QStringLiteral("DelvoLite.ABS")))),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!customers.inTransaction());
+        // The first edit of a page cannot start its transaction either: the person is told and
+        // the grid shows the stored value again.
+        RecordingFront front;
+        QVERIFY(!m.table(QStringLiteral("Codes"))->setValue(4, QStringLiteral("CODE"), QStringLiteral("1357")));
+        QVERIFY(!customers.inTransaction());
+        QCOMPARE(front.messages.size(), 1);
+        QCOMPARE(front.messages.first().icon, MessageIcon::Error);
+        QVERIFY(front.messages.first().text.contains(QDir::toNativeSeparators(db.filePath(QStringLiteral("DelvoLite.ABS")))));
+        QCOMPARE(m.table(QStringLiteral("Codes"))->value(4, QStringLiteral("CODE")).toString(), QString());
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+    QCOMPARE(m.readCustomerRows(id), before);
+    QVERIFY(m.table(QStringLiteral("Codes"))->setValue(4, QStringLiteral("CODE"), QStringLiteral("1357")));
+    QVERIFY(m.commit(DatabaseId::Customer));
+    QCOMPARE(m.readCustomerRows(id).value("Codes").at(4).value("CODE").toString(), QStringLiteral("1357"));
+}
+
+QTEST_GUILESS_MAIN(TestDataModule)
+#include "tst_data_module.moc"

@@ -1,0 +1,117 @@
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "core/database/maintenance.h"
+#include "core/database/table_model.h"
+#include "support/database_fixture.h"
+#include "support/recording_front.h"
+
+using namespace delvo;
+using namespace delvo::test;
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void compactionCommitsPendingChanges();
+    void repairOfSoundFile();
+    void repairRebuildsDamagedFile();
+    void compactionFailureLeavesFile();
+};
+
+static int count(DataModule &m, const QString &sql)
+{
+    QSqlQuery q = m.connection(DatabaseId::Customer).exec(sql);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+void TestMaintenance::compactionCommitsPendingChanges()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    db.addCustomer(QStringLiteral("A"));
+    db.addCustomer(QStringLiteral("B"));
+    m.setCurrentCustomerRow(1);
+    QVERIFY(m.table(QStringLiteral("Codes"))->setValue(2, QStringLiteral("CODE"), QStringLiteral("9090")));
+    QVERIFY(m.inTransaction(DatabaseId::Customer));
+    const int secondId = m.currentCustomerId();
+    RecordingFront front;
+    QVERIFY(RunCompactCommand(m, MaintenanceMode::User));
+    QCOMPARE(front.messages.size(), 1);
+    QCOMPARE(front.messages.first().caption, QString::fromUtf8("Πληροφορία"));
+    QCOMPARE(front.messages.first().text, QString::fromUtf8("Η συμπίεση της βάσης δεδομένων ήταν επιτυχής."));
+    QVERIFY(!m.inTransaction(DatabaseId::Customer));
+    QCOMPARE(m.currentCustomerRow(), 0);  // Customers reopened: the first customer is current
+    QCOMPARE(m.readCustomerRows(secondId).value("Codes").at(2).value("CODE").toString(), QStringLiteral("9090"));
+    QCOMPARE(m.table(QStringLiteral("Codes"))->rowCount(), 97);
+    QStringList leftovers = QDir(db.databasesDir()).entryList({QStringLiteral("*.tmp*")}, QDir::Files);
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
+}
+
+void TestMaintenance::repairOfSoundFile()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    db.addCustomer(QStringLiteral("A"));
+    RecordingFront front;
+    QVERIFY(RunRepairCommand(m, MaintenanceMode::User));
+    QCOMPARE(front.messages.size(), 1);
+    QCOMPARE(front.messages.first().text, QString::fromUtf8("Η επισκευή της βάσης δεδομένων ήταν επιτυχής"));
+    QCOMPARE(QDir(db.databasesDir()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files), QStringList());
+}
+
+void TestMaintenance::repairRebuildsDamagedFile()
+{
+    DatabaseFixture db;
+    db.start();
+    for (const char *name : {"A", "B", "C"})
+        db.addCustomer(QString::fromLatin1(name));
+    db.stop();
+    // Overwrite the root page of the Codes index: the rows themselves stay readable.
+    const int page = db.queryValue(QStringLiteral("DelvoLite.ABS"),
+                                   QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'IndexName_Codes'")).toInt();
+    const int pageSize = db.queryValue(QStringLiteral("DelvoLite.ABS"), QStringLiteral("PRAGMA page_size")).toInt();
+    QVERIFY(page > 1);
+    {
+        QFile f(db.filePath(QStringLiteral("DelvoLite.ABS")));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(qint64(page - 1) * pageSize + 8);
+        f.write(QByteArray(64, '\x5A'));
+    }
+    DataModule &m = db.start();
+    QVERIFY(count(m, QStringLiteral("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'")) > 0);
+    RecordingFront front;
+    QString damaged;
+    QCOMPARE(RepairDatabaseFile(m.connection(DatabaseId::Customer), &damaged), QString());
+    QVERIFY(QFile::exists(damaged));
+    QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'")), 0);
+    QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM \"Codes\"")), 3 * 97);
+    QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM \"Codes\" WHERE \"CUSTOMER_ID\" = 2")), 97);
+    // Counters go on from where they were.
+    QCOMPARE(db.addCustomer(QStringLiteral("D")), 4);
+    QCOMPARE(m.readCustomerRows(1).value("Codes").first().value("CODE").toString(), QStringLiteral("1234"));
+}
+
+void TestMaintenance::compactionFailureLeavesFile()
+{
+    DatabaseFixture db(DatabaseFixture::Root::Empty);
+    const QByteArray garbage(5000, '\x17');
+    {
+        QFile f(db.filePath(QStringLiteral("Foreign.ABS")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(garbage);
+    }
+    Connection c(QStringLiteral("foreign"), db.filePath(QStringLiteral("Foreign.ABS")));
+    QString error;
+    QVERIFY(!CompactDatabaseFile(c, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!RepairDatabaseFile(c).isEmpty());
+    QFile f(db.filePath(QStringLiteral("Foreign.ABS")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), garbage);
+    QCOMPARE(QDir(db.databasesDir()).entryList(QDir::Files), QStringList{QStringLiteral("Foreign.ABS")});
+}
+
+QTEST_GUILESS_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"

@@ -1,0 +1,82 @@
+// The page rules over plain values: one row per kind of rule, with the row's other columns where
+// the rule looks at them.
+
+#include <QTest>
+
+#include "core/database/schema.h"
+#include "core/database/row_checks.h"
+#include "core/areas/zone_descriptions.h"
+
+using namespace delvo;
+
+class TestRowChecks : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void value_data();
+    void value();
+    void firstProblemNamesThePlace();
+};
+
+void TestRowChecks::value_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<Row>("row");
+    QTest::addColumn<bool>("passes");
+
+    const QString preset = ZoneDescriptionPresets().constLast();
+    QTest::newRow("preset description") << "Zones" << 0 << "DESCRIPTION" << Row{{"DESCRIPTION", preset}} << true;
+    QTest::newRow("free description of 16") << "Zones" << 0 << "DESCRIPTION" << Row{{"DESCRIPTION", QString(16, u'Ζ')}} << true;
+    QTest::newRow("free description of 17") << "Zones" << 0 << "DESCRIPTION" << Row{{"DESCRIPTION", QString(17, u'Ζ')}} << false;
+    QTest::newRow("auto time off, empty") << "TimesPart1" << 0
+                                          << "AUTO_ARM_TIME" << Row{{"AUTO_ARM_TIME", ""}, {"AUTO_ARM_ENABLE", false}} << true;
+    QTest::newRow("auto time on, empty") << "TimesPart2" << 0
+                                         << "AUTO_ARM_TIME" << Row{{"AUTO_ARM_TIME", ""}, {"AUTO_ARM_ENABLE", true}} << false;
+    QTest::newRow("auto time on, 21:30") << "TimesPart1" << 0
+                                         << "AUTO_ARM_TIME" << Row{{"AUTO_ARM_TIME", "21:30"}, {"AUTO_ARM_ENABLE", true}} << true;
+    QTest::newRow("18-digit phone") << "Phones" << 0
+                                    << "CALLBACK_PHONE" << Row{{"CALLBACK_PHONE", QString(18, u'1')}, {"CALLBACK_SLOW", false}} << true;
+    QTest::newRow("18-digit phone, slow") << "Phones" << 0
+                                          << "CALLBACK_PHONE" << Row{{"CALLBACK_PHONE", QString(18, u'1')}, {"CALLBACK_SLOW", true}} << false;
+    QTest::newRow("phone, two commas") << "Phones" << 0 << "CALLBACK_PHONE" << Row{{"CALLBACK_PHONE", "21,0,5"}} << false;
+    QTest::newRow("empty user code") << "Codes" << 1 << "CODE" << Row{{"CODE", ""}} << true;
+    QTest::newRow("empty master code") << "Codes" << 0 << "CODE" << Row{{"CODE", ""}} << false;
+    QTest::newRow("list text empty") << "PGM" << 0 << "TYPE" << Row{{"TYPE", ""}} << true;
+    QTest::newRow("list text unknown") << "PGM" << 0 << "TYPE" << Row{{"TYPE", "ΑΓΝΩΣΤΟ"}} << false;
+    QTest::newRow("alarm code 10") << "Expansion1" << 0 << "CODE" << Row{{"CODE", "10"}} << true;
+    QTest::newRow("alarm code 11") << "ZonesLumen" << 0 << "CODE" << Row{{"CODE", "11"}} << false;
+    QTest::newRow("station key of 31") << "Tcp" << 0 << "STATION2_ENCRYPTION_KEY" << Row{{"STATION2_ENCRYPTION_KEY", QString(31, u'A')}} << false;
+    QTest::newRow("port 65535") << "Tcp" << 0 << "STATION1_IP2_PORT" << Row{{"STATION1_IP2_PORT", "65535"}} << true;
+    QTest::newRow("port 65536") << "Tcp" << 0 << "STATION1_IP2_PORT" << Row{{"STATION1_IP2_PORT", "65536"}} << false;
+    QTest::newRow("current 3000.0") << "PowerSupplies" << 0 << "PS_4_MAX_CURRENT_5" << Row{{"PS_4_MAX_CURRENT_5", 3000.0}} << true;
+    QTest::newRow("current 3001") << "PowerSupplies" << 0 << "PS_4_MAX_CURRENT_5" << Row{{"PS_4_MAX_CURRENT_5", 3001}} << false;
+    QTest::newRow("word beyond 16 bits") << "Downloading" << 0 << "RINGS" << Row{{"RINGS", 70000}} << false;
+    QTest::newRow("flag as number") << "Zones" << 0 << "BELL" << Row{{"BELL", 1}} << false;
+    QTest::newRow("text outside the code page") << "Customers" << 0 << "NOTES" << Row{{"NOTES", "日本"}} << false;
+    QTest::newRow("required test time") << "EncoderParameters" << 0 << "TEST_TIME" << Row{{"TEST_TIME", QVariant()}} << false;
+}
+
+void TestRowChecks::value()
+{
+    QFETCH(QString, table);
+    QFETCH(int, index);
+    QFETCH(QString, column);
+    QFETCH(Row, row);
+    QFETCH(bool, passes);
+    const Table &t = TableNamed(table);
+    const QString fault = CheckValue(t, *t.column(column), row.value(column), row, index);
+    QVERIFY2(fault.isEmpty() == passes, qPrintable(fault));
+}
+
+void TestRowChecks::firstProblemNamesThePlace()
+{
+    const Rows rows{Row{{"ZONE_NUMBER", 1}, {"DELAY", 99}}, Row{{"ZONE_NUMBER", 2}, {"DELAY", 100}}};
+    const std::optional<RowProblem> problem = CheckRows(TableNamed("Zones"), rows);
+    QVERIFY(problem);
+    QCOMPARE(problem->text(), QStringLiteral("Zones row 2, column DELAY: 100 is outside 0 to 99"));
+    QVERIFY(!CheckRows(TableNamed("Zones"), rows.mid(0, 1)));
+}
+
+QTEST_GUILESS_MAIN(TestRowChecks)
+#include "tst_row_checks.moc"

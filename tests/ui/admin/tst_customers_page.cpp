@@ -1,0 +1,315 @@
+// The customers page as a user works with it: adding, moving with the save question, deleting,
+// the counter, the number boxes and the find dialog.
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/database/connection.h"
+#include "core/database/table_model.h"
+#include "ui/admin/customer_find_dialog.h"
+#include "ui/admin/customers_page.h"
+#include "support/recording_front.h"
+#include "support/shell_fixture.h"
+
+using namespace delvo;
+using namespace delvo::test;
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+int rowsOfCustomer(DataModule &data, const QString &table, int customerId)
+{
+    QSqlQuery q = data.connection(DatabaseId::Customer)
+                      .exec(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"CUSTOMER_ID\" = ?").arg(table), {customerId});
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+}  // namespace
+
+class TestCustomersPage : public QObject {
+    Q_OBJECT
+
+private:
+    static TfrmCustomers *customersPage(TFMain &main)
+    {
+        return qobject_cast<TfrmCustomers *>(main.page(QStringLiteral("tabCustomers")));
+    }
+
+    static void press(TfrmCustomers *page, TfrmCustomers::NavigatorButton button)
+    {
+        page->navigatorButton(button)->click();
+    }
+
+    static void type(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
+private Q_SLOTS:
+    void noCustomerDisablesDataGroupsAndAddingEnablesThem()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        QVERIFY(fx.isOpen());
+        TFMain &main = fx.mainWindow();
+        TfrmCustomers *page = customersPage(main);
+        QVERIFY(page);
+        const QStringList groups = {"grbCustomerData", "grbCustomerNotes", "grbCustomerPhones"};
+        for (const QString &name : groups)
+            QVERIFY2(!page->findChild<QGroupBox *>(name)->isEnabled(), qPrintable(name));
+        QCOMPARE(page->counter()->text(), u("Εγγραφή 0 από 0"));
+
+        press(page, TfrmCustomers::Insert);
+        for (const QString &name : groups)
+            QVERIFY2(page->findChild<QGroupBox *>(name)->isEnabled(), qPrintable(name));
+        QCOMPARE(page->counter()->text(), u("Εγγραφή 1 από 1"));
+        QCOMPARE(fx.customers().currentId(), 1);
+        QVERIFY(!page->edit(QStringLiteral("CREATE_DATE"))->text().isEmpty());
+        QVERIFY(page->edit(QStringLiteral("CREATE_DATE"))->isReadOnly());
+        // The new customer has its whole default programming.
+        QCOMPARE(rowsOfCustomer(fx.data(), QStringLiteral("Codes"), 1), 97);
+        QCOMPARE(rowsOfCustomer(fx.data(), QStringLiteral("EventsPhones1"), 1), 77);
+        QVERIFY(!fx.customers().transactionActive());
+
+        press(page, TfrmCustomers::Insert);
+        QCOMPARE(page->counter()->text(), u("Εγγραφή 2 από 2"));
+        press(page, TfrmCustomers::First);
+        QCOMPARE(page->counter()->text(), u("Εγγραφή 1 από 2"));
+    }
+
+    void deletingTheOnlyCustomerEmptiesTheDatabase()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        TFMain &main = fx.mainWindow();
+        TfrmCustomers *page = customersPage(main);
+        press(page, TfrmCustomers::Insert);
+        press(page, TfrmCustomers::Insert);
+        press(page, TfrmCustomers::Last);
+        QCOMPARE(fx.customers().currentId(), 2);
+
+        // Cancel leaves every row in place.
+        front.answers = {Answer::Cancel};
+        press(page, TfrmCustomers::Delete);
+        QCOMPARE(fx.customers().count(), 2);
+        QCOMPARE(rowsOfCustomer(fx.data(), QStringLiteral("Zones"), 2), 16);
+        QCOMPARE(front.questions.last(),
+                 u("Επιβεβαίωση διαγραφής|Είστε βέβαιοι ότι θέλετε να διαγράψετε την τρέχουσα εγγραφή;"));
+
+        front.answers = {Answer::Ok, Answer::Ok};
+        press(page, TfrmCustomers::Delete);
+        QCOMPARE(fx.customers().count(), 1);
+        QCOMPARE(rowsOfCustomer(fx.data(), QStringLiteral("Zones"), 2), 0);
+        QCOMPARE(rowsOfCustomer(fx.data(), QStringLiteral("SMSLanguage"), 2), 0);
+        QCOMPARE(rowsOfCustomer(fx.data(), QStringLiteral("Zones"), 1), 16);
+        QVERIFY(front.progress.contains(8));
+        QCOMPARE(front.progress.last(), 0);
+        QVERIFY(front.statusTexts.contains(u("Διαγραφή εγγραφών...")));
+
+        press(page, TfrmCustomers::Delete);
+        QCOMPARE(fx.customers().count(), 0);
+        QCOMPARE(page->counter()->text(), u("Εγγραφή 0 από 0"));
+        QVERIFY(!page->findChild<QGroupBox *>(QStringLiteral("grbCustomerData"))->isEnabled());
+        QSqlQuery left = fx.data().connection(DatabaseId::Customer).exec(QStringLiteral("SELECT count(*) FROM \"Codes\""));
+        QVERIFY(left.next());
+        QCOMPARE(left.value(0).toInt(), 0);
+
+        press(page, TfrmCustomers::Insert);
+        QCOMPARE(fx.customers().currentId(), 1);
+    }
+
+    void movingAfterAnEditAsksWhetherToSave_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("No discards") << int(Answer::No) << QString();
+        QTest::newRow("Yes keeps") << int(Answer::Yes) << QStringLiteral("Front door");
+    }
+
+    void movingAfterAnEditAsksWhetherToSave()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, expected);
+        RecordingFront front;
+        ShellFixture fx;
+        TFMain &main = fx.mainWindow();
+        TfrmCustomers *page = customersPage(main);
+        press(page, TfrmCustomers::Insert);
+        press(page, TfrmCustomers::Insert);
+        press(page, TfrmCustomers::First);
+        QVERIFY(front.questions.isEmpty());
+
+        // A zone of the first customer is edited (as the zones page would).
+        SchemaTableModel *zones = fx.data().table(QStringLiteral("Zones"));
+        QVERIFY(zones->setValue(0, QStringLiteral("DESCRIPTION"), QStringLiteral("Front door")));
+        QVERIFY(fx.customers().transactionActive());
+
+        front.answers = {Answer(answer)};
+        press(page, TfrmCustomers::Next);
+        QCOMPARE(front.questions, QStringList({u("Αποθήκευση αλλαγών|Θέλετε να αποθηκευτούν οι αλλαγές που έχετε κάνει;")}));
+        QCOMPARE(page->counter()->text(), u("Εγγραφή 2 από 2"));
+        QVERIFY(!fx.customers().transactionActive());
+        QSqlQuery q = fx.data().connection(DatabaseId::Customer)
+                          .exec(QStringLiteral("SELECT \"DESCRIPTION\" FROM \"Zones\" WHERE \"CUSTOMER_ID\" = 1 "
+                                               "ORDER BY \"ZONES_ID\" LIMIT 1"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), expected);
+    }
+
+    void editBoxesWriteTheCustomerAndSaveCommits()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        TFMain &main = fx.mainWindow();
+        TfrmCustomers *page = customersPage(main);
+        press(page, TfrmCustomers::Insert);
+        type(page->edit(QStringLiteral("LASTNAME")), u("Παπαδόπουλος"));
+        QVERIFY(fx.customers().transactionActive());
+        main.command(QStringLiteral("actSave"))->trigger();
+        QVERIFY(!fx.customers().transactionActive());
+        QVERIFY(fx.reopen());
+        QCOMPARE(fx.customers().field(QStringLiteral("LASTNAME")).toString(), u("Παπαδόπουλος"));
+    }
+
+    void numberBoxes_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("octet above 255") << "IP3" << "" << "300" << "255";
+        QTest::newRow("octet keeps a valid value") << "IP3" << "" << "192" << "192";
+        QTest::newRow("port above 65535") << "PORT" << "" << "70000" << "65535";
+        QTest::newRow("letter restores the text on entry") << "IP3" << "12" << "a" << "12";
+        QTest::newRow("letter after digits") << "PORT" << "" << "1a" << "1";
+    }
+
+    void numberBoxes()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        RecordingFront front;
+        ShellFixture fx;
+        TFMain &main = fx.mainWindow();
+        main.show();
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        TfrmCustomers *page = customersPage(main);
+        press(page, TfrmCustomers::Insert);
+        QLineEdit *box = page->edit(column);
+        box->setText(before);
+        page->edit(QStringLiteral("LASTNAME"))->setFocus();
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), after);
+        QCOMPARE(fx.customers().field(column).toString(), after.isEmpty() ? QString() : after);
+        // Ctrl combinations other than copy and paste do nothing.
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), after.left(after.size() - 1));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("lower-case Greek prefix") << "LASTNAME" << u("παπ") << QStringList({u("ΠΑΠΑΔΟΠΟΥΛΟΣ"), u("Παππάς")});
+        QTest::newRow("final sigma folds") << "LASTNAME" << u("παππάς") << QStringList({u("Παππάς")});
+        QTest::newRow("ascii any case") << "LASTNAME" << "o'b" << QStringList({"O'Brien"});
+        QTest::newRow("quote is literal") << "LASTNAME" << "'" << QStringList();
+        QTest::newRow("percent is literal") << "LASTNAME" << "%" << QStringList({"%Percent"});
+        QTest::newRow("underscore is literal") << "LASTNAME" << "_" << QStringList();
+        QTest::newRow("empty lists everyone")
+            << "LASTNAME" << "" << QStringList({u("ΠΑΠΑΔΟΠΟΥΛΟΣ"), u("Παππάς"), "O'Brien", "%Percent", u("Αλεξίου")});
+        QTest::newRow("other column") << "TOWN" << u("αθ") << QStringList({u("Αλεξίου")});
+    }
+
+    void search()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        RecordingFront front;
+        ShellFixture fx;
+        TFMain &main = fx.mainWindow();
+        TfrmCustomers *page = customersPage(main);
+        const QList<QPair<QString, QString>> people = {{u("ΠΑΠΑΔΟΠΟΥΛΟΣ"), u("Πάτρα")},
+                                                       {u("Παππάς"), u("Βόλος")},
+                                                       {"O'Brien", "Dublin"},
+                                                       {"%Percent", ""},
+                                                       {u("Αλεξίου"), u("ΑΘΗΝΑ")}};
+        for (const auto &[name, town] : people) {
+            press(page, TfrmCustomers::Insert);
+            fx.customers().setField(QStringLiteral("LASTNAME"), name);
+            fx.customers().setField(QStringLiteral("TOWN"), town);
+            fx.customers().save();
+        }
+        press(page, TfrmCustomers::Last);
+        TFFindCustomer find(fx.customers());
+        find.show();
+        // Showing the dialog reopens the customers: the first one is current.
+        QCOMPARE(fx.customers().position(), 1);
+        find.rdgField->button(int(CustomerRecords::searchColumns().indexOf(column)))->click();
+        find.edtSearch->setText(text);
+        QStringList listed;
+        for (int row = 0; row < find.grdCustomers->rowCount(); ++row)
+            listed << find.grdCustomers->item(row, 0)->text();
+        QCOMPARE(listed, found);
+        if (!found.isEmpty()) {
+            const int row = int(find.grdCustomers->rowCount()) - 1;
+            const int id = find.grdCustomers->item(row, 0)->data(Qt::UserRole).toInt();
+            find.chooseRow(row);
+            QCOMPARE(fx.customers().currentId(), id);
+            QCOMPARE(page->edit(QStringLiteral("LASTNAME"))->text(), found.last());
+        }
+    }
+
+    // Every keystroke searches again, also while another query of the connection is open.
+    void searchWhileAQueryIsOpen()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        for (const QString &name : {u("Πέτρου"), u("Παύλου")}) {
+            fx.customers().add();
+            fx.customers().setField(QStringLiteral("LASTNAME"), name);
+            fx.customers().save();
+        }
+        QSqlQuery open = fx.data().connection(DatabaseId::Customer).exec(QStringLiteral("SELECT * FROM \"Customers\""));
+        QVERIFY(open.next());
+        QCOMPARE(fx.customers().search(QStringLiteral("LASTNAME"), u("π")).size(), 2);
+        QCOMPARE(fx.customers().search(QStringLiteral("LASTNAME"), u("πα")).size(), 1);
+    }
+
+    void searchButtonAsksAboutPendingChanges()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        TFMain &main = fx.mainWindow();
+        TfrmCustomers *page = customersPage(main);
+        page->btnSearch->click();  // no customer: nothing happens
+        QVERIFY(front.questions.isEmpty());
+        QCOMPARE(page->findChildren<TFFindCustomer *>().size(), 0);
+    }
+};
+
+QTEST_MAIN(TestCustomersPage)
+#include "tst_customers_page.moc"

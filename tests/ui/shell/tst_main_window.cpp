@@ -1,0 +1,299 @@
+// The main window as a user sees it: navigation, rights, commands, status bar, messages.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "ui/shell/gui_front.h"
+#include "ui/shell/main_window.h"
+#include "ui/widgets/page.h"
+#include "support/recording_front.h"
+
+using namespace delvo;
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const char *const kAllGroups[] = {"Πελάτες", "Κατάσταση Συστήματος", "Ρυθμίσεις Πίνακα", "Περιφερειακά",
+                                  "Επικοινωνία", "Πρόσβαση", "Κεντρικοί Σταθμοί", "Πρότυπα Ρυθμίσεων", "N O R V A"};
+
+const char *const kRights[] = {"CUSTOMERS", "STATUS", "PARAMETERS", "TIMES", "ZONES", "CODES", "PGM",
+                               "PHONES", "ENCODER", "DOWNLOAD", "EVENTS", "USERS", "COMMUNICATION",
+                               "STATIONS", "TEMPLATES", "WIRELESS", "TCP", "EVENTSPHONES", "POWERSUPPLIES"};
+
+Row rightsOnly(const QStringList &granted)
+{
+    Row row{{QStringLiteral("USERNAME"), QStringLiteral("user")}};
+    for (const char *right : kRights)
+        row.insert(QString::fromLatin1(right), granted.contains(QString::fromLatin1(right)) ? QVariant(true) : QVariant());
+    return row;
+}
+
+// Answers the next modal message box by pressing the button with the given text, after noting
+// the texts of all its buttons.
+void answerNextBox(const QString &buttonText, QStringList *seenButtons)
+{
+    QTimer::singleShot(0, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (QAbstractButton *button : box->buttons())
+            seenButtons->append(button->text());
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == buttonText)
+                button->click();
+    });
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sheetsInPageControlOrderWithTitles()
+    {
+        TFMain main(nullptr, QString());
+        auto *pages = main.findChild<QStackedWidget *>(QStringLiteral("pagAllPages"));
+        QStringList names;
+        for (int i = 0; i < pages->count(); ++i)
+            names << pages->widget(i)->objectName();
+        QCOMPARE(names, QStringList({"tabCustomers", "tabStatus", "tabParameters", "tabTimes", "tabZones", "tabCodes",
+                                     "tabPGM", "tabPhones", "tabEncoder", "tabDownload", "tabEvents", "tabUsers",
+                                     "tabCommunication", "tabStations", "tabTemplates", "tabNorva", "tabWireless",
+                                     "tabTCPIP", "tabEventsPhones", "tabSystemInfo", "tabPowerSupplies"}));
+        QCOMPARE(main.currentSheet(), QStringLiteral("tabCustomers"));
+        QCOMPARE(main.windowTitle(), QStringLiteral("Delvo Lite v1.6"));
+        // A page that is not built yet shows its title.
+        if (auto *title = main.page(QStringLiteral("tabPGM"))->findChild<QLabel *>(QStringLiteral("lblPageTitle")))
+            QCOMPARE(title->text(), u("Προγραμματισμός PGM's"));
+    }
+
+    void navigationAndMenuShowSheets()
+    {
+        TFMain main(nullptr, QString());
+        main.clickNavItem(u("Προγραμματισμός ζωνών"));
+        QCOMPARE(main.currentSheet(), QStringLiteral("tabZones"));
+        main.clickNavItem(u("Πληροφορίες συστήματος"));
+        QCOMPARE(main.currentSheet(), QStringLiteral("tabSystemInfo"));
+        for (QAction *action : main.menu(QStringLiteral("mnuProgramming"))->actions())
+            if (action->text() == u("Πρόσβαση"))
+                action->trigger();
+        QCOMPARE(main.currentSheet(), QStringLiteral("tabDownload"));
+        main.command(QStringLiteral("actSettings"))->trigger();
+        QCOMPARE(main.currentSheet(), QStringLiteral("tabCommunication"));
+    }
+
+    void rights_data()
+    {
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<QStringList>("visibleGroups");
+        QTest::addColumn<bool>("adminMenus");
+        QTest::newRow("administrator, rights not consulted")
+            << QStringList() << true
+            << QStringList({u("Πελάτες"), u("Κατάσταση Συστήματος"), u("Ρυθμίσεις Πίνακα"), u("Περιφερειακά"),
+                            u("Επικοινωνία"), u("Πρόσβαση"), u("Κεντρικοί Σταθμοί")})
+            << true;
+        QTest::newRow("communication only") << QStringList({"COMMUNICATION"}) << false
+                                            << QStringList({u("Επικοινωνία")}) << false;
+        QTest::newRow("one programming area shows its group")
+            << QStringList({"ZONES", "WIRELESS"}) << false << QStringList({u("Ρυθμίσεις Πίνακα"), u("Περιφερειακά")})
+            << false;
+    }
+
+    void rights()
+    {
+        QFETCH(QStringList, granted);
+        QFETCH(bool, administrator);
+        QFETCH(QStringList, visibleGroups);
+        QFETCH(bool, adminMenus);
+        TFMain main(nullptr, QString());
+        main.applyRights(rightsOnly(granted), administrator);
+        QStringList visible;
+        for (const char *group : kAllGroups)
+            if (main.isNavGroupVisible(u(group)))
+                visible << u(group);
+        QCOMPARE(visible, visibleGroups);
+        QCOMPARE(main.menu(QStringLiteral("mnuProgramming"))->menuAction()->isVisible(), adminMenus);
+        QCOMPARE(main.menu(QStringLiteral("mnuDatabase"))->menuAction()->isVisible(), adminMenus);
+        QCOMPARE(main.command(QStringLiteral("actSettings"))->isVisible(), adminMenus);
+        if (!administrator && granted.contains(QStringLiteral("ZONES"))) {
+            QVERIFY(main.isNavItemVisible(u("Προγραμματισμός ζωνών")));
+            QVERIFY(!main.isNavItemVisible(u("Προγραμματισμός κωδικών")));
+            QVERIFY(!main.isNavItemVisible(u("Τροφοδοτικά bus")));
+        }
+    }
+
+    void panelCommandsFollowTheLink()
+    {
+        TFMain main(nullptr, QString());
+        QAction *getAll = main.command(QStringLiteral("actGetAll"));
+        QAction *sendAll = main.command(QStringLiteral("actSendAll"));
+        QMenu *database = main.menu(QStringLiteral("mnuDatabase"));
+        // At creation: panel commands off, Connect on.
+        QVERIFY(!getAll->isEnabled());
+        QVERIFY(!sendAll->isEnabled());
+        QVERIFY(main.command(QStringLiteral("actConnect"))->isEnabled());
+        QVERIFY(database->isEnabled());
+
+        main.setLinkConnected(true);
+        main.EnablePanelCommands(QString(), true, false);
+        QVERIFY(getAll->isEnabled());
+        QVERIFY(sendAll->isEnabled());
+        QVERIFY(!database->isEnabled());
+        QVERIFY(!main.command(QStringLiteral("actConnect"))->isEnabled());
+
+        main.setLinkConnected(false);
+        main.EnablePanelCommands(QString(), true, true);
+        QVERIFY(!getAll->isEnabled());
+        QVERIFY(database->isEnabled());
+    }
+
+    void getAllAsksFirst()
+    {
+        test::RecordingFront front;
+        TFMain main(nullptr, QString());
+        main.setLinkConnected(true);
+        main.EnablePanelCommands(QString(), true, false);
+        front.answers = {Answer::Cancel, Answer::Ok};
+        main.command(QStringLiteral("actGetAll"))->trigger();
+        QCOMPARE(front.questions, QStringList({u("Επιβεβαίωση λήψης όλων") + QLatin1Char('|') +
+                                               u("Είστε βέβαιοι ότι θέλετε να κάνετε λήψη όλων των προγραμματισμών;")}));
+        QCOMPARE(main.currentSheet(), QStringLiteral("tabCustomers"));
+        main.command(QStringLiteral("actGetAll"))->trigger();
+        QCOMPARE(main.currentSheet(), QStringLiteral("tabDownload"));
+    }
+
+    void statusBar()
+    {
+        TFMain main(nullptr, QString());
+        QCOMPARE(main.gphOnLineStatus->text(), QStringLiteral("OFF LINE"));
+        main.setOnLine(true);
+        QCOMPARE(main.gphOnLineStatus->text(), QStringLiteral("ON LINE"));
+        const bool first = main.gphOnLineStatus->isLit();
+        QTRY_VERIFY(main.gphOnLineStatus->isLit() != first);  // it blinks
+        main.setOnLine(false);
+        QVERIFY(!main.gphOnLineStatus->isLit());
+
+        main.lightLamp(TFMain::Lamp::Receive);
+        QVERIFY(main.gphRXD->isLit());
+        QVERIFY(!main.gphTXD->isLit());
+        QTRY_VERIFY(!main.gphRXD->isLit());
+
+        WidgetFront front;
+        front.setMainWindow(&main);
+        Front::instance().showStatusText(u("Διαγραφή εγγραφών..."));
+        QCOMPARE(main.stpInfo->text(), u("Διαγραφή εγγραφών..."));
+        Front::instance().setProgress(40);
+        QCOMPARE(main.prgActionProgress->value(), 40);
+    }
+
+    void missingManualGetsTheSystemMessage()
+    {
+        QTemporaryDir root;
+        test::RecordingFront front;
+        TFMain main(nullptr, root.path());
+        QVERIFY(main.manualPath(3).endsWith(QStringLiteral("Help/LUMEN_MANUAL_TECH.pdf")));
+        main.command(QStringLiteral("actManual3"))->trigger();
+        QCOMPARE(front.messages.size(), 1);
+        QVERIFY(front.messages[0].text.contains(QStringLiteral("LUMEN_MANUAL_TECH.pdf")));
+        QCOMPARE(front.messages[0].icon, MessageIcon::Error);
+    }
+
+    void placementRoundTrip()
+    {
+        TFMain main(nullptr, QString());
+        main.restorePlacement({{"Left", 10}, {"Top", 20}, {"Width", 900}, {"Height", 650}, {"State", 0}});
+        const auto form = main.placement();
+        QCOMPARE(form.value("Width").toInt(), 900);
+        QCOMPARE(form.value("Height").toInt(), 650);
+        QCOMPARE(form.value("State").toInt(), 0);
+        main.restorePlacement({{"State", 2}});
+        QVERIFY(main.windowState() & Qt::WindowMaximized);
+    }
+
+    void messageBoxesSpeakGreek_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes/no") << int(Buttons::YesNo) << QStringList({u("Ναι"), u("Όχι")}) << u("Όχι") << int(Answer::No);
+        QTest::newRow("yes/no/cancel") << int(Buttons::YesNoCancel) << QStringList({u("Ναι"), u("Όχι"), u("Άκυρο")})
+                                       << u("Άκυρο") << int(Answer::Cancel);
+        QTest::newRow("ok/cancel") << int(Buttons::OkCancel) << QStringList({u("OK"), u("Άκυρο")}) << u("OK")
+                                   << int(Answer::Ok);
+    }
+
+    void messageBoxesSpeakGreek()
+    {
+        QFETCH(int, buttons);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, press);
+        QFETCH(int, answer);
+        WidgetFront front;
+        QStringList seen;
+        answerNextBox(press, &seen);
+        const Answer got = Front::instance().ask(u("Αποθήκευση αλλαγών"), u("Θέλετε να αποθηκευτούν οι αλλαγές που έχετε κάνει;"),
+                                                 Buttons(buttons), MessageIcon::Warning);
+        QCOMPARE(int(got), answer);
+        seen.sort();
+        texts.sort();
+        QCOMPARE(seen, texts);
+    }
+
+    void messageAboutABoxBlinksItsFrame()
+    {
+        WidgetFront front;
+        QWidget form;
+        auto *box = new QLabel(QStringLiteral("box"), &form);
+        box->setGeometry(20, 20, 100, 24);
+        form.show();
+        bool framed = false;
+        bool blinked = false;
+        QTimer::singleShot(0, [&] {
+            auto *frame = form.findChild<QWidget *>(QStringLiteral("blinkFrame"));
+            framed = frame && frame->geometry().contains(box->geometry());
+            if (frame) {
+                const bool before = frame->isVisible();
+                QTest::qWaitFor([&] { return frame->isVisible() != before; }, 2000);
+                blinked = frame->isVisible() != before;
+            }
+            if (auto *modal = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                modal->buttons().first()->click();
+        });
+        Front::instance().showMessageAbout(box, u("Σφάλμα ονομασίας"), u("Λανθασμένη ονομασία!"));
+        QVERIFY(framed);
+        QVERIFY(blinked);
+        QVERIFY(!form.findChild<QWidget *>(QStringLiteral("blinkFrame")));
+    }
+
+    void standardDialogTextsAreGreek()
+    {
+        GreekQtTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("x"), QStringLiteral("y"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), u("Ναι"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), u("Όχι"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), u("Άκυρο"));
+        QCoreApplication::removeTranslator(&translator);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
