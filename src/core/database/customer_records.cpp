@@ -12,6 +12,7 @@
 #include "core/database/defaults.h"
 #include "core/database/table_model.h"
 #include "core/base/front.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
@@ -19,10 +20,6 @@ namespace {
 
 const QString kCustomers = QStringLiteral("Customers");
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // delvo_prefix(value, prefix): 1 when value begins with prefix without regard to letter case.
 // SQLite's own upper() and LIKE fold ASCII letters only; this folds Greek (and every other

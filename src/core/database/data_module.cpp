@@ -10,6 +10,7 @@
 #include "core/database/table_model.h"
 #include "core/database/upgrade.h"
 #include "core/base/front.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
@@ -17,7 +18,6 @@ namespace {
 
 int g_instance = 0;
 
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "core/areas/encoder.h"
 #include "core/base/front.h"
 #include "core/base/ini_file.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
@@ -104,7 +105,6 @@ QStringList toList(const char *const *names, int count)
     return list;
 }
 
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 
 Row codesRow(int number, const DefaultValues &values)
 {

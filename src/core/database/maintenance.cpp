@@ -18,12 +18,12 @@
 #include "core/database/schema.h"
 #include "core/database/table_model.h"
 #include "core/base/front.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
 namespace {
 
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 
 int g_scratch = 0;
 

@@ -7,15 +7,12 @@
 #include "core/database/data_module.h"
 #include "core/database/table_model.h"
 #include "core/base/front.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The exit handler of both pages: ask about the pending transaction, then reopen the table.
 void leaveTable(DataModule &data, DatabaseId id, SchemaTableModel *model, const char *question)

@@ -18,15 +18,12 @@
 #include "ui/admin/customer_find_dialog.h"
 #include "ui/shell/main_window.h"
 #include "core/session/session.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct FieldSpec {
     const char *caption;

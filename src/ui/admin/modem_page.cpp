@@ -21,15 +21,12 @@
 #include "ui/shell/main_window.h"
 #include "ui/admin/modem_settings_dialog.h"
 #include "core/session/session.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 template <typename T>
 T *named(T *widget, const char *name)

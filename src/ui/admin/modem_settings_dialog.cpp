@@ -18,15 +18,12 @@
 #include "core/base/front.h"
 #include "ui/shell/input_name_dialog.h"
 #include "ui/widgets/input_widgets.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString kInitString = QStringLiteral("INIT_STRING");
 const QString kSRegisters = QStringLiteral("S_REGISTERS");

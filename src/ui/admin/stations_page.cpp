@@ -17,15 +17,12 @@
 #include "ui/shell/input_name_dialog.h"
 #include "ui/shell/main_window.h"
 #include "core/session/session.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QList<QPair<const char *, const char *>> kStationFields = {
     {"Κωδικός σταθμού", "CODE"},

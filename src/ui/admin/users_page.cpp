@@ -18,15 +18,12 @@
 #include "core/database/user_records.h"
 #include "ui/shell/main_window.h"
 #include "core/session/session.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Band captions of the grid by column; TEMPLATES has none and stays hidden.
 const QList<QPair<const char *, const char *>> kBands = {

@@ -21,15 +21,12 @@
 #include "ui/widgets/input_widgets.h"
 #include "ui/shell/main_window.h"
 #include "core/session/session.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString kDeviceCode = QStringLiteral("DEVICE_CODE");
 const QString kAccessCode = QStringLiteral("ACCESS_CODE");

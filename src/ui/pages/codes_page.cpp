@@ -17,15 +17,12 @@
 #include "ui/pages/norva_page.h"
 #include "core/base/front.h"
 #include "ui/shell/main_window.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString kCode = QStringLiteral("CODE");
 const QString kLevel = QStringLiteral("CODE_LEVEL");

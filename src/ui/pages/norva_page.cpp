@@ -20,15 +20,12 @@
 #include "core/areas/codes.h"
 #include "ui/widgets/grid_widgets.h"
 #include "ui/shell/main_window.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 }  // namespace
 

@@ -35,15 +35,12 @@
 #include "ui/admin/modem_page.h"
 #include "ui/widgets/page.h"
 #include "core/session/session.h"
+#include "core/base/text.h"
 
 namespace delvo {
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct NavItemSpec {
     const char *caption;

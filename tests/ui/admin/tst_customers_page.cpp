@@ -25,10 +25,6 @@ using namespace delvo::test;
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 int rowsOfCustomer(DataModule &data, const QString &table, int customerId)
 {
@@ -313,3 +309,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestCustomersPage)
 #include "tst_customers_page.moc"
+#include "core/base/text.h"

@@ -22,10 +22,6 @@ using namespace delvo::test;
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QVariant accessValue(DataModule &data, int accessId, const QString &column)
 {
@@ -215,3 +211,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestUsersStations)
 #include "tst_users_stations.moc"
+#include "core/base/text.h"

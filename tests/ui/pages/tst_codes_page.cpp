@@ -26,10 +26,6 @@ using namespace delvo::test;
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // A program with one customer, its main window and the simulated panel on the link.
 struct PageRig {
@@ -404,3 +400,4 @@ void TestCodesPage::makerPageIsReachable()
 
 QTEST_MAIN(TestCodesPage)
 #include "tst_codes_page.moc"
+#include "core/base/text.h"

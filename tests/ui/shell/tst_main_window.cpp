@@ -22,10 +22,6 @@ using namespace delvo;
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const char *const kAllGroups[] = {"Πελάτες", "Κατάσταση Συστήματος", "Ρυθμίσεις Πίνακα", "Περιφερειακά",
                                   "Επικοινωνία", "Πρόσβαση", "Κεντρικοί Σταθμοί", "Πρότυπα Ρυθμίσεων", "N O R V A"};
@@ -297,3 +293,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestMainWindow)
 #include "tst_main_window.moc"
+#include "core/base/text.h"

@@ -16,10 +16,6 @@ using namespace delvo::test;
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList shown(const RecordingFront &front)
 {
@@ -119,3 +115,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestShellSession)
 #include "tst_shell_session.moc"
+#include "core/base/text.h"
