@@ -14,6 +14,7 @@
 #include "core/link/modem.h"
 #include "core/areas/access.h"
 #include "core/areas/registry.h"
+#include "core/transfer/transfer_runner.h"
 
 namespace delvo::cli {
 
@@ -74,18 +75,18 @@ private:
     bool m_cancelled = false;
 };
 
-QString areaNames()
-{
-    QStringList names;
-    for (const AreaTransfer &a : Areas())
-        names << a.name;
-    return names.join(QStringLiteral(", "));
-}
-
 // The connection options shared by get and send.
 struct LinkOptions {
-    QCommandLineOption area{QStringLiteral("area"), QStringLiteral("The area to transfer: %1.").arg(areaNames()),
+    QCommandLineOption area{QStringLiteral("area"), QStringLiteral("The area to transfer: %1.").arg(AreaNames()),
                             QStringLiteral("NAME")};
+    QCommandLineOption group{QStringLiteral("group"),
+                             QStringLiteral("For an area sent in groups (zones): only this group; without it, every "
+                                            "group of the connected panel's model in turn."),
+                             QStringLiteral("NAME")};
+    QCommandLineOption partition{QStringLiteral("partition"),
+                                 QStringLiteral("For an area sent per partition: only this partition; without it, "
+                                                "both in turn."),
+                                 QStringLiteral("N")};
     QCommandLineOption serial{QStringLiteral("serial"), QStringLiteral("Connect over the interface cable on DEVICE."),
                               QStringLiteral("DEVICE")};
     QCommandLineOption modem{QStringLiteral("modem"), QStringLiteral("Connect through the modem on DEVICE."),
@@ -138,13 +139,15 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
 {
     const QString command = direction == Direction::Get ? QStringLiteral("get") : QStringLiteral("send");
     CommandParser parser(QStringLiteral("delvolite-cli %1 --customer ID --area NAME (--serial DEVICE [--baud N] | "
-                                        "--modem DEVICE --phone NUMBER [--baud N] [--callback]) [--trace FILE]")
+                                        "--modem DEVICE --phone NUMBER [--baud N] [--callback]) [--group NAME | --partition N] "
+                                        "[--trace FILE]")
                              .arg(command),
                          description(direction));
     const QCommandLineOption customer = CustomerOption();
     const LinkOptions o;
     parser.addOption(customer);
-    for (const QCommandLineOption &option : {o.area, o.serial, o.modem, o.baud, o.phone, o.callBack, o.trace})
+    for (const QCommandLineOption &option : {o.area, o.group, o.partition, o.serial, o.modem, o.baud, o.phone, o.callBack,
+                                              o.trace})
         parser.addOption(option);
     if (const int r = parser.parse(arguments, 0, 0); r >= 0)
         return r;
@@ -157,9 +160,21 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     const std::optional<int> id = parser.number(customer);
     if (!id)
         return kExitUsage;
-    const AreaTransfer *area = FindArea(parser.value(o.area));
+    const AreaDescription *area = FindArea(parser.value(o.area));
     if (!area) {
-        PrintError(QStringLiteral("no area \"%1\"; the areas are: %2").arg(parser.value(o.area), areaNames()));
+        PrintError(QStringLiteral("no area \"%1\"; the areas are: %2").arg(parser.value(o.area), AreaNames()));
+        return kExitUsage;
+    }
+    if (parser.isSet(o.group) && parser.isSet(o.partition)) {
+        PrintError(QStringLiteral("--group and --partition exclude each other"));
+        return kExitUsage;
+    }
+    const QString part = parser.isSet(o.group) ? parser.value(o.group) : parser.value(o.partition);
+    if (!part.isEmpty() && !area->hasPart(part)) {
+        PrintError(area->parts.isEmpty()
+                       ? QStringLiteral("the area \"%1\" travels whole: no --group or --partition").arg(area->name)
+                       : QStringLiteral("the area \"%1\" has no part \"%2\"; its parts are: %3")
+                             .arg(area->name, part, area->parts.join(QStringLiteral(", "))));
         return kExitUsage;
     }
     const bool byModem = parser.isSet(o.modem);
@@ -199,6 +214,7 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     }
 
     PanelLink link;
+    link.trace().setSecrets(AreaSecrets());
     const QString traceFile = ProtocolTrace::fileFromArguments(arguments);
     if (!traceFile.isEmpty()) {
         QString error;
@@ -223,8 +239,11 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     };
     if (!(byModem ? manager.ConnectByModem() : manager.ConnectDirect()))
         return failed();
-    const TableSet before = rows;
-    const bool done = direction == Direction::Get ? area->get(link, rows) : area->send(link, rows);
+    // The rows of a Get are committed at once, and only those of the area's own tables.
+    TransferRunner runner(data, link, WriteBack::Commit);
+    runner.panelModel = manager.PanelModel;
+    const bool done =
+        direction == Direction::Get ? runner.get(*area, *id, part) : runner.send(*area, *id, part);
     if (link.LinkConnected) {
         // After a cancel the pauses between the end-of-connection frames would end at once and the
         // port close before the frames are out.
@@ -233,18 +252,6 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     }
     if (!done || cancel.cancelled())
         return failed();
-    if (direction == Direction::Get) {
-        TableSet changed;
-        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-            if (before.value(it.key()) != it.value())
-                changed.insert(it.key(), it.value());
-        try {
-            data.writeCustomerRows(*id, changed);
-        } catch (const DatabaseError &e) {
-            PrintError(e.message());
-            return kExitFailed;
-        }
-    }
     return kExitOk;
 }
 

@@ -277,7 +277,7 @@ void TestCli::areaOverPseudoTerminal_data()
 
     QTest::newRow("access") << "access" << int(kAccessArea) << AccessImage("", true, 7) << "Downloading" << 0
                             << "CALLBACK_CODE" << QJsonValue("4321") << AccessImage("4321", true, 7);
-    if (FindArea(QStringLiteral("codes"))) {
+    {
         QByteArray sent = CodesImage();
         sent[3] = char(0x55);
         sent[4] = char(0x55);

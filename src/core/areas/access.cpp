@@ -4,6 +4,7 @@
 
 #include "core/link/exchange.h"
 #include "core/link/transport.h"
+#include "core/programming/area.h"
 #include "core/programming/block_loops.h"
 #include "core/base/front.h"
 
@@ -83,22 +84,22 @@ bool DecodeAccessArea(const QByteArray &reply, Row &downloading)
 {
     if (reply.size() < kAccessImageSize)
         return false;
-    downloading.insert(QStringLiteral("DEVICE_CODE"), codeText(reply, 0));
-    downloading.insert(QStringLiteral("ACCESS_CODE"), codeText(reply, 3));
-    downloading.insert(QStringLiteral("CALLBACK_CODE"), quint8(reply[8]) == 0xFF ? QString() : codeText(reply, 6));
-    downloading.insert(QStringLiteral("AUTOANSWER_BYPASS"), reply[9] != 0);
-    downloading.insert(QStringLiteral("RINGS"), int(quint8(reply[10])));
+    downloading.insert(QLatin1String(AccessColumn::DeviceCode), codeText(reply, 0));
+    downloading.insert(QLatin1String(AccessColumn::AccessCode), codeText(reply, 3));
+    downloading.insert(QLatin1String(AccessColumn::CallBackCode), quint8(reply[8]) == 0xFF ? QString() : codeText(reply, 6));
+    downloading.insert(QLatin1String(AccessColumn::AutoAnswerBypass), reply[9] != 0);
+    downloading.insert(QLatin1String(AccessColumn::Rings), int(quint8(reply[10])));
     return true;
 }
 
 AccessValues AccessValuesOf(const Row &downloading)
 {
     AccessValues v;
-    v.panelCode = downloading.value(QStringLiteral("DEVICE_CODE")).toString();
-    v.accessCode = downloading.value(QStringLiteral("ACCESS_CODE")).toString();
-    v.callBackCode = downloading.value(QStringLiteral("CALLBACK_CODE")).toString();
-    v.answerMachineBypass = downloading.value(QStringLiteral("AUTOANSWER_BYPASS")).toBool();
-    v.rings = downloading.value(QStringLiteral("RINGS")).toInt();
+    v.panelCode = downloading.value(QLatin1String(AccessColumn::DeviceCode)).toString();
+    v.accessCode = downloading.value(QLatin1String(AccessColumn::AccessCode)).toString();
+    v.callBackCode = downloading.value(QLatin1String(AccessColumn::CallBackCode)).toString();
+    v.answerMachineBypass = downloading.value(QLatin1String(AccessColumn::AutoAnswerBypass)).toBool();
+    v.rings = downloading.value(QLatin1String(AccessColumn::Rings)).toInt();
     return v;
 }
 
@@ -123,6 +124,26 @@ bool SendAccessArea(PanelLink &link, const AccessValues &values)
         return false;
     }
     return WriteAreaBlocks(link, accessBlocks(true), *image);
+}
+
+const AreaDescription &AccessArea()
+{
+    static const AreaDescription area{
+        QStringLiteral("access"),
+        {QLatin1String(kAccessTable)},
+        {{kAccessArea, kAccessImageSize}},
+        {},
+        true,
+        {},
+        {},
+        [](PanelLink &link, TableSet &tables, const QString &) {
+            return GetAccessArea(link, SingleRow(tables, QLatin1String(kAccessTable)));
+        },
+        [](PanelLink &link, const TableSet &tables, const QString &) {
+            return SendAccessArea(link, AccessValuesOf(tables.value(QLatin1String(kAccessTable)).value(0)));
+        },
+    };
+    return area;
 }
 
 }  // namespace delvo

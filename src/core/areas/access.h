@@ -26,6 +26,14 @@ class PanelLink;
 constexpr quint8 kAccessArea = 0x08;
 constexpr int kAccessImageSize = 11;
 inline constexpr char kAccessTable[] = "Downloading";
+// The columns of Downloading, as the conversion, the page and the row checks name them.
+namespace AccessColumn {
+inline constexpr char DeviceCode[] = "DEVICE_CODE";
+inline constexpr char AccessCode[] = "ACCESS_CODE";
+inline constexpr char CallBackCode[] = "CALLBACK_CODE";
+inline constexpr char AutoAnswerBypass[] = "AUTOANSWER_BYPASS";
+inline constexpr char Rings[] = "RINGS";
+}  // namespace AccessColumn
 
 // The boxes of the access page, as shown.
 struct AccessValues {
@@ -49,5 +57,9 @@ AccessValues AccessValuesOf(const Row &downloading);
 // operation runs, a code is wrong, the panel did not answer); the user has been told.
 bool GetAccessArea(PanelLink &link, Row &downloading);
 bool SendAccessArea(PanelLink &link, const AccessValues &values);
+
+struct AreaDescription;
+// The area as the registry lists it ("access": table Downloading, secret).
+const AreaDescription &AccessArea();
 
 }  // namespace delvo

@@ -2,6 +2,7 @@
 
 #include "core/link/exchange.h"
 #include "core/link/transport.h"
+#include "core/programming/area.h"
 #include "core/programming/block_loops.h"
 #include "core/programming/packing.h"
 #include "core/base/front.h"
@@ -58,15 +59,15 @@ const QStringList &CodeLevelTexts()
 
 void SetCodeRights(Row &code, const CodeRights &rights)
 {
-    code.insert("TIME_DATE", rights.timeDate);
-    code.insert("CHANGE_CODE", rights.changeCode);
-    code.insert("CHANGE_PART", rights.changePart);
-    code.insert("BYPASS_ZONES", rights.bypassZones);
+    code.insert(CodesColumn::TimeDate, rights.timeDate);
+    code.insert(CodesColumn::ChangeCode, rights.changeCode);
+    code.insert(CodesColumn::ChangePart, rights.changePart);
+    code.insert(CodesColumn::BypassZones, rights.bypassZones);
 }
 
 void ApplyGridLevelRights(Row &code)
 {
-    const int level = ListPosition(CodeLevelTexts(), code.value("CODE_LEVEL"));
+    const int level = ListPosition(CodeLevelTexts(), code.value(CodesColumn::Level));
     if (level >= 0 && CodeLevels().at(level).gridRights)
         SetCodeRights(code, *CodeLevels().at(level).gridRights);
 }
@@ -77,15 +78,15 @@ std::optional<QByteArray> EncodeCodesArea(const Rows &codes, const QString &tech
     QByteArray image(kCodesImageSize, 0);
     for (int i = 0; i < kCodeCount; ++i) {
         const Row code = codes.value(i);
-        const std::optional<QList<quint8>> digits = DecimalDigitNibbles(RowText(code, "CODE"));
+        const std::optional<QList<quint8>> digits = DecimalDigitNibbles(RowText(code, CodesColumn::Code));
         if (!digits || digits->size() > kDigitsPerCode)
             return std::nullopt;
         image.replace(kCodeBytes * i, kCodeBytes, PackNibbles(*digits, kCodeBytes));
         if (i >= codes.size())
             continue;  // a missing row keeps level and control bytes 0
-        const int level = ListValue(CodeLevelTexts(), code.value("CODE_LEVEL"), kNoCodeLevel);
-        image[kCodeLevelOffset + i] = char(PutBitField(level, 4, 3) | PutBitField(RowInt(code, "BELONG_PART"), 0, 4));
-        image[kCodeControlOffset + i] = char(BitIf(RowFlag(code, "CONTROL_PART1"), 0) | BitIf(RowFlag(code, "CONTROL_PART2"), 1));
+        const int level = ListValue(CodeLevelTexts(), code.value(CodesColumn::Level), kNoCodeLevel);
+        image[kCodeLevelOffset + i] = char(PutBitField(level, 4, 3) | PutBitField(RowInt(code, CodesColumn::BelongPart), 0, 4));
+        image[kCodeControlOffset + i] = char(BitIf(RowFlag(code, CodesColumn::ControlPart1), 0) | BitIf(RowFlag(code, CodesColumn::ControlPart2), 1));
     }
 
     if (quickArmDigit.isEmpty()) {
@@ -112,21 +113,21 @@ bool DecodeCodesArea(const QByteArray &image, Rows &codes, Row &technician)
     const int count = std::min<int>(kCodeCount, codes.size());
     for (int i = 0; i < count; ++i) {
         Row &code = codes[i];
-        code.insert("CODE", NibbleNumbersText(image.mid(kCodeBytes * i, kCodeBytes)));
+        code.insert(CodesColumn::Code, NibbleNumbersText(image.mid(kCodeBytes * i, kCodeBytes)));
         const quint8 levelByte = ByteAt(image, kCodeLevelOffset + i);
-        code.insert("BELONG_PART", BitField(levelByte, 0, 4));
+        code.insert(CodesColumn::BelongPart, BitField(levelByte, 0, 4));
         const int level = BitField(levelByte, 4, 3);
-        code.insert("CODE_LEVEL", ListText(CodeLevelTexts(), level));  // level 7: no text
+        code.insert(CodesColumn::Level, ListText(CodeLevelTexts(), level));  // level 7: no text
         SetCodeRights(code, level < CodeLevels().size() ? CodeLevels().at(level).decodedRights : CodeRights{});
         const quint8 control = ByteAt(image, kCodeControlOffset + i);
-        code.insert("CONTROL_PART1", BitSet(control, 0));
-        code.insert("CONTROL_PART2", BitSet(control, 1));
+        code.insert(CodesColumn::ControlPart1, BitSet(control, 0));
+        code.insert(CodesColumn::ControlPart2, BitSet(control, 1));
     }
 
     const quint8 quickArm = ByteAt(image, kQuickArmOffset);
-    technician.insert("QUICK_ARM_DIGIT", BitField(quickArm, 0, 4) == 0x0F ? QString() : QString::number(quickArm, 16).toUpper());
-    technician.insert("TECHNICIAN_CODE", HexDigitsText(image.mid(kTechnicianCodeOffset, 2)));
-    technician.insert("DEFAULT_CODE", HexDigitsText(image.mid(kDefaultCodeOffset, 2)));
+    technician.insert(CodesColumn::QuickArmDigit, BitField(quickArm, 0, 4) == 0x0F ? QString() : QString::number(quickArm, 16).toUpper());
+    technician.insert(CodesColumn::TechnicianCode, HexDigitsText(image.mid(kTechnicianCodeOffset, 2)));
+    technician.insert(CodesColumn::DefaultCode, HexDigitsText(image.mid(kDefaultCodeOffset, 2)));
     return true;
 }
 
@@ -157,13 +158,41 @@ bool SendCodesArea(PanelLink &link, const Rows &codes, const Row &technician)
     if (!frame.started())
         return false;
     const std::optional<QByteArray> image =
-        EncodeCodesArea(codes, RowText(technician, "TECHNICIAN_CODE"), RowText(technician, "QUICK_ARM_DIGIT"),
-                        RowText(technician, "DEFAULT_CODE"));
+        EncodeCodesArea(codes, RowText(technician, CodesColumn::TechnicianCode), RowText(technician, CodesColumn::QuickArmDigit),
+                        RowText(technician, CodesColumn::DefaultCode));
     if (!image) {
         Front::instance().showMessage(CodesEncodeErrorCaption(), CodesEncodeErrorText(), MessageIcon::Error);
         return false;
     }
     return WriteAreaBlocks(link, codesBlocks(true), *image);
+}
+
+const AreaDescription &CodesArea()
+{
+    static const AreaDescription area{
+        QStringLiteral("codes"),
+        {QLatin1String(kCodesTable), QLatin1String(kTechnicianTable)},
+        {{kCodesArea, kCodesImageSize}},
+        {},
+        true,
+        {},
+        {},
+        [](PanelLink &link, TableSet &tables, const QString &) {
+            // Both tables change together, and only when the whole area has arrived.
+            Rows codes = tables.value(QLatin1String(kCodesTable));
+            Row technician = tables.value(QLatin1String(kTechnicianTable)).value(0);
+            if (!GetCodesArea(link, codes, technician))
+                return false;
+            tables[QLatin1String(kCodesTable)] = codes;
+            SingleRow(tables, QLatin1String(kTechnicianTable)) = technician;
+            return true;
+        },
+        [](PanelLink &link, const TableSet &tables, const QString &) {
+            return SendCodesArea(link, tables.value(QLatin1String(kCodesTable)),
+                                 tables.value(QLatin1String(kTechnicianTable)).value(0));
+        },
+    };
+    return area;
 }
 
 }  // namespace delvo

@@ -25,6 +25,22 @@ class PanelLink;
 
 inline constexpr char kCodesTable[] = "Codes";
 inline constexpr char kTechnicianTable[] = "Technician";
+// The columns of Codes and Technician, as the conversion, the page and the row checks name them.
+namespace CodesColumn {
+inline constexpr char CodeNumber[] = "CODE_NUMBER";
+inline constexpr char Code[] = "CODE";
+inline constexpr char Level[] = "CODE_LEVEL";
+inline constexpr char BelongPart[] = "BELONG_PART";
+inline constexpr char ControlPart1[] = "CONTROL_PART1";
+inline constexpr char ControlPart2[] = "CONTROL_PART2";
+inline constexpr char TimeDate[] = "TIME_DATE";
+inline constexpr char ChangeCode[] = "CHANGE_CODE";
+inline constexpr char ChangePart[] = "CHANGE_PART";
+inline constexpr char BypassZones[] = "BYPASS_ZONES";
+inline constexpr char TechnicianCode[] = "TECHNICIAN_CODE";
+inline constexpr char QuickArmDigit[] = "QUICK_ARM_DIGIT";
+inline constexpr char DefaultCode[] = "DEFAULT_CODE";
+}  // namespace CodesColumn
 
 constexpr quint8 kCodesArea = 0x04;
 constexpr int kCodesImageSize = 490;
@@ -84,6 +100,10 @@ bool DecodeCodesArea(const QByteArray &image, Rows &codes, Row &technician);
 // any block is sent. False when nothing (or not everything) was done; the user has been told.
 bool GetCodesArea(PanelLink &link, Rows &codes, Row &technician);
 bool SendCodesArea(PanelLink &link, const Rows &codes, const Row &technician);
+
+struct AreaDescription;
+// The area as the registry lists it ("codes": tables Codes and Technician, secret).
+const AreaDescription &CodesArea();
 
 // The message of a Send refused because a code cannot be encoded.
 const QString &CodesEncodeErrorCaption();

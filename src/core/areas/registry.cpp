@@ -1,60 +1,61 @@
 #include "core/areas/registry.h"
 
 #include "core/areas/access.h"
-#include "core/programming/block_loops.h"
 #include "core/areas/codes.h"
 
 namespace delvo {
 
 namespace {
 
-QList<AreaTransfer> makeAreas()
-{
-    QList<AreaTransfer> areas;
-    // Each area adds its row here.
-    areas.append({QStringLiteral("codes"),
-                  [](PanelLink &link, TableSet &tables) {
-                      // Both tables change together, and only when the whole area has arrived.
-                      Rows codes = tables.value(QLatin1String(kCodesTable));
-                      Row technician = tables.value(QLatin1String(kTechnicianTable)).value(0);
-                      if (!GetCodesArea(link, codes, technician))
-                          return false;
-                      tables[QLatin1String(kCodesTable)] = codes;
-                      SingleRow(tables, QLatin1String(kTechnicianTable)) = technician;
-                      return true;
-                  },
-                  [](PanelLink &link, const TableSet &tables) {
-                      return SendCodesArea(link, tables.value(QLatin1String(kCodesTable)),
-                                           tables.value(QLatin1String(kTechnicianTable)).value(0));
-                  },
-                  {QLatin1String(kCodesTable), QLatin1String(kTechnicianTable)}});
-    areas.append({QStringLiteral("access"),
-                  [](PanelLink &link, TableSet &tables) {
-                      return GetAccessArea(link, SingleRow(tables, QLatin1String(kAccessTable)));
-                  },
-                  [](PanelLink &link, const TableSet &tables) {
-                      const Rows rows = tables.value(QLatin1String(kAccessTable));
-                      return SendAccessArea(link, AccessValuesOf(rows.value(0)));
-                  },
-                  {QLatin1String(kAccessTable)}});
-    return areas;
-}
+using Describe = const AreaDescription &(*)();
+
+// One line per area, in the order Get all runs them.
+const Describe kAreas[] = {
+    &CodesArea,
+    &AccessArea,
+};
 
 }  // namespace
 
-const QList<AreaTransfer> &Areas()
+const QList<const AreaDescription *> &Areas()
 {
-    static const QList<AreaTransfer> areas = makeAreas();
+    static const QList<const AreaDescription *> areas = [] {
+        QList<const AreaDescription *> list;
+        for (Describe describe : kAreas)
+            list.append(&describe());
+        return list;
+    }();
     return areas;
 }
 
-const AreaTransfer *FindArea(const QString &name)
+const AreaDescription *FindArea(const QString &name)
 {
-    for (const AreaTransfer &a : Areas()) {
-        if (a.name == name)
-            return &a;
-    }
+    for (const AreaDescription *a : Areas())
+        if (a->name == name)
+            return a;
     return nullptr;
+}
+
+QString AreaNames()
+{
+    QStringList names;
+    for (const AreaDescription *a : Areas())
+        names.append(a->name);
+    return names.join(QStringLiteral(", "));
+}
+
+TraceSecrets AreaSecrets()
+{
+    TraceSecrets secrets;
+    for (const AreaDescription *a : Areas()) {
+        if (!a->secret)
+            continue;
+        for (const AreaImage &image : a->images)
+            secrets.areas.insert(image.area);
+        for (const MemoryRange &range : a->memory)
+            secrets.memory.append({range.first, range.last});
+    }
+    return secrets;
 }
 
 }  // namespace delvo

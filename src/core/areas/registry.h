@@ -1,31 +1,24 @@
 #pragma once
-// The programming areas the program can transfer, each as {name, Get, Send} over a customer's
-// rows. Get all, the command line and tests walk this list; pages call the same transfers.
+// The registry of programming areas: every area's description, in the order Get all runs them.
+// Get all, the command line, the trace and the tests walk this list; pages run the same
+// descriptions through the transfer runner. A new area is one line in registry.cpp.
 
 #include <QList>
+#include <QSet>
 #include <QString>
-#include <QStringList>
 
-#include <functional>
-
-#include "core/base/rows.h"
+#include "core/link/trace.h"
+#include "core/programming/area.h"
 
 namespace delvo {
 
-class PanelLink;
-
-struct AreaTransfer {
-    QString name;  // short name used by the command line ("access")
-    // Reads the area from the panel into the customer's rows; false when nothing was read.
-    std::function<bool(PanelLink &link, TableSet &tables)> get;
-    // Writes the customer's rows to the panel; false when nothing was written.
-    std::function<bool(PanelLink &link, const TableSet &tables)> send;
-    // The customer's tables the area reads and writes (what a caller puts into `tables`).
-    QStringList tables;
-};
-
 // Every area, in the order Get all runs them.
-const QList<AreaTransfer> &Areas();
-const AreaTransfer *FindArea(const QString &name);
+const QList<const AreaDescription *> &Areas();
+// The area of that name (as the command line writes it), or nullptr.
+const AreaDescription *FindArea(const QString &name);
+// The names, comma separated, for help texts and messages.
+QString AreaNames();
+// The areas and memory ranges whose data the protocol trace leaves out.
+TraceSecrets AreaSecrets();
 
 }  // namespace delvo

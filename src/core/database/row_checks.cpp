@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/database/schema.h"
+#include "core/areas/access.h"
 #include "core/areas/codes.h"
 #include "core/areas/encoder.h"
 #include "core/areas/events_phones.h"
@@ -205,15 +206,15 @@ const QList<Rule> &Rules()
         const QStringList timesTables{QStringLiteral("TimesPart1"), QStringLiteral("TimesPart2")};
         QList<Rule> r{
             // Codes (codes page).
-            {{"Codes"}, {"CODE"}, userCode()},
-            {{"Codes"}, {"CODE_LEVEL"}, oneOf({&CodeLevelTexts})},
-            {{"Codes"}, {"BELONG_PART"}, range(0, 2)},
-            {{"Technician"}, {"TECHNICIAN_CODE", "DEFAULT_CODE"}, digitCode(4, 4, false, false)},
-            {{"Technician"}, {"QUICK_ARM_DIGIT"}, digitCode(1, 1, false, true)},
+            {{"Codes"}, {QLatin1String(CodesColumn::Code)}, userCode()},
+            {{"Codes"}, {QLatin1String(CodesColumn::Level)}, oneOf({&CodeLevelTexts})},
+            {{"Codes"}, {QLatin1String(CodesColumn::BelongPart)}, range(0, 2)},
+            {{"Technician"}, {QLatin1String(CodesColumn::TechnicianCode), QLatin1String(CodesColumn::DefaultCode)}, digitCode(4, 4, false, false)},
+            {{"Technician"}, {QLatin1String(CodesColumn::QuickArmDigit)}, digitCode(1, 1, false, true)},
             // Access settings.
-            {{"Downloading"}, {"DEVICE_CODE", "ACCESS_CODE"}, digitCode(4, 4, true, false)},
-            {{"Downloading"}, {"CALLBACK_CODE"}, digitCode(4, 4, true, true)},
-            {{"Downloading"}, {"RINGS"}, range(0, 99)},
+            {{"Downloading"}, {QLatin1String(AccessColumn::DeviceCode), QLatin1String(AccessColumn::AccessCode)}, digitCode(4, 4, true, false)},
+            {{"Downloading"}, {QLatin1String(AccessColumn::CallBackCode)}, digitCode(4, 4, true, true)},
+            {{"Downloading"}, {QLatin1String(AccessColumn::Rings)}, range(0, 99)},
             // Parameters.
             {{"Parameters"}, {"DEVICE_TYPE"}, oneOf({&DeviceTypeTexts})},
             {{"Parameters"}, {"ALARM_TYPE"}, oneOf({&AlarmTypeTexts})},

@@ -10,10 +10,6 @@ namespace delvo {
 namespace {
 
 // The panel memory of the TCP/IP module: station keys and the SIM password.
-constexpr int kModuleMemoryFirst = 0x1580;
-constexpr int kModuleMemoryLast = 0x1675;
-constexpr quint8 kCodesArea = 0x04;
-constexpr quint8 kAccessArea = 0x08;
 
 bool isHexDigit(QChar c)
 {
@@ -150,7 +146,7 @@ QString ProtocolTrace::maskWritten(const QString &text)
         break;
     case Cmd::ReadArea:
     case Cmd::WriteArea:
-        m_secret = bytes.size() > 1 && (quint8(bytes[1]) == kCodesArea || quint8(bytes[1]) == kAccessArea)
+        m_secret = bytes.size() > 1 && (!m_secrets || m_secrets->areas.contains(quint8(bytes[1])))
                        ? Secret::Data
                        : Secret::None;
         break;
@@ -162,7 +158,11 @@ QString ProtocolTrace::maskWritten(const QString &text)
         }
         const int first = (quint8(bytes[1]) << 8) | quint8(bytes[2]);
         const int last = first + qMax(1, int(quint8(bytes[3]))) - 1;
-        m_secret = first <= kModuleMemoryLast && last >= kModuleMemoryFirst ? Secret::Data : Secret::None;
+        bool secret = !m_secrets;
+        if (m_secrets)
+            for (const auto &[from, to] : m_secrets->memory)
+                secret = secret || (first <= to && last >= from);
+        m_secret = secret ? Secret::Data : Secret::None;
         break;
     }
     case Cmd::ReadNext:

@@ -1,14 +1,19 @@
 #pragma once
 // The protocol trace: when switched on, every text written to and received from the panel is
 // appended to a file with a timestamp and a direction, time-outs and retries marked, so that a user
-// can send it with a bug report. Frames that carry secrets (the code exchange, the codes and access
-// areas, the TCP/IP module's memory with its keys and SIM password) are written with their data
-// bytes masked; command bytes, fields and lengths stay readable. The file is readable by its owner
-// alone. Off by default.
+// can send it with a bug report. Frames that carry secrets (the code exchange, and the areas and
+// memory ranges that the area descriptions mark secret: codes, access, the TCP/IP module's keys and
+// SIM password) are written with their data bytes masked; command bytes, fields and lengths stay
+// readable. Until it is told which areas are secret, the trace masks the data of every area. The
+// file is readable by its owner alone. Off by default.
 
 #include <QFile>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace delvo {
 
@@ -16,8 +21,17 @@ namespace delvo {
 inline constexpr char kTraceSettingsSection[] = "Trace Settings";
 inline constexpr char kTraceSettingsFileKey[] = "TraceFile";
 
+// The areas and memory ranges (first, last address) whose data bytes are secret.
+struct TraceSecrets {
+    QSet<quint8> areas;
+    QList<QPair<int, int>> memory;
+};
+
 class ProtocolTrace {
 public:
+    // Which data the trace leaves out (the registry's secret areas); unset: every area's data.
+    void setSecrets(const TraceSecrets &secrets) { m_secrets = secrets; }
+
     // Starts appending to path (created with owner-only permissions). False when it cannot be opened.
     bool open(const QString &path, QString *error = nullptr);
     void close();
@@ -42,6 +56,7 @@ private:
 
     QFile m_file;
     Secret m_secret = Secret::None;
+    std::optional<TraceSecrets> m_secrets;
 };
 
 }  // namespace delvo

@@ -128,6 +128,7 @@ TfrmCustomers::TfrmCustomers(TFMain &main) : Page(main)
     auto *groups = new QHBoxLayout;
     auto *data = new QGroupBox(u("Στοιχεία πελάτη"), this);
     data->setObjectName(QStringLiteral("grbCustomerData"));
+    registerCustomerEditing(data);
     auto *dataGrid = new QGridLayout(data);
     for (int i = 0; i < kCustomerData.size(); ++i) {
         QLabel *label = addEdit(dataGrid, i, 0, kCustomerData[i]);
@@ -139,6 +140,7 @@ TfrmCustomers::TfrmCustomers(TFMain &main) : Page(main)
 
     auto *phones = new QGroupBox(u("Τηλέφωνα πελάτη"), this);
     phones->setObjectName(QStringLiteral("grbCustomerPhones"));
+    registerCustomerEditing(phones);
     auto *phoneGrid = new QGridLayout(phones);
     int row = 0;
     for (const FieldSpec &spec : kCustomerPhones)
@@ -168,6 +170,7 @@ TfrmCustomers::TfrmCustomers(TFMain &main) : Page(main)
 
     auto *notesGroup = new QGroupBox(u("Σημειώσεις"), this);
     notesGroup->setObjectName(QStringLiteral("grbCustomerNotes"));
+    registerCustomerEditing(notesGroup);
     auto *notesLayout = new QVBoxLayout(notesGroup);
     m_notes = new QPlainTextEdit(notesGroup);
     m_notes->setObjectName(QStringLiteral("edtNOTES"));

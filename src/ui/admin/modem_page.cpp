@@ -489,4 +489,10 @@ void TfrmModem::formClose()
     SaveLinkSettings();
 }
 
+void TfrmModem::applyPanelCommands(const QString &senderName, bool enable, bool connectEnable)
+{
+    Page::applyPanelCommands(senderName, enable, connectEnable);
+    btnConnect->setEnabled(connectEnable);
+}
+
 }  // namespace delvo

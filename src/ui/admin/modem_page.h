@@ -21,6 +21,9 @@ class TFModemSettings;
 class TfrmModem : public Page {
     Q_OBJECT
 public:
+    // "Σύνδεση" follows the connect rule of EnablePanelCommands, not the panel commands'.
+    void applyPanelCommands(const QString &senderName, bool enable, bool connectEnable) override;
+
     explicit TfrmModem(TFMain &main);
     ~TfrmModem() override;
 

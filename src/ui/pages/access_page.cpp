@@ -16,6 +16,7 @@
 #include "core/database/table_model.h"
 #include "core/link/exchange.h"
 #include "core/areas/access.h"
+#include "core/programming/block_loops.h"
 #include "core/base/front.h"
 #include "ui/widgets/grid_widgets.h"
 #include "ui/widgets/input_widgets.h"
@@ -28,16 +29,16 @@ namespace delvo {
 namespace {
 
 
-const QString kDeviceCode = QStringLiteral("DEVICE_CODE");
-const QString kAccessCode = QStringLiteral("ACCESS_CODE");
-const QString kCallBackCode = QStringLiteral("CALLBACK_CODE");
-const QString kBypass = QStringLiteral("AUTOANSWER_BYPASS");
-const QString kRings = QStringLiteral("RINGS");
+const QString kDeviceCode = QLatin1String(AccessColumn::DeviceCode);
+const QString kAccessCode = QLatin1String(AccessColumn::AccessCode);
+const QString kCallBackCode = QLatin1String(AccessColumn::CallBackCode);
+const QString kBypass = QLatin1String(AccessColumn::AutoAnswerBypass);
+const QString kRings = QLatin1String(AccessColumn::Rings);
 constexpr int kCodeDigits = 4;
 
 }  // namespace
 
-TfrmDownload::TfrmDownload(TFMain &main) : Page(main)
+TfrmDownload::TfrmDownload(TFMain &main) : AreaPage(main, AccessArea())
 {
     setObjectName(QStringLiteral("frmDownload"));
     auto *layout = new QVBoxLayout(this);
@@ -92,6 +93,9 @@ TfrmDownload::TfrmDownload(TFMain &main) : Page(main)
         addButtonRow(grbDownloadOptions, optionsLayout, {{"btnGetDownload", "Λήψη"}, {"btnSendDownload", "Αποστολή"}});
     btnGetDownload = transfer[0];
     btnSendDownload = transfer[1];
+    registerPanelCommand(btnGetDownload);
+    registerPanelCommand(btnSendDownload);
+    registerCustomerEditing(grbDownloadOptions);
     layout->addWidget(grbDownloadOptions);
 
     grbSendGetAll = new QGroupBox(u("Αποστολή και λήψη όλων των σελίδων"), this);
@@ -101,6 +105,9 @@ TfrmDownload::TfrmDownload(TFMain &main) : Page(main)
         addButtonRow(grbSendGetAll, allLayout, {{"btnGetAll", "Λήψη όλων"}, {"btnSendAll", "Αποστολή όλων"}});
     btnGetAll = all[0];
     btnSendAll = all[1];
+    registerPanelCommand(btnGetAll);
+    registerPanelCommand(btnSendAll);
+    registerCustomerEditing(grbSendGetAll);
     prgSendGetAll = new QProgressBar(grbSendGetAll);
     prgSendGetAll->setObjectName(QStringLiteral("prgSendGetAll"));
     prgSendGetAll->setRange(0, 100);
@@ -254,26 +261,23 @@ void TfrmDownload::ApplyCodeVisibility(bool inClear)
 
 void TfrmDownload::btnGetDownloadClick()
 {
-    PanelLink *link = mainWindow().panelLink();
-    if (!link)
-        return;
-    Row row;
-    if (!GetAccessArea(*link, row))
-        return;
-    for (const QString &column : {kDeviceCode, kAccessCode, kCallBackCode, kBypass, kRings})
-        writeField(column, row.value(column));
-    loadFields();
+    runGet();
 }
 
 void TfrmDownload::btnSendDownloadClick()
 {
-    PanelLink *link = mainWindow().panelLink();
-    if (!link)
-        return;
+    runSend();
+}
+
+void TfrmDownload::sendRows(TableSet &tables)
+{
     // The boxes as shown: a value still being edited is sent as it stands.
-    const AccessValues values {edtPanelCode->text(), edtPanelAccessCode->text(), edtCallbackBypassCode->text(),
-                               chkAnswerMachineBypass->isChecked(), spnRingsNumber->value()};
-    SendAccessArea(*link, values);
+    Row &row = SingleRow(tables, QLatin1String(kAccessTable));
+    row.insert(kDeviceCode, edtPanelCode->text());
+    row.insert(kAccessCode, edtPanelAccessCode->text());
+    row.insert(kCallBackCode, edtCallbackBypassCode->text());
+    row.insert(kBypass, chkAnswerMachineBypass->isChecked());
+    row.insert(kRings, spnRingsNumber->value());
 }
 
 }  // namespace delvo

@@ -5,7 +5,7 @@
 // connection manager reads the three code boxes for its code exchange.
 
 #include "core/link/connection.h"
-#include "ui/widgets/page.h"
+#include "ui/widgets/area_page.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -17,7 +17,7 @@ namespace delvo {
 
 class SchemaTableModel;
 
-class TfrmDownload : public Page {
+class TfrmDownload : public AreaPage {
     Q_OBJECT
 public:
     explicit TfrmDownload(TFMain &main);
@@ -54,6 +54,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void sendRows(TableSet &tables) override;
+    void afterGet() override { loadFields(); }
 
 private:
     SchemaTableModel *table() const;

@@ -24,12 +24,12 @@ namespace delvo {
 namespace {
 
 
-const QString kCode = QStringLiteral("CODE");
-const QString kLevel = QStringLiteral("CODE_LEVEL");
-const QString kBelongPart = QStringLiteral("BELONG_PART");
-const QString kControl1 = QStringLiteral("CONTROL_PART1");
-const QString kControl2 = QStringLiteral("CONTROL_PART2");
-const QStringList kRights = {"TIME_DATE", "CHANGE_CODE", "CHANGE_PART", "BYPASS_ZONES"};
+const QString kCode = QLatin1String(CodesColumn::Code);
+const QString kLevel = QLatin1String(CodesColumn::Level);
+const QString kBelongPart = QLatin1String(CodesColumn::BelongPart);
+const QString kControl1 = QLatin1String(CodesColumn::ControlPart1);
+const QString kControl2 = QLatin1String(CodesColumn::ControlPart2);
+const QStringList kRights = {QLatin1String(CodesColumn::TimeDate), QLatin1String(CodesColumn::ChangeCode), QLatin1String(CodesColumn::ChangePart), QLatin1String(CodesColumn::BypassZones)};
 
 // A code has 4 to 6 digits; only digits can be typed, at most six.
 constexpr int kMinCodeDigits = 4;
@@ -39,7 +39,7 @@ constexpr int kTechnicianDigits = 4;
 QList<Band> codeBands()
 {
     return {
-        {u("Αριθμός κωδικού"), {"CODE_NUMBER"}},
+        {u("Αριθμός κωδικού"), {QLatin1String(CodesColumn::CodeNumber)}},
         {u("Κωδικός"), {kCode}},
         {u("Επίπεδο κωδικού"), {kLevel}},
         {u("Αλλαγή ώρας-ημερομηνίας Αυτόματη όπλιση-αφόπλιση"), {kRights[0]}},
@@ -58,7 +58,7 @@ QList<Band> codeBands()
 CodesGridModel::CodesGridModel(QObject *parent) : DetailGridModel(parent)
 {
     setCheckColumns(kRights + QStringList{kControl1, kControl2});
-    setReadOnlyColumns(kRights + QStringList{QStringLiteral("CODE_NUMBER")});
+    setReadOnlyColumns(kRights + QStringList{QLatin1String(CodesColumn::CodeNumber)});
 }
 
 bool CodesGridModel::cellLocked(int row, const QString &column) const
@@ -117,7 +117,7 @@ QStringList TfrmCodes::levelChoices()
     return CodeLevelTexts().mid(1);
 }
 
-TfrmCodes::TfrmCodes(TFMain &main) : AreaPage(main, QStringLiteral("codes"))
+TfrmCodes::TfrmCodes(TFMain &main) : AreaPage(main, CodesArea())
 {
     setObjectName(QStringLiteral("frmCodes"));
     auto *layout = new QVBoxLayout(this);
@@ -155,11 +155,13 @@ TfrmCodes::TfrmCodes(TFMain &main) : AreaPage(main, QStringLiteral("codes"))
     boxes->addStretch();
     layout->addLayout(boxes);
     std::tie(btnGetCodes, btnSendCodes) = addGetSendButtons(layout, "btnGetCodes", "btnSendCodes");
+    for (QWidget *group : std::initializer_list<QWidget *>{grbCodes, grbQuickArmDigit, grbTechnicianCode})
+        registerCustomerEditing(group);
 
     m_grid = new CodesGridModel(this);
     attachGrid();
-    bindBox(edtTechnicianCode, QLatin1String(kTechnicianTable), QStringLiteral("TECHNICIAN_CODE"));
-    bindBox(edtQuickArmDigit, QLatin1String(kTechnicianTable), QStringLiteral("QUICK_ARM_DIGIT"));
+    bindBox(edtTechnicianCode, QLatin1String(kTechnicianTable), QLatin1String(CodesColumn::TechnicianCode));
+    bindBox(edtQuickArmDigit, QLatin1String(kTechnicianTable), QLatin1String(CodesColumn::QuickArmDigit));
     ApplyCodeVisibility(false);
 }
 
@@ -226,10 +228,10 @@ void TfrmCodes::sendRows(TableSet &tables)
 {
     // The boxes as shown, the default code as the maker's settings page shows it.
     Row &technician = SingleRow(tables, QLatin1String(kTechnicianTable));
-    technician.insert(QStringLiteral("TECHNICIAN_CODE"), edtTechnicianCode->text());
-    technician.insert(QStringLiteral("QUICK_ARM_DIGIT"), edtQuickArmDigit->text());
+    technician.insert(QLatin1String(CodesColumn::TechnicianCode), edtTechnicianCode->text());
+    technician.insert(QLatin1String(CodesColumn::QuickArmDigit), edtQuickArmDigit->text());
     if (auto *norva = qobject_cast<TfrmNorva *>(mainWindow().page(QStringLiteral("tabNorva"))))
-        technician.insert(QStringLiteral("DEFAULT_CODE"), norva->edtDefaultCode->text());
+        technician.insert(QLatin1String(CodesColumn::DefaultCode), norva->edtDefaultCode->text());
 }
 
 }  // namespace delvo

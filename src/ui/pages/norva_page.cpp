@@ -30,7 +30,7 @@ namespace {
 }  // namespace
 
 // Not an area of its own: the page binds its box to the codes area's Technician row.
-TfrmNorva::TfrmNorva(TFMain &main) : AreaPage(main, QString())
+TfrmNorva::TfrmNorva(TFMain &main) : BoundPage(main)
 {
     setObjectName(QStringLiteral("frmNorva"));
     auto *layout = new QVBoxLayout(this);
@@ -41,7 +41,7 @@ TfrmNorva::TfrmNorva(TFMain &main) : AreaPage(main, QString())
     edtDefaultCode->setObjectName(QStringLiteral("edtDefaultCode"));
     edtDefaultCode->setMaxLength(4);
     edtDefaultCode->setMaximumWidth(80);
-    bindBox(edtDefaultCode, QLatin1String(kTechnicianTable), QStringLiteral("DEFAULT_CODE"));
+    bindBox(edtDefaultCode, QLatin1String(kTechnicianTable), QLatin1String(CodesColumn::DefaultCode));
     top->addWidget(CentredGroup(this, "grbDefaultCode", u("Default κωδικός"), {new QLabel(u("Κωδικός"), this), edtDefaultCode}));
 
     chkShowCodes = new QCheckBox(u("Εμφάνιση"), this);
@@ -170,7 +170,7 @@ bool TfrmNorva::eventFilter(QObject *watched, QEvent *event)
         edtModemData->clear();
         return true;
     }
-    return AreaPage::eventFilter(watched, event);
+    return BoundPage::eventFilter(watched, event);
 }
 
 }  // namespace delvo

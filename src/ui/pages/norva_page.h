@@ -14,7 +14,7 @@ class QTextEdit;
 
 namespace delvo {
 
-class TfrmNorva : public AreaPage {
+class TfrmNorva : public BoundPage {
     Q_OBJECT
 public:
     explicit TfrmNorva(TFMain &main);

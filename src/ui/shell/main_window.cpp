@@ -33,6 +33,7 @@
 #include "ui/shell/about_dialog.h"
 #include "core/base/front.h"
 #include "ui/admin/modem_page.h"
+#include "ui/pages/page_table.h"
 #include "ui/widgets/page.h"
 #include "core/session/session.h"
 #include "core/base/text.h"
@@ -41,133 +42,6 @@ namespace delvo {
 
 namespace {
 
-
-struct NavItemSpec {
-    const char *caption;
-    const char *sheet;
-    const char *menuCommand;  // caption of the "Προγραμματισμοί" / "Επικοινωνία" command, or empty
-    const char *right;        // field of Access, or empty
-};
-
-struct NavGroupSpec {
-    const char *caption;
-    const char *objectName;
-    const char *right;  // right that shows the group itself, or empty (then: its items decide)
-    bool hiddenAtStart;
-    QList<NavItemSpec> items;
-};
-
-const QList<NavGroupSpec> &navigation()
-{
-    static const QList<NavGroupSpec> groups = {
-        {"Πελάτες", "nvbGroupCustomers", "CUSTOMERS", false, {
-            {"Στοιχεία πελατών", "tabCustomers", "", "CUSTOMERS"},
-        }},
-        {"Κατάσταση Συστήματος", "nvbGroupStatus", "STATUS", false, {
-            {"Κατάσταση συστήματος", "tabStatus", "", "STATUS"},
-            {"Συμβάντα συστήματος", "tabEvents", "", "EVENTS"},
-            {"Πληροφορίες συστήματος", "tabSystemInfo", "", ""},
-        }},
-        {"Ρυθμίσεις Πίνακα", "nvbGroupPanelSettings", "", false, {
-            {"Παράμετροι πίνακα", "tabParameters", "Παράμετροι", "PARAMETERS"},
-            {"Προγραμματισμός χρόνων", "tabTimes", "Χρόνοι", "TIMES"},
-            {"Προγραμματισμός ζωνών", "tabZones", "Ζώνες", "ZONES"},
-            {"Προγραμματισμός κωδικών", "tabCodes", "Κωδικοί", "CODES"},
-            {"Προγραμματισμός PGM's", "tabPGM", "PGM", "PGM"},
-            {"Προγραμματισμός τηλεφώνων", "tabPhones", "Τηλέφωνα", "PHONES"},
-            {"Παράμετροι κωδικοποιητή", "tabEncoder", "Κωδικοποιητής", "ENCODER"},
-            {"Ρυθμίσεις TCP/IP", "tabTCPIP", "TCP", "TCP"},
-            {"Ενημέρωση με SMS", "tabEventsPhones", "Ενημέρωση με SMS", "EVENTSPHONES"},
-            {"Ρυθμίσεις πρόσβασης", "tabDownload", "Πρόσβαση", "DOWNLOAD"},
-        }},
-        {"Περιφερειακά", "nvbGroupPeripherals", "", false, {
-            {"Ασύρματα περιφερειακά", "tabWireless", "", "WIRELESS"},
-            {"Τροφοδοτικά bus", "tabPowerSupplies", "", "POWERSUPPLIES"},
-        }},
-        {"Επικοινωνία", "nvbGroupCommunication", "COMMUNICATION", false, {
-            {"Ρυθμίσεις επικοινωνίας", "tabCommunication", "Ρυθμίσεις", "COMMUNICATION"},
-        }},
-        {"Πρόσβαση", "nvbGroupUsers", "USERS", false, {
-            {"Δικαιώματα χρηστών", "tabUsers", "", "USERS"},
-        }},
-        {"Κεντρικοί Σταθμοί", "nvbGroupStations", "STATIONS", false, {
-            {"Κεντρικοί σταθμοί", "tabStations", "", "STATIONS"},
-        }},
-        {"Πρότυπα Ρυθμίσεων", "nvbGroupTemplates", "TEMPLATES", true, {
-            {"Πρότυπα", "tabTemplates", "", "TEMPLATES"},
-        }},
-        {"N O R V A", "nvbGroupNorva", "", true, {
-            {"NORVA Settings", "tabNorva", "", ""},
-        }},
-    };
-    return groups;
-}
-
-// Sheets of pagAllPages in page-control order.
-const char *const kSheetOrder[] = {
-    "tabCustomers", "tabStatus", "tabParameters", "tabTimes", "tabZones", "tabCodes", "tabPGM",
-    "tabPhones", "tabEncoder", "tabDownload", "tabEvents", "tabUsers", "tabCommunication", "tabStations",
-    "tabTemplates", "tabNorva", "tabWireless", "tabTCPIP", "tabEventsPhones", "tabSystemInfo",
-    "tabPowerSupplies",
-};
-
-// Page objects shown by a right (sheet -> right).
-const QList<QPair<const char *, const char *>> kPageRights = {
-    {"tabCustomers", "CUSTOMERS"}, {"tabStatus", "STATUS"}, {"tabParameters", "PARAMETERS"},
-    {"tabTimes", "TIMES"}, {"tabZones", "ZONES"}, {"tabCodes", "CODES"}, {"tabPGM", "PGM"},
-    {"tabPhones", "PHONES"}, {"tabEncoder", "ENCODER"}, {"tabDownload", "DOWNLOAD"},
-    {"tabEvents", "EVENTS"}, {"tabUsers", "USERS"}, {"tabCommunication", "COMMUNICATION"},
-    {"tabStations", "STATIONS"}, {"tabWireless", "WIRELESS"}, {"tabTCPIP", "TCP"},
-    {"tabEventsPhones", "EVENTSPHONES"}, {"tabPowerSupplies", "POWERSUPPLIES"},
-};
-
-// The panel commands of every page, by sheet; a page that does not exist yet has none.
-const QList<QPair<const char *, QStringList>> &panelCommands()
-{
-    static const QList<QPair<const char *, QStringList>> commands = {
-        {"tabStatus", {"btnGetStatus", "btnUpdateDateTime", "btnSendBypass", "btnDisarm1", "btnDisarm2",
-                       "btnFullArm1", "btnFullArm2", "btnStayArm1", "btnStayArm2"}},
-        {"tabParameters", {"btnGetParameters", "btnSendParameters", "btnRestoreSettings"}},
-        {"tabTimes", {"btnGetTimes", "btnSendTimes"}},
-        {"tabZones", {"btnGetZonesData", "btnSendZonesData", "btnGetZonesDescriptions", "btnSendZonesDescriptions"}},
-        {"tabCodes", {"btnGetCodes", "btnSendCodes"}},
-        {"tabPGM", {"btnGetPGM", "btnSendPGM"}},
-        {"tabPhones", {"btnGetPhones", "btnSendPhones"}},
-        {"tabEncoder", {"btnGetEncoder", "btnSendEncoder"}},
-        {"tabDownload", {"btnGetDownload", "btnSendDownload", "btnGetAll", "btnSendAll"}},
-        {"tabEvents", {"btnGetEvents"}},
-        {"tabWireless", {"btnDeletePeripherals", "btnGetWireless", "btnSendWireless", "btnRestoreWireless"}},
-        {"tabTCPIP", {"btnSendTCP", "btnGetTCP"}},
-        {"tabEventsPhones", {"btnGetEventsPhones", "btnSendEventsPhones"}},
-        {"tabPowerSupplies", {"btnGetPowerSupplies", "btnSendPowerSupplies"}},
-    };
-    return commands;
-}
-
-// The data groups of every page, disabled as a whole while no customer exists.
-const QList<QPair<const char *, QStringList>> &customerGroups()
-{
-    static const QList<QPair<const char *, QStringList>> groups = {
-        {"tabCustomers", {"grbCustomerData", "grbCustomerNotes", "grbCustomerPhones"}},
-        {"tabParameters", {"grbDiallerParameters", "grbLCDMessage", "grbPanelParameters", "grbPartitionsBells",
-                           "grbMainsCheck"}},
-        {"tabTimes", {"grbTimesPart1", "grbTimesPart2", "grbAlarmDuration"}},
-        {"tabZones", {"grbZones", "tabZones"}},
-        {"tabCodes", {"grbCodes", "grbQuickArmDigit", "grbTechnicianCode"}},
-        {"tabPhones", {"grbCallbackPhone", "grbChannel1Phones", "grbChannel2Phones", "grbStationAPhones",
-                       "grbStationBPhones"}},
-        {"tabEncoder", {"grbEncoderParameters", "grbDaysHoursTest", "grbCustomerCodesStationA",
-                        "grbCustomerCodesStationB", "grbReportCodes"}},
-        {"tabDownload", {"grbDownloadOptions", "grbSendGetAll"}},
-        {"tabEvents", {"grbEventsOptions", "grbEvents"}},
-        {"tabPGM", {"grbPGM"}},
-        {"tabWireless", {"grbRemotes", "grbWirelessSirens", "grbPanicButtons", "grbVariousDetectors",
-                         "grbWirelessReceiver"}},
-        {"tabEventsPhones", {"tabEventsPhones", "grbEventsPhones", "grbSMSLanguage"}},
-        {"tabPowerSupplies", {"grbPowerSupply1", "grbPowerSupply2", "grbPowerSupply3", "grbPowerSupply4"}},
-    };
-    return groups;
-}
 
 const char *const kManuals[] = {
     "KESTRA_LCD_MANUAL_TECH.pdf",
@@ -179,13 +53,6 @@ const char *const kManuals[] = {
 constexpr int kLampMs = 50;
 constexpr int kOnLineBlinkMs = 500;
 const QSize kDesignedSize(1024, 720);
-
-bool granted(const Row &access, const char *right)
-{
-    // An unset (null) right counts as not granted.
-    const QVariant value = access.value(QString::fromLatin1(right));
-    return !value.isNull() && value.toBool();
-}
 
 }  // namespace
 
@@ -368,16 +235,15 @@ void TFMain::buildMenus()
     QMenu *programming = addMenu("mnuProgramming", "Προγραμματισμοί");
     QMenu *communication = addMenu("mnuCommunication", "Επικοινωνία");
     int index = 0;
-    for (const NavGroupSpec &group : navigation()) {
-        for (const NavItemSpec &item : group.items) {
+    for (const NavigationGroup &group : NavigationGroups()) {
+        for (const PageEntry *entry : GroupPages(group.id)) {
+            const PageEntry &item = *entry;
             if (!*item.menuCommand)
                 continue;
             const QString sheetName = QString::fromLatin1(item.sheet);
-            QMenu *target = sheetName == QLatin1String("tabCommunication") ? communication : programming;
-            QAction *action = addCommand(target, "", item.menuCommand);
-            action->setObjectName(sheetName == QLatin1String("tabCommunication")
-                                      ? QStringLiteral("actSettings")
-                                      : QStringLiteral("actShow%1").arg(index++));
+            const bool settings = sheetName == QLatin1String("tabCommunication");
+            QAction *action = addCommand(settings ? communication : programming, "", item.menuCommand);
+            action->setObjectName(settings ? QStringLiteral("actSettings") : QStringLiteral("actShow%1").arg(index++));
             m_commands.remove(QString());
             m_commands.insert(action->objectName(), action);
             connect(action, &QAction::triggered, this, [this, sheetName] { showSheet(sheetName); });
@@ -448,30 +314,19 @@ void TFMain::buildSheets()
 {
     pagAllPages = new QStackedWidget(this);
     pagAllPages->setObjectName(QStringLiteral("pagAllPages"));
-    for (const char *name : kSheetOrder) {
+    for (const PageEntry &entry : PageTable()) {
+        const QString name = QString::fromLatin1(entry.sheet);
         auto *sheet = new QWidget(pagAllPages);
-        sheet->setObjectName(QString::fromLatin1(name));
+        sheet->setObjectName(name);
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
         pagAllPages->addWidget(sheet);
-        m_sheets.insert(sheet->objectName(), sheet);
-    }
-    QHash<QString, QString> titles;
-    for (const NavGroupSpec &group : navigation())
-        for (const NavItemSpec &item : group.items)
-            titles.insert(QString::fromLatin1(item.sheet), u(item.caption));
-
-    for (const PageSlot &slot : pageSlots()) {
-        const QString name = QString::fromLatin1(slot.sheet);
-        QWidget *host = m_sheets.value(name);
-        Page *page = slot.create ? slot.create(*this) : new PlaceholderPage(*this, titles.value(name));
-        page->setParent(host);
-        host->layout()->addWidget(page);
+        m_sheets.insert(name, sheet);
+        Page *page = entry.create ? entry.create(*this) : new PlaceholderPage(*this, u(entry.caption));
+        page->setParent(sheet);
+        layout->addWidget(page);
         m_pages.insert(name, page);
     }
-    buildSystemInfoSheet(m_sheets.value(QStringLiteral("tabSystemInfo")));
-    auto *templates = new QLabel(titles.value(QStringLiteral("tabTemplates")), m_sheets.value(QStringLiteral("tabTemplates")));
-    m_sheets.value(QStringLiteral("tabTemplates"))->layout()->addWidget(templates);
 
     connect(pagAllPages, &QStackedWidget::currentChanged, this, [this](int index) {
         // Leaving a page runs its exit handler; showing a sheet runs its page's show handler.
@@ -481,47 +336,7 @@ void TFMain::buildSheets()
         if (Page *entered = page(m_previousSheet))
             entered->enterSheet();
     });
-    m_previousSheet = QString::fromLatin1(kSheetOrder[0]);
-}
-
-void TFMain::buildSystemInfoSheet(QWidget *sheet)
-{
-    auto *layout = static_cast<QVBoxLayout *>(sheet->layout());
-    layout->setContentsMargins(8, 8, 8, 8);
-    QLabel *title = makeTitleLabel(u("Πληροφορίες συστήματος"), sheet);
-    title->setObjectName(QStringLiteral("lblSystemInfoTitle"));
-    layout->addWidget(title);
-
-    auto makeGroup = [sheet, layout](const char *name, const char *caption) {
-        auto *group = new QGroupBox(u(caption), sheet);
-        group->setObjectName(QString::fromLatin1(name));
-        layout->addWidget(group);
-        return group;
-    };
-    auto addValueRows = [](QGroupBox *group, const QList<QPair<const char *, const char *>> &rows) {
-        auto *grid = new QGridLayout(group);
-        int row = 0;
-        for (const auto &[caption, valueName] : rows) {
-            grid->addWidget(new QLabel(u(caption), group), row, 0);
-            auto *value = new QLabel(QString(), group);
-            value->setObjectName(QString::fromLatin1(valueName));
-            grid->addWidget(value, row++, 1);
-        }
-        grid->setColumnStretch(1, 1);
-    };
-    addValueRows(makeGroup("grbSystemInfoPanel", "  Πίνακας"),
-                 {{"Τύπος:", "lblPanelType"}, {"Έκδοση firmware:", "lblPanelFirmware"}});
-    QGroupBox *keypads = makeGroup("grbSystemInfoKeypads", "  Πληκτρολόγια");
-    auto *keypadLayout = new QVBoxLayout(keypads);
-    auto *list = new QTreeWidget(keypads);
-    list->setObjectName(QStringLiteral("lstKeypads"));
-    list->setRootIsDecorated(false);
-    list->setHeaderLabels({u("Αριθμός"), u("Τύπος"), u("Έκδοση firmware")});
-    keypadLayout->addWidget(list);
-    addValueRows(makeGroup("grbSystemInfoNexor", "  Nexor"),
-                 {{"Τύπος:", "lblNexorType"}, {"Έκδοση firmware:", "lblNexorFirmware"}, {"IP:", "lblNexorIP"},
-                  {"Mask:", "lblNexorMask"}, {"Gateway:", "lblNexorGateway"}});
-    layout->addStretch();
+    m_previousSheet = pagAllPages->widget(0)->objectName();
 }
 
 void TFMain::buildNavigation()
@@ -531,16 +346,16 @@ void TFMain::buildNavigation()
     nvbMain->setHeaderHidden(true);
     nvbMain->setRootIsDecorated(false);
     nvbMain->setIndentation(12);
-    for (const NavGroupSpec &group : navigation()) {
+    for (const NavigationGroup &group : NavigationGroups()) {
         auto *groupItem = new QTreeWidgetItem(nvbMain, {u(group.caption)});
         groupItem->setData(0, Qt::UserRole + 1, QString::fromLatin1(group.objectName));
         QFont bold = groupItem->font(0);
         bold.setBold(true);
         groupItem->setFont(0, bold);
         groupItem->setFlags(Qt::ItemIsEnabled);
-        for (const NavItemSpec &item : group.items) {
-            auto *child = new QTreeWidgetItem(groupItem, {u(item.caption)});
-            child->setData(0, Qt::UserRole, QString::fromLatin1(item.sheet));
+        for (const PageEntry *item : GroupPages(group.id)) {
+            auto *child = new QTreeWidgetItem(groupItem, {u(item->caption)});
+            child->setData(0, Qt::UserRole, QString::fromLatin1(item->sheet));
         }
         groupItem->setExpanded(true);
         groupItem->setHidden(group.hiddenAtStart);
@@ -632,27 +447,27 @@ void TFMain::applyRights(const Row &access, bool administrator)
 {
     if (administrator)
         return;  // the administrator sees everything
+    const auto granted = [&access](const char *right) { return RightGranted(access, QString::fromLatin1(right)); };
     for (int i = 0; i < nvbMain->topLevelItemCount(); ++i) {
         QTreeWidgetItem *groupItem = nvbMain->topLevelItem(i);
-        const NavGroupSpec &group = navigation().at(i);
+        const NavigationGroup &group = NavigationGroups().at(i);
+        const QList<const PageEntry *> pages = GroupPages(group.id);
         bool anyItem = false;
         for (int j = 0; j < groupItem->childCount(); ++j) {
-            const NavItemSpec &item = group.items.at(j);
-            const bool visible = !*item.right || granted(access, item.right);
+            const PageEntry &item = *pages.at(j);
+            const bool visible = !*item.right || granted(item.right);
             groupItem->child(j)->setHidden(!visible);
             anyItem = anyItem || (visible && *item.right);
+            if (*item.right)
+                page(QString::fromLatin1(item.sheet))->setVisible(visible);
         }
         if (*group.right)
-            groupItem->setHidden(!granted(access, group.right));
+            groupItem->setHidden(!granted(group.right));
         else if (QString::fromLatin1(group.objectName) != QLatin1String("nvbGroupNorva"))
             groupItem->setHidden(!anyItem);  // "Ρυθμίσεις Πίνακα" and "Περιφερειακά": hidden when all items are
     }
-    for (const auto &[sheetName, right] : kPageRights)
-        if (Page *p = page(QString::fromLatin1(sheetName)))
-            p->setVisible(granted(access, right));
-    if (Page *status = page(QStringLiteral("tabStatus")))
-        if (auto *wireless = status->findChild<QWidget *>(QStringLiteral("tabWiPer")))
-            wireless->setVisible(granted(access, "WIRELESS"));
+    for (Page *p : std::as_const(m_pages))
+        p->applyUserRights(access);
     menu(QStringLiteral("mnuProgramming"))->menuAction()->setVisible(false);
     menu(QStringLiteral("mnuDatabase"))->menuAction()->setVisible(false);
     command(QStringLiteral("actSettings"))->setVisible(false);
@@ -660,38 +475,19 @@ void TFMain::applyRights(const Row &access, bool administrator)
 
 void TFMain::EnablePanelCommands(const QString &senderName, bool enable, bool connectEnable)
 {
-    for (const auto &[sheetName, names] : panelCommands()) {
-        Page *p = page(QString::fromLatin1(sheetName));
-        if (!p)
-            continue;
-        for (const QString &name : names)
-            if (auto *button = p->findChild<QWidget *>(name))
-                button->setEnabled(enable);
-    }
-    if (Page *communication = page(QStringLiteral("tabCommunication")))
-        if (auto *button = communication->findChild<QWidget *>(QStringLiteral("btnConnect")))
-            button->setEnabled(connectEnable);
+    for (Page *p : std::as_const(m_pages))
+        p->applyPanelCommands(senderName, enable, connectEnable);
     command(QStringLiteral("actConnect"))->setEnabled(connectEnable);
     command(QStringLiteral("actGetAll"))->setEnabled(linkConnected() && enable);
     command(QStringLiteral("actSendAll"))->setEnabled(linkConnected() && enable);
     menu(QStringLiteral("mnuDatabase"))->setEnabled(!linkConnected());
-    if (senderName == QLatin1String("btnGetEvents"))
-        if (Page *events = page(QStringLiteral("tabEvents")))
-            if (auto *cancel = events->findChild<QWidget *>(QStringLiteral("btnCancelEvents")))
-                if (auto *get = events->findChild<QWidget *>(QStringLiteral("btnGetEvents")))
-                    cancel->setEnabled(!get->isEnabled());
 }
 
 void TFMain::EnableCustomerEditing(bool enable)
 {
-    for (const auto &[sheetName, names] : customerGroups()) {
-        Page *p = page(QString::fromLatin1(sheetName));
-        if (!p)
-            continue;
-        for (const QString &name : names)
-            if (auto *group = p->findChild<QWidget *>(name))
-                group->setEnabled(enable);
-    }
+    for (Page *p : std::as_const(m_pages))
+        for (QWidget *control : p->customerEditingControls())
+            control->setEnabled(enable);
 }
 
 void TFMain::ShowStatusText(const QString &text)

@@ -126,7 +126,6 @@ protected:
 private:
     void buildNavigation();
     void buildSheets();
-    void buildSystemInfoSheet(QWidget *sheet);
     void buildMenus();
     void buildStatusBar();
     void actSaveExecute();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "core/areas/registry.h"
 #include "core/database/data_module.h"
 #include "core/base/data_root.h"
 #include "core/database/user_records.h"
@@ -53,6 +54,7 @@ void openProtocolTrace(PanelLink &link, const QStringList &arguments, const IniF
     if (path.isEmpty())
         return;
     QString error;
+    link.trace().setSecrets(AreaSecrets());
     if (!link.trace().open(path, &error))
         qWarning("Delvo Lite: the protocol trace %s cannot be written: %s", qPrintable(path), qPrintable(error));
 }

@@ -8,7 +8,8 @@
 #include "core/database/table_model.h"
 #include "core/link/exchange.h"
 #include "core/link/transport.h"
-#include "core/areas/registry.h"
+#include "core/programming/area.h"
+#include "core/transfer/transfer_runner.h"
 #include "core/base/front.h"
 #include "ui/widgets/grid_widgets.h"
 #include "ui/shell/main_window.h"
@@ -16,28 +17,23 @@
 
 namespace delvo {
 
-AreaPage::AreaPage(TFMain &main, const QString &areaName, QWidget *parent) : Page(main, parent), m_areaName(areaName)
+AreaPage::AreaPage(TFMain &main, const AreaDescription &area, QWidget *parent) : BoundPage(main, parent), m_area(area)
 {
 }
 
-const AreaTransfer *AreaPage::area() const
-{
-    return FindArea(m_areaName);
-}
-
-DataModule *AreaPage::data() const
+DataModule *BoundPage::data() const
 {
     Session *session = mainWindow().session();
     return session ? &session->data() : nullptr;
 }
 
-SchemaTableModel *AreaPage::table(const QString &name) const
+SchemaTableModel *BoundPage::table(const QString &name) const
 {
     DataModule *d = data();
     return d ? d->table(name) : nullptr;
 }
 
-PanelLink *AreaPage::link() const
+PanelLink *BoundPage::link() const
 {
     return mainWindow().panelLink();
 }
@@ -48,15 +44,17 @@ QPair<QPushButton *, QPushButton *> AreaPage::addGetSendButtons(QBoxLayout *layo
     const QList<QPushButton *> buttons = addButtonRow(this, layout, {{getName, "Λήψη"}, {sendName, "Αποστολή"}});
     connect(buttons.at(0), &QPushButton::clicked, this, [this] { getClicked(); });
     connect(buttons.at(1), &QPushButton::clicked, this, [this] { sendClicked(); });
+    registerPanelCommand(buttons.at(0));
+    registerPanelCommand(buttons.at(1));
     return {buttons.at(0), buttons.at(1)};
 }
 
-FieldBinding *AreaPage::bindBox(QLineEdit *box, const QString &tableName, const QString &column)
+FieldBinding *BoundPage::bindBox(QLineEdit *box, const QString &tableName, const QString &column)
 {
     return new FieldBinding(box, table(tableName), column);
 }
 
-void AreaPage::postEdits()
+void BoundPage::postEdits()
 {
     for (BandedGrid *grid : findChildren<BandedGrid *>())
         grid->postEdits();
@@ -64,62 +62,35 @@ void AreaPage::postEdits()
         binding->post();
 }
 
-TableSet AreaPage::customerRows() const
-{
-    TableSet rows;
-    DataModule *d = data();
-    const AreaTransfer *a = area();
-    if (!d || !a)
-        return rows;
-    const TableSet all = d->readCustomerRows(d->currentCustomerId());
-    for (const QString &name : a->tables)
-        rows.insert(name, all.value(name));
-    return rows;
-}
-
-bool AreaPage::runGet()
+bool AreaPage::runGet(const QString &part)
 {
     PanelLink *l = link();
-    const AreaTransfer *a = area();
     DataModule *d = data();
-    if (!l || !a || !d || l->OperationInProgress || d->currentCustomerId() < 0)
+    if (!l || !d)
         return false;
-    const int customer = d->currentCustomerId();
-    try {
-        TableSet tables = customerRows();
-        if (!a->get(*l, tables))
-            return false;
-        // The rows the panel gave are an edit like any other: they join the customer's
-        // transaction, which the Save command or the question at leaving ends.
-        d->beginIfNeeded(DatabaseId::Customer);
-        d->writeCustomerRows(customer, tables);
-    } catch (const DatabaseError &e) {
-        Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
+    TransferRunner runner(*d, *l, WriteBack::JoinTransaction);
+    if (ConnectionManager *manager = mainWindow().connectionManager())
+        runner.panelModel = manager->PanelModel;
+    if (!runner.get(m_area, d->currentCustomerId(), part))
         return false;
-    }
-    for (const QString &name : a->tables)
+    for (const QString &name : m_area.tables)
         if (SchemaTableModel *t = table(name))
             t->open();
     afterGet();
     return true;
 }
 
-bool AreaPage::runSend()
+bool AreaPage::runSend(const QString &part)
 {
     PanelLink *l = link();
-    const AreaTransfer *a = area();
     DataModule *d = data();
-    if (!l || !a || !d || l->OperationInProgress || d->currentCustomerId() < 0)
+    if (!l || !d || l->OperationInProgress)
         return false;
     postEdits();
-    try {
-        TableSet tables = customerRows();
-        sendRows(tables);
-        return a->send(*l, tables);
-    } catch (const DatabaseError &e) {
-        Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
-        return false;
-    }
+    TransferRunner runner(*d, *l, WriteBack::JoinTransaction);
+    if (ConnectionManager *manager = mainWindow().connectionManager())
+        runner.panelModel = manager->PanelModel;
+    return runner.send(m_area, d->currentCustomerId(), part, [this](TableSet &tables) { sendRows(tables); });
 }
 
 }  // namespace delvo

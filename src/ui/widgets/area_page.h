@@ -1,7 +1,7 @@
 #pragma once
 // The base of every programming page: its tables of the current customer, its "Λήψη" and
-// "Αποστολή" buttons (enabled and disabled by the main window's EnablePanelCommands through their
-// names), and the Get and Send of its registered area transfer run from the page:
+// "Αποστολή" buttons (reported to the main window's EnablePanelCommands as panel commands), and
+// the Get and Send of its area run through the transfer runner:
 //
 //   Get:  the customer's rows of the area's tables -> the area's get over the program's link ->
 //         on success the rows go back into the database inside the customer's transaction (saved
@@ -11,13 +11,13 @@
 //
 // The transfer itself (guard, blocks, progress, finishing steps) lives in core; a page adds only
 // its rules. A new area page, as the codes page does it:
-//   1. core (programming/<area>.cpp): Encode…/Decode… and Get…Area / Send…Area, each an
-//      OperationFrame around ReadAreaBlocks / WriteAreaBlocks (programming/area_transfer.h), and
-//      one entry {name, get, send, tables} in area_registry.cpp;
-//   2. ui (programming/<area>_page.cpp): a class on AreaPage(main, "<name>"); a BandedGrid over a
-//      DetailGridModel subclass that holds the grid's rules (shell/grid_widgets.h); bindBox for the
-//      boxes of one-row tables; addGetSendButtons with the button names EnablePanelCommands knows;
-//   3. one line in pageSlots() (shell/page_widgets.cpp).
+//   1. core (core/areas/<area>.h/.cpp): its column names, Encode…/Decode…, Get…Area / Send…Area
+//      (an OperationFrame around ReadAreaBlocks / WriteAreaBlocks), and its AreaDescription;
+//      one line in core/areas/registry.cpp;
+//   2. ui (ui/pages/<area>_page.h/.cpp): a class on AreaPage(main, <Area>Area()); a BandedGrid over
+//      a DetailGridModel subclass that holds the grid's rules (ui/widgets/grid_widgets.h); bindBox
+//      for the boxes of one-row tables; addGetSendButtons; registerCustomerEditing for its groups;
+//   3. one entry in the page table (ui/pages/page_table.cpp).
 
 #include <QStringList>
 
@@ -34,35 +34,46 @@ class DataModule;
 class FieldBinding;
 class PanelLink;
 class SchemaTableModel;
-struct AreaTransfer;
+struct AreaDescription;
 
-class AreaPage : public Page {
+// A page bound to the current customer's tables: its boxes and grids edit their rows.
+class BoundPage : public Page {
     Q_OBJECT
 public:
-    AreaPage(TFMain &main, const QString &areaName, QWidget *parent = nullptr);
+    explicit BoundPage(TFMain &main, QWidget *parent = nullptr) : Page(main, parent) {}
 
-    const AreaTransfer *area() const;
     DataModule *data() const;
     // A table of the current customer (nullptr without databases).
     SchemaTableModel *table(const QString &name) const;
     PanelLink *link() const;
 
-    // Runs the area's Get / Send from the page; false when nothing was done or it failed (the
-    // user has been told). A second one while a transfer runs does nothing.
-    bool runGet();
-    bool runSend();
-
     // Ends the edits in progress of every grid and bound box of the page and posts them.
     virtual void postEdits();
 
 protected:
-    // The "Λήψη" and "Αποστολή" buttons under their names, in a row added to layout, wired to
-    // getClicked() and sendClicked().
-    QPair<QPushButton *, QPushButton *> addGetSendButtons(QBoxLayout *layout, const char *getName,
-                                                          const char *sendName);
-
     // A box bound to a column of the first row of one of the page's tables.
     FieldBinding *bindBox(QLineEdit *box, const QString &table, const QString &column);
+};
+
+// A bound page with the Get and Send of its area.
+class AreaPage : public BoundPage {
+    Q_OBJECT
+public:
+    AreaPage(TFMain &main, const AreaDescription &area, QWidget *parent = nullptr);
+
+    const AreaDescription &area() const { return m_area; }
+
+    // Runs the area's Get / Send from the page (part: one part of an area sent in parts, empty:
+    // every part of the connected model); false when nothing was done or it failed (the user has
+    // been told). A second one while a transfer runs does nothing.
+    bool runGet(const QString &part = QString());
+    bool runSend(const QString &part = QString());
+
+protected:
+    // The "Λήψη" and "Αποστολή" buttons under their names, in a row added to layout, wired to
+    // getClicked() and sendClicked(), and registered as the page's panel commands.
+    QPair<QPushButton *, QPushButton *> addGetSendButtons(QBoxLayout *layout, const char *getName,
+                                                          const char *sendName);
 
     // The button handlers (btnGet…Click / btnSend…Click); a page may wrap them.
     virtual void getClicked() { runGet(); }
@@ -74,9 +85,7 @@ protected:
     virtual void afterGet() {}
 
 private:
-    TableSet customerRows() const;
-
-    QString m_areaName;
+    const AreaDescription &m_area;
 };
 
 }  // namespace delvo

@@ -1,13 +1,5 @@
 #include "ui/widgets/page.h"
 
-#include "ui/pages/codes_page.h"
-#include "ui/pages/norva_page.h"
-#include "ui/admin/customers_page.h"
-#include "ui/pages/access_page.h"
-#include "ui/admin/modem_page.h"
-#include "ui/admin/stations_page.h"
-#include "ui/admin/users_page.h"
-
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -58,32 +50,42 @@ PlaceholderPage::PlaceholderPage(TFMain &main, const QString &title, QWidget *pa
     layout->addStretch();
 }
 
-const QList<PageSlot> &pageSlots()
+namespace {
+
+// The controls of a list that still exist.
+QList<QWidget *> alive(const QList<QPointer<QWidget>> &list)
 {
-    // Creation order of the pages; a page that is not built yet keeps a null factory and its
-    // sheet shows a placeholder with its title.
-    static const QList<PageSlot> table = {
-        {"tabCodes", &makePage<TfrmCodes>},
-        {"tabCustomers", &makePage<TfrmCustomers>},
-        {"tabDownload", &makePage<TfrmDownload>},
-        {"tabEncoder", nullptr},
-        {"tabEvents", nullptr},
-        {"tabZones", nullptr},
-        {"tabCommunication", &makePage<TfrmModem>},
-        {"tabParameters", nullptr},
-        {"tabPGM", nullptr},
-        {"tabPhones", nullptr},
-        {"tabNorva", &makePage<TfrmNorva>},
-        {"tabStations", &makePage<TfrmStations>},
-        {"tabStatus", nullptr},
-        {"tabTimes", nullptr},
-        {"tabUsers", &makePage<TfrmUsers>},
-        {"tabTCPIP", nullptr},
-        {"tabEventsPhones", nullptr},
-        {"tabWireless", nullptr},
-        {"tabPowerSupplies", nullptr},
-    };
-    return table;
+    QList<QWidget *> controls;
+    for (const QPointer<QWidget> &control : list)
+        if (control)
+            controls.append(control);
+    return controls;
+}
+
+}  // namespace
+
+QList<QWidget *> Page::panelCommands() const
+{
+    return alive(m_panelCommands);
+}
+
+QList<QWidget *> Page::customerEditingControls() const
+{
+    return alive(m_editingControls);
+}
+
+void Page::applyPanelCommands(const QString &senderName, bool enable, bool connectEnable)
+{
+    Q_UNUSED(senderName);
+    Q_UNUSED(connectEnable);
+    for (QWidget *control : panelCommands())
+        control->setEnabled(enable);
+}
+
+bool RightGranted(const Row &access, const QString &right)
+{
+    const QVariant value = access.value(right);
+    return !value.isNull() && value.toBool();
 }
 
 }  // namespace delvo

@@ -1,7 +1,11 @@
 #pragma once
 // The base of every page hosted on a sheet of the main window.
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
+
+#include "core/base/rows.h"
 
 class QBoxLayout;
 class QLabel;
@@ -35,12 +39,31 @@ public:
     // The main window closes (after its close query agreed): pages save their settings.
     virtual void formClose() {}
 
+    // The buttons that talk to the panel, enabled and disabled together by EnablePanelCommands.
+    QList<QWidget *> panelCommands() const;
+    // The groups that edit the current customer, disabled as a whole while no customer exists.
+    QList<QWidget *> customerEditingControls() const;
+
+    // EnablePanelCommands: enable the page's panel commands (a page with a command of its own
+    // that follows other rules, such as a connect or cancel button, adds it here). senderName
+    // names the button whose operation starts or ends, when one does.
+    virtual void applyPanelCommands(const QString &senderName, bool enable, bool connectEnable);
+    // The logged-in user's rights (a row of Access), for parts of the page a right shows.
+    virtual void applyUserRights(const Row &access) { Q_UNUSED(access); }
+
 protected:
     TFMain &mainWindow() const { return m_main; }
+    void registerPanelCommand(QWidget *control) { m_panelCommands.append(control); }
+    void registerCustomerEditing(QWidget *control) { m_editingControls.append(control); }
 
 private:
     TFMain &m_main;
+    QList<QPointer<QWidget>> m_panelCommands;
+    QList<QPointer<QWidget>> m_editingControls;
 };
+
+// Whether a right of the logged-in user (a field of an Access row) is granted; unset is not.
+bool RightGranted(const Row &access, const QString &right);
 
 // A page that a later part of the program fills: its sheet shows only the title.
 class PlaceholderPage : public Page {
@@ -48,21 +71,5 @@ class PlaceholderPage : public Page {
 public:
     PlaceholderPage(TFMain &main, const QString &title, QWidget *parent = nullptr);
 };
-
-using PageFactory = Page *(*)(TFMain &main);
-
-template <typename T>
-Page *makePage(TFMain &main)
-{
-    return new T(main);
-}
-
-struct PageSlot {
-    const char *sheet;   // object name of the sheet that hosts the page
-    PageFactory create;  // nullptr until the page is built
-};
-
-// The pages in the order the main window creates them.
-const QList<PageSlot> &pageSlots();
 
 }  // namespace delvo

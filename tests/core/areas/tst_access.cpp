@@ -8,6 +8,7 @@
 #include "panelsim/sim_panel.h"
 #include "core/areas/access.h"
 #include "core/areas/registry.h"
+#include "support/area_contract.h"
 #include "support/panel_rig.h"
 #include "support/recording_front.h"
 
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void getAndSendRoundTrip();
     void sendWithWrongCodeSendsNothing();
     void failedGetLeavesRowUnchanged();
+    void contract_data();
+    void contract();
 };
 
 void TestAccess::encode_data()
@@ -169,7 +172,7 @@ void TestAccess::decodeShortReplyChangesNothing()
 void TestAccess::getAndSendRoundTrip()
 {
     Rig rig;
-    const AreaTransfer *area = FindArea(QStringLiteral("access"));
+    const AreaDescription *area = FindArea(QStringLiteral("access"));
     QVERIFY(area);
     TableSet tables;
     tables[kAccessTable] = {Row {{"DEVICE_CODE", "A1B2"},
@@ -177,13 +180,13 @@ void TestAccess::getAndSendRoundTrip()
                                  {"CALLBACK_CODE", "0F0F"},
                                  {"AUTOANSWER_BYPASS", true},
                                  {"RINGS", 7}}};
-    QVERIFY2(area->send(rig.link, tables), qPrintable(rig.panel.log().join("\n")));
+    QVERIFY2(area->send(rig.link, tables, QString()), qPrintable(rig.panel.log().join("\n")));
     QCOMPARE(rig.panel.area(kAccessArea).toHex(' '), QByteArray::fromHex("A1B200004200 0F0F00 0107").toHex(' '));
     QCOMPARE(rig.panel.panelCode(), quint16(0xA1B2));
     QCOMPARE(rig.panel.callBackCode(), std::optional<quint16>(0x0F0F));
 
     TableSet read;
-    QVERIFY(area->get(rig.link, read));
+    QVERIFY(area->get(rig.link, read, QString()));
     QCOMPARE(read.value(kAccessTable).value(0), tables.value(kAccessTable).value(0));
     // The read request is the whole block 56 08 5E 5E; the write block is 15 bytes from 58 08.
     QVERIFY(rig.panel.log().contains(QStringLiteral("#2 <- (56085E5E)")));
@@ -221,6 +224,34 @@ void TestAccess::failedGetLeavesRowUnchanged()
     QCOMPARE(rig.front.messages.size(), 1);
     QCOMPARE(rig.front.messages[0].caption, PanelLink::failureCaption());
     QVERIFY(!rig.link.OperationInProgress);
+}
+
+void TestAccess::contract_data()
+{
+    QTest::addColumn<test::AreaContractCase>("c");
+    test::AreaContractCase c;
+    c.area = &AccessArea();
+    // Panel code A1B2, access code 0042, call-back code 0F0F, bypass on, 7 rings.
+    c.panel.areas.insert(0x08, QByteArray::fromHex("A1B200 004200 0F0F00 01 07"));
+    c.expectedRows[QStringLiteral("Downloading")] = {Row{{"DEVICE_CODE", "A1B2"},
+                                                         {"ACCESS_CODE", "0042"},
+                                                         {"CALLBACK_CODE", "0F0F"},
+                                                         {"AUTOANSWER_BYPASS", true},
+                                                         {"RINGS", 7}}};
+    c.edit = [](TableSet &rows) {
+        rows[QStringLiteral("Downloading")][0].insert(QStringLiteral("CALLBACK_CODE"), QString());
+        rows[QStringLiteral("Downloading")][0].insert(QStringLiteral("RINGS"), 3);
+    };
+    // No call-back code: FF FF and FF after it.
+    c.expectedAfterEdit.areas.insert(0x08, QByteArray::fromHex("A1B200 004200 FFFFFF 01 03"));
+    c.failingRequest = 1;
+    QTest::newRow("one block") << c;
+}
+
+void TestAccess::contract()
+{
+    QFETCH(test::AreaContractCase, c);
+    test::RunAreaContract(c);
 }
 
 QTEST_MAIN(TestAccess)

@@ -103,11 +103,9 @@ QString RightsText(const Row &row)
     return text;
 }
 
-const AreaTransfer &codesArea()
+const AreaDescription &codesArea()
 {
-    const AreaTransfer *area = FindArea(QStringLiteral("codes"));
-    Q_ASSERT(area);
-    return *area;
+    return CodesArea();
 }
 
 }  // namespace
@@ -130,7 +128,7 @@ void TestCodesTransfer::getGivesTheRows()
     QVERIFY(rig.open());
     rig.panel().setArea(kCodesArea, PanelImage(false));
     TableSet tables = StoredTables();
-    QVERIFY(codesArea().get(rig.link, tables));
+    QVERIFY(codesArea().get(rig.link, tables, QString()));
 
     const Rows codes = tables.value(kCodesTable);
     QCOMPARE(codes.size(), kCodeCount);
@@ -169,7 +167,7 @@ void TestCodesTransfer::sendLeavesTheExactImage()
     QVERIFY(rig.open());
     rig.panel().setArea(kCodesArea, QByteArray(kCodesImageSize, char(0xAA)));
     const TableSet tables{{kCodesTable, CaseRows()}, {kTechnicianTable, {kTechnician}}};
-    QVERIFY(codesArea().send(rig.link, tables));
+    QVERIFY(codesArea().send(rig.link, tables, QString()));
     QCOMPARE(rig.panel().area(kCodesArea).toHex(' '), PanelImage(true).toHex(' '));
 
     // 58 04 with bytes 0..69, then 59 k with bytes 70k.., k = 1..6.
@@ -210,13 +208,13 @@ void TestCodesTransfer::failedBlocks()
 
     if (send) {
         const TableSet tables{{kCodesTable, CaseRows()}, {kTechnicianTable, {kTechnician}}};
-        QVERIFY(!codesArea().send(rig.link, tables));
+        QVERIFY(!codesArea().send(rig.link, tables, QString()));
         const QByteArray written = PanelImage(true).left(2 * kBlockDataBytes);
         QCOMPARE(rig.panel().area(kCodesArea).toHex(' '), QByteArray(written + before.mid(written.size())).toHex(' '));
     } else {
         TableSet tables = StoredTables();
         const TableSet stored = tables;
-        QVERIFY(!codesArea().get(rig.link, tables));
+        QVERIFY(!codesArea().get(rig.link, tables, QString()));
         QCOMPARE(tables, stored);
     }
     // Two attempts of the failing block (the second of a later Get block is a repeat request).
@@ -239,7 +237,7 @@ void TestCodesTransfer::droppedFifthBlockIsAskedAgain()
     rig.panel().setArea(kCodesArea, PanelImage(false));
     rig.panel().addFault({sim::SimFault::Drop, 5, 5});
     TableSet tables = StoredTables();
-    QVERIFY(codesArea().get(rig.link, tables));
+    QVERIFY(codesArea().get(rig.link, tables, QString()));
     QCOMPARE(PanelRequests(rig.panel()).value(5), QStringLiteral("(555555)"));
     QCOMPARE(rig.panel().counters().repeats, 1);
     QCOMPARE(rig.panel().counters().requests, 8);
@@ -258,7 +256,7 @@ void TestCodesTransfer::unsendableCodeSendsNothing()
     QVERIFY(rig.open());
     const TableSet tables{{kCodesTable, CaseRows()},
                           {kTechnicianTable, {Row{{"TECHNICIAN_CODE", "12x4"}, {"DEFAULT_CODE", "0000"}}}}};
-    QVERIFY(!codesArea().send(rig.link, tables));
+    QVERIFY(!codesArea().send(rig.link, tables, QString()));
     QCOMPARE(rig.panel().counters().requests, 0);
     QCOMPARE(front.messages.size(), 1);
     QCOMPARE(front.messages[0].caption, CodesEncodeErrorCaption());

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/areas/registry.h"
 #include "core/link/exchange.h"
 #include "core/link/frame.h"
 #include "core/link/trace.h"
@@ -27,6 +28,8 @@ class TestTrace : public QObject {
 private Q_SLOTS:
     void masking_data();
     void masking();
+    void untoldTraceMasksEveryArea();
+    void registryMarksCodesAndAccessSecret();
     void fileIsPrivateAndMarked();
     void commandLine_data();
     void commandLine();
@@ -77,12 +80,32 @@ void TestTrace::masking()
     QFETCH(QStringList, sequence);
     QFETCH(QString, expected);
     ProtocolTrace trace;
+    // The secret areas as the registry marks them: codes 0x04, access 0x08, and the TCP/IP module's
+    // memory 0x1580..0x1675.
+    trace.setSecrets({{0x04, 0x08}, {{0x1580, 0x1675}}});
     QString last;
     for (const QString &step : sequence) {
         const QString text = step.mid(2);
         last = step.startsWith(QLatin1String("->")) ? trace.maskWritten(text) : trace.maskReceived(text);
     }
     QCOMPARE(last, expected);
+}
+
+void TestTrace::untoldTraceMasksEveryArea()
+{
+    ProtocolTrace trace;
+    trace.maskWritten(frame("5601"));
+    QCOMPARE(trace.maskReceived(kData70), kMasked70);
+    trace.maskWritten(frame("66150080"));
+    QCOMPARE(trace.maskReceived(kData70), kMasked70);
+}
+
+void TestTrace::registryMarksCodesAndAccessSecret()
+{
+    const TraceSecrets secrets = AreaSecrets();
+    QVERIFY(secrets.areas.contains(0x04));
+    QVERIFY(secrets.areas.contains(0x08));
+    QVERIFY(!secrets.areas.contains(0x01));  // parameters
 }
 
 void TestTrace::fileIsPrivateAndMarked()

@@ -19,6 +19,9 @@
 #include "ui/admin/customers_page.h"
 #include "support/recording_front.h"
 #include "support/shell_fixture.h"
+#include "core/base/text.h"
+
+using delvo::u;
 
 using namespace delvo;
 using namespace delvo::test;
@@ -309,4 +312,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestCustomersPage)
 #include "tst_customers_page.moc"
-#include "core/base/text.h"

@@ -16,6 +16,9 @@
 #include "ui/admin/users_page.h"
 #include "support/recording_front.h"
 #include "support/shell_fixture.h"
+#include "core/base/text.h"
+
+using delvo::u;
 
 using namespace delvo;
 using namespace delvo::test;
@@ -211,4 +214,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestUsersStations)
 #include "tst_users_stations.moc"
-#include "core/base/text.h"

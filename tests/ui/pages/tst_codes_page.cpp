@@ -20,6 +20,9 @@
 #include "support/panel_rig.h"
 #include "support/widget_recording_front.h"
 #include "support/shell_fixture.h"
+#include "core/base/text.h"
+
+using delvo::u;
 
 using namespace delvo;
 using namespace delvo::test;
@@ -400,4 +403,3 @@ void TestCodesPage::makerPageIsReachable()
 
 QTEST_MAIN(TestCodesPage)
 #include "tst_codes_page.moc"
-#include "core/base/text.h"

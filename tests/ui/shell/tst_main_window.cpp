@@ -13,10 +13,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "ui/pages/page_table.h"
 #include "ui/shell/gui_front.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/page.h"
 #include "support/recording_front.h"
+#include "core/base/text.h"
+
+using delvo::u;
 
 using namespace delvo;
 
@@ -76,6 +80,38 @@ private Q_SLOTS:
         // A page that is not built yet shows its title.
         if (auto *title = main.page(QStringLiteral("tabPGM"))->findChild<QLabel *>(QStringLiteral("lblPageTitle")))
             QCOMPARE(title->text(), u("Προγραμματισμός PGM's"));
+    }
+
+    void pageTableResolvesToOneWidgetEach()
+    {
+        TFMain main(nullptr, QString());
+        auto *navigation = main.findChild<QTreeWidget *>(QStringLiteral("nvbMain"));
+        QVERIFY(navigation);
+        const auto countItems = [navigation](const QString &caption) {
+            return navigation->findItems(caption, Qt::MatchExactly | Qt::MatchCaseSensitive | Qt::MatchRecursive).size();
+        };
+        for (const NavigationGroup &group : NavigationGroups())
+            QCOMPARE(countItems(u(group.caption)), 1);
+        for (const PageEntry &entry : PageTable()) {
+            const QString sheet = QString::fromLatin1(entry.sheet);
+            QCOMPARE(main.findChildren<QWidget *>(sheet).size(), 1);
+            Page *page = main.page(sheet);
+            QVERIFY2(page && page->parentWidget() == main.sheet(sheet), entry.sheet);
+            QVERIFY2(countItems(u(entry.caption)) == 1, entry.caption);
+            if (*entry.menuCommand) {
+                int commands = 0;
+                for (QMenu *menu : {main.menu(QStringLiteral("mnuProgramming")), main.menu(QStringLiteral("mnuCommunication"))})
+                    for (QAction *action : menu->actions())
+                        commands += action->text() == u(entry.menuCommand);
+                QVERIFY2(commands == 1, entry.menuCommand);
+            }
+            // What a page reports lives on the page itself.
+            for (QWidget *control : page->panelCommands() + page->customerEditingControls())
+                QVERIFY2(page->isAncestorOf(control), entry.sheet);
+        }
+        // The pages built so far report their Get and Send.
+        QCOMPARE(main.page(QStringLiteral("tabCodes"))->panelCommands().size(), 2);
+        QCOMPARE(main.page(QStringLiteral("tabDownload"))->panelCommands().size(), 4);
     }
 
     void navigationAndMenuShowSheets()
@@ -293,4 +329,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestMainWindow)
 #include "tst_main_window.moc"
-#include "core/base/text.h"

@@ -10,6 +10,9 @@
 #include "ui/admin/customers_page.h"
 #include "support/recording_front.h"
 #include "support/shell_fixture.h"
+#include "core/base/text.h"
+
+using delvo::u;
 
 using namespace delvo;
 using namespace delvo::test;
@@ -115,4 +118,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestShellSession)
 #include "tst_shell_session.moc"
-#include "core/base/text.h"

@@ -1,0 +1,88 @@
+#include "core/transfer/transfer_runner.h"
+
+#include "core/base/front.h"
+#include "core/database/data_module.h"
+#include "core/database/secrets.h"
+#include "core/link/exchange.h"
+#include "core/programming/area.h"
+
+namespace delvo {
+
+TransferRunner::TransferRunner(DataModule &data, PanelLink &link, WriteBack writeBack)
+    : m_data(data), m_link(link), m_writeBack(writeBack)
+{
+}
+
+QStringList TransferRunner::partsToRun(const AreaDescription &area, const QString &part) const
+{
+    if (!part.isEmpty())
+        return {part};
+    if (area.parts.isEmpty())
+        return {QString()};
+    return area.partsFor ? area.partsFor(panelModel) : area.parts;
+}
+
+TableSet TransferRunner::rowsOf(const AreaDescription &area, int customerId)
+{
+    const TableSet all = m_data.readCustomerRows(customerId);
+    TableSet rows;
+    for (const QString &name : area.tables)
+        rows.insert(name, all.value(name));
+    return rows;
+}
+
+void TransferRunner::writeBack(const AreaDescription &area, int customerId, const TableSet &tables)
+{
+    TableSet owned;
+    for (const QString &name : area.tables)
+        owned.insert(name, tables.value(name));
+    if (m_writeBack == WriteBack::JoinTransaction) {
+        // The rows the panel gave are an edit like any other.
+        m_data.beginIfNeeded(DatabaseId::Customer);
+        m_data.writeCustomerRows(customerId, owned);
+    } else {
+        // Outside a transaction the write is committed at once.
+        m_data.writeCustomerRows(customerId, owned);
+    }
+}
+
+bool TransferRunner::get(const AreaDescription &area, int customerId, const QString &part)
+{
+    if (m_link.OperationInProgress || customerId < 0 || !area.hasPart(part) || !area.get)
+        return false;
+    try {
+        TableSet tables = rowsOf(area, customerId);
+        for (const QString &p : partsToRun(area, part)) {
+            // Each part is whole on its own: what arrived before a later part failed is kept.
+            if (!area.get(m_link, tables, p))
+                return false;
+            writeBack(area, customerId, tables);
+        }
+    } catch (const DatabaseError &e) {
+        Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool TransferRunner::send(const AreaDescription &area, int customerId, const QString &part,
+                          const std::function<void(TableSet &)> &adjust)
+{
+    if (m_link.OperationInProgress || customerId < 0 || !area.hasPart(part) || !area.send)
+        return false;
+    TableSet tables;
+    try {
+        tables = rowsOf(area, customerId);
+    } catch (const DatabaseError &e) {
+        Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
+        return false;
+    }
+    if (adjust)
+        adjust(tables);
+    for (const QString &p : partsToRun(area, part))
+        if (!area.send(m_link, tables, p))
+            return false;
+    return true;
+}
+
+}  // namespace delvo

@@ -1,0 +1,52 @@
+#pragma once
+// Runs an area's Get or Send for a customer, the same way for the program's pages and the command
+// line: the customer's rows of the area's tables are read, the area's transfer runs over the
+// link, and after a Get the rows go back into exactly the tables the area owns, by one rule:
+//   - in the program, inside the customer's open transaction (the Save command or the question
+//     at leaving ends it, as for any edit);
+//   - on the command line, committed at once.
+// A Get that fails writes nothing. A database error is shown through the front and fails the run.
+
+#include <QString>
+
+#include <functional>
+
+#include "core/base/rows.h"
+#include "core/link/connection.h"
+
+namespace delvo {
+
+class DataModule;
+class PanelLink;
+struct AreaDescription;
+
+enum class WriteBack { JoinTransaction, Commit };
+
+class TransferRunner {
+public:
+    TransferRunner(DataModule &data, PanelLink &link, WriteBack writeBack);
+
+    // The model of the connected panel: which parts of a parted area run when none is named.
+    int panelModel = Kestra32Model;
+
+    // Reads the area (the named part, or every part the model has in order) into the customer's rows.
+    bool get(const AreaDescription &area, int customerId, const QString &part = QString());
+    // Writes the customer's rows of the area to the panel; adjust, when given, puts in what a page
+    // shows that is not posted to the rows (values still being edited).
+    bool send(const AreaDescription &area, int customerId, const QString &part = QString(),
+              const std::function<void(TableSet &)> &adjust = {});
+
+    // The parts a run of the area covers: {part} when named, else the model's parts in order
+    // ({""} for an area of one piece).
+    QStringList partsToRun(const AreaDescription &area, const QString &part) const;
+
+private:
+    TableSet rowsOf(const AreaDescription &area, int customerId);
+    void writeBack(const AreaDescription &area, int customerId, const TableSet &tables);
+
+    DataModule &m_data;
+    PanelLink &m_link;
+    WriteBack m_writeBack;
+};
+
+}  // namespace delvo

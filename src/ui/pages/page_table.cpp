@@ -1,0 +1,74 @@
+#include "ui/pages/page_table.h"
+
+#include <algorithm>
+
+#include "ui/admin/customers_page.h"
+#include "ui/admin/modem_page.h"
+#include "ui/admin/stations_page.h"
+#include "ui/admin/users_page.h"
+#include "ui/pages/access_page.h"
+#include "ui/pages/codes_page.h"
+#include "ui/pages/norva_page.h"
+#include "ui/pages/system_info_page.h"
+
+namespace delvo {
+
+const QList<NavigationGroup> &NavigationGroups()
+{
+    static const QList<NavigationGroup> groups = {
+        {NavGroup::Customers, "Πελάτες", "nvbGroupCustomers", "CUSTOMERS", false},
+        {NavGroup::Status, "Κατάσταση Συστήματος", "nvbGroupStatus", "STATUS", false},
+        {NavGroup::PanelSettings, "Ρυθμίσεις Πίνακα", "nvbGroupPanelSettings", "", false},
+        {NavGroup::Peripherals, "Περιφερειακά", "nvbGroupPeripherals", "", false},
+        {NavGroup::Communication, "Επικοινωνία", "nvbGroupCommunication", "COMMUNICATION", false},
+        {NavGroup::Users, "Πρόσβαση", "nvbGroupUsers", "USERS", false},
+        {NavGroup::Stations, "Κεντρικοί Σταθμοί", "nvbGroupStations", "STATIONS", false},
+        {NavGroup::Templates, "Πρότυπα Ρυθμίσεων", "nvbGroupTemplates", "TEMPLATES", true},
+        {NavGroup::Norva, "N O R V A", "nvbGroupNorva", "", true},
+    };
+    return groups;
+}
+
+const QList<PageEntry> &PageTable()
+{
+    using G = NavGroup;
+    // A page not built yet keeps a null factory: its sheet shows a placeholder with its caption.
+    static const QList<PageEntry> pages = {
+        {"tabCustomers", "Στοιχεία πελατών", G::Customers, 0, "", "CUSTOMERS", &makePage<TfrmCustomers>},
+        {"tabStatus", "Κατάσταση συστήματος", G::Status, 0, "", "STATUS", nullptr},
+        {"tabParameters", "Παράμετροι πίνακα", G::PanelSettings, 0, "Παράμετροι", "PARAMETERS", nullptr},
+        {"tabTimes", "Προγραμματισμός χρόνων", G::PanelSettings, 1, "Χρόνοι", "TIMES", nullptr},
+        {"tabZones", "Προγραμματισμός ζωνών", G::PanelSettings, 2, "Ζώνες", "ZONES", nullptr},
+        {"tabCodes", "Προγραμματισμός κωδικών", G::PanelSettings, 3, "Κωδικοί", "CODES", &makePage<TfrmCodes>},
+        {"tabPGM", "Προγραμματισμός PGM's", G::PanelSettings, 4, "PGM", "PGM", nullptr},
+        {"tabPhones", "Προγραμματισμός τηλεφώνων", G::PanelSettings, 5, "Τηλέφωνα", "PHONES", nullptr},
+        {"tabEncoder", "Παράμετροι κωδικοποιητή", G::PanelSettings, 6, "Κωδικοποιητής", "ENCODER", nullptr},
+        {"tabDownload", "Ρυθμίσεις πρόσβασης", G::PanelSettings, 9, "Πρόσβαση", "DOWNLOAD", &makePage<TfrmDownload>},
+        {"tabEvents", "Συμβάντα συστήματος", G::Status, 1, "", "EVENTS", nullptr},
+        {"tabUsers", "Δικαιώματα χρηστών", G::Users, 0, "", "USERS", &makePage<TfrmUsers>},
+        {"tabCommunication", "Ρυθμίσεις επικοινωνίας", G::Communication, 0, "Ρυθμίσεις", "COMMUNICATION",
+         &makePage<TfrmModem>},
+        {"tabStations", "Κεντρικοί σταθμοί", G::Stations, 0, "", "STATIONS", &makePage<TfrmStations>},
+        {"tabTemplates", "Πρότυπα", G::Templates, 0, "", "TEMPLATES", nullptr},
+        {"tabNorva", "NORVA Settings", G::Norva, 0, "", "", &makePage<TfrmNorva>},
+        {"tabWireless", "Ασύρματα περιφερειακά", G::Peripherals, 0, "", "WIRELESS", nullptr},
+        {"tabTCPIP", "Ρυθμίσεις TCP/IP", G::PanelSettings, 7, "TCP", "TCP", nullptr},
+        {"tabEventsPhones", "Ενημέρωση με SMS", G::PanelSettings, 8, "Ενημέρωση με SMS", "EVENTSPHONES", nullptr},
+        {"tabSystemInfo", "Πληροφορίες συστήματος", G::Status, 2, "", "", &makePage<TfrmSystemInfo>},
+        {"tabPowerSupplies", "Τροφοδοτικά bus", G::Peripherals, 1, "", "POWERSUPPLIES", nullptr},
+    };
+    return pages;
+}
+
+QList<const PageEntry *> GroupPages(NavGroup group)
+{
+    QList<const PageEntry *> entries;
+    for (const PageEntry &entry : PageTable())
+        if (entry.group == group)
+            entries.append(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const PageEntry *a, const PageEntry *b) { return a->navOrder < b->navOrder; });
+    return entries;
+}
+
+}  // namespace delvo
