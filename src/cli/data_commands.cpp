@@ -1,7 +1,6 @@
 // The database commands: init, customers, export, import.
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTextStream>
 
@@ -14,6 +13,7 @@
 #include "core/database/customer_json.h"
 #include "core/database/customer_records.h"
 #include "core/base/data_root.h"
+#include "core/base/safe_file.h"
 #include "core/database/schema.h"
 #include "core/database/row_checks.h"
 
@@ -307,20 +307,15 @@ int RunExport(const QStringList &arguments, const Globals &globals)
         return kExitFailed;
     }
     if (parser.positional().isEmpty()) {
-        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-        std::fflush(stdout);
+        // Standard output may be a file on a full disk too: a cut-off export must not end in success.
+        if (!WriteStandardOutput(json))
+            return kExitFailed;
         return kExitOk;
     }
-    QSaveFile file(parser.positional().first());
-    if (!file.open(QIODevice::WriteOnly)) {
-        PrintError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
-        return kExitFailed;
-    }
-    if (parser.isSet(secrets))
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(json);
-    if (!file.commit()) {
-        PrintError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+    QString error;
+    if (!WriteFileSafely(parser.positional().first(), json, &error,
+                         parser.isSet(secrets) ? FileAccess::OwnerOnly : FileAccess::Normal)) {
+        PrintError(error);
         return kExitFailed;
     }
     return kExitOk;

@@ -203,7 +203,7 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     if (!traceFile.isEmpty()) {
         QString error;
         if (!link.trace().open(traceFile, &error)) {
-            PrintError(QStringLiteral("%1: %2").arg(traceFile, error));
+            PrintError(error);
             return kExitFailed;
         }
     }
@@ -216,9 +216,11 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     manager.modem().portText = byModem ? parser.value(o.modem) : parser.value(o.serial);
 
     const CancelOnSignal cancel(link);
-    const auto failed = [&cancel] {
+    const auto failed = [&cancel, &link] {
         if (cancel.cancelled())
             PrintError(QStringLiteral("cancelled"));
+        if (!link.trace().error().isEmpty())
+            PrintError(link.trace().error());
         return kExitFailed;
     };
     if (!(byModem ? manager.ConnectByModem() : manager.ConnectDirect()))
@@ -245,7 +247,8 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
             return kExitFailed;
         }
     }
-    return kExitOk;
+    // A trace cut off by a full disk is a failure of what was asked, though the panel is done.
+    return link.trace().error().isEmpty() ? kExitOk : failed();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "panelsim/sim_modem.h"
 #include "core/areas/access.h"
 #include "core/areas/registry.h"
+#include "support/full_disk.h"
 
 using namespace delvo;
 
@@ -117,6 +118,8 @@ private Q_SLOTS:
     void exportImportExport();
     void badImportChangesNothing_data();
     void badImportChangesNothing();
+    void exportToFullDisk_data();
+    void exportToFullDisk();
     void areaOverPseudoTerminal_data();
     void areaOverPseudoTerminal();
     void modemConnection_data();
@@ -262,6 +265,54 @@ void TestCli::badImportChangesNothing()
     QVERIFY2(run.err.contains(place), qPrintable(run.err));
     QVERIFY2(run.err.contains("nothing was imported"), qPrintable(run.err));
     QCOMPARE(exportCustomer(), before);
+}
+
+// An export that does not fit the disk fails with the reason and leaves the earlier export whole:
+// to a file on a disk that is full, and to standard output on /dev/full.
+void TestCli::exportToFullDisk_data()
+{
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("file") << true;
+    QTest::newRow("standard output") << false;
+}
+
+void TestCli::exportToFullDisk()
+{
+    QFETCH(bool, toFile);
+    const QString diskDir = m_dir.filePath(QStringLiteral("full-disk"));
+    QVERIFY(QDir().mkpath(diskDir));
+    test::FullDisk disk;
+    if (toFile && !disk.mount(diskDir))
+        QSKIP("no disk can be mounted here; the file-write fault covers this path in tst_safe_file");
+    const QString target = diskDir + QStringLiteral("/customer.json");
+    QProcess process;
+    process.setProgram(QStringLiteral(DELVO_CLI_EXECUTABLE));
+    QStringList arguments{"--data-dir", m_dir.path(), "export", "--customer", m_customer};
+    if (toFile) {
+        const Run first = cli(arguments.mid(2) + QStringList{target});
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        disk.fill();
+        arguments << target;
+    } else {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    }
+    const QByteArray before = toFile ? [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }() : QByteArray();
+    process.setArguments(arguments);
+    process.start();
+    QVERIFY(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("Ο δίσκος είναι γεμάτος")), qPrintable(err));
+    if (toFile) {
+        QVERIFY2(err.contains(target), qPrintable(err));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(!before.isEmpty());
+    }
 }
 
 void TestCli::areaOverPseudoTerminal_data()

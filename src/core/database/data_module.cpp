@@ -296,8 +296,7 @@ void DataModule::DataModuleDestroy()
     m_settings.setValue(QString::fromLatin1(ini::kDatabasesSection), QString::fromLatin1(ini::kCustomerCurrentRecord),
                         position);
     if (!m_settings.save())
-        showError(u("Δεν στάθηκε δυνατόν να αποθηκευτεί το αρχείο ρυθμίσεων %1.")
-                      .arg(QDir::toNativeSeparators(m_settings.path())));
+        showError(m_settings.saveError());
     try {
         Connection &events = connection(DatabaseId::Events);
         if (auto *model = table(QStringLiteral("Event")))
