@@ -36,6 +36,11 @@ bool FullDisk::mount(const QString &dir)
     return true;
 }
 
+bool FullDisk::makeReadOnly()
+{
+    return ::mount(nullptr, QFile::encodeName(m_dir).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 void FullDisk::fill()
 {
     const QByteArray path = QFile::encodeName(m_dir + QStringLiteral("/.filler"));

@@ -15,6 +15,8 @@ public:
     bool mount(const QString &dir);
     // Fills what is left of it: from now on every write there fails with "no space".
     void fill();
+    // From now on the disk takes no writes at all.
+    bool makeReadOnly();
     bool mounted() const { return !m_dir.isEmpty(); }
 
 private:

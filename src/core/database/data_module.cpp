@@ -67,12 +67,20 @@ bool DataModule::DataModuleCreate(const DataModuleOptions &options)
 {
     m_dataRoot = options.dataRoot;
     QDir().mkpath(DatabasesDir(m_dataRoot));
-    m_lock = std::make_unique<QLockFile>(QDir(m_dataRoot).filePath(QStringLiteral("DelvoLite.lock")));
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    m_lock = std::make_unique<InstanceLock>();
+    QString lockError;
+    switch (m_lock->acquire(QDir(m_dataRoot).filePath(QStringLiteral("DelvoLite.lock")), &lockError)) {
+    case InstanceLock::Result::Locked:
+        break;
+    case InstanceLock::Result::HeldElsewhere:
         showError(u("Τα αρχεία της βάσης δεδομένων χρησιμοποιούνται ήδη από άλλο αντίγραφο του προγράμματος "
                     "(%1).\nΗ εφαρμογή θα τερματιστεί.")
                       .arg(QDir::toNativeSeparators(m_dataRoot)));
+        m_lock.reset();
+        return false;
+    case InstanceLock::Result::Failed:
+        showError(lockError + QLatin1Char('\n') + u("Η εφαρμογή θα τερματιστεί."));
+        m_lock.reset();
         return false;
     }
     const QString fsType = NetworkFileSystemType(m_dataRoot);

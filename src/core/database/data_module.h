@@ -5,7 +5,6 @@
 // position and empties the event list.
 
 #include <QHash>
-#include <QLockFile>
 #include <QObject>
 
 #include <functional>
@@ -18,6 +17,7 @@
 #include "core/database/secrets.h"
 #include "core/base/rows.h"
 #include "core/base/ini_file.h"
+#include "core/base/instance_lock.h"
 
 namespace delvo {
 
@@ -112,7 +112,7 @@ private:
     IniFile m_settings;
     DefaultValues m_defaults;
     SecretCipher m_cipher;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     QHash<int, std::shared_ptr<Connection>> m_connections;
     QHash<QString, SchemaTableModel *> m_models;
     int m_currentRow = -1;

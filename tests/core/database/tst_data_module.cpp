@@ -9,6 +9,7 @@
 #include "core/database/defaults.h"
 #include "core/database/table_model.h"
 #include "support/database_fixture.h"
+#include "support/full_disk.h"
 #include "support/recording_front.h"
 
 using namespace delvo;
@@ -21,6 +22,10 @@ private Q_SLOTS:
     void cancelledFirstStartCreatesNothing();
     void filesWithoutCustomerDatabaseEndTheStart();
     void secondCopyIsRefused();
+    void lockFileLeftBehindDoesNotBlock_data();
+    void lockFileLeftBehindDoesNotBlock();
+    void unwritableFolderSaysWhatItIs_data();
+    void unwritableFolderSaysWhatItIs();
     void defaultsCountsAndValues();
     void defaultsProgressAndStatus();
     void secondCustomerLeavesFirstUntouched();
@@ -109,6 +114,73 @@ void TestDataModule::secondCopyIsRefused()
     QVERIFY(!second.DataModuleCreate(options));
     QCOMPARE(front.messages.size(), 1);
     QVERIFY(front.messages.first().text.contains(QDir::toNativeSeparators(db.root())));
+}
+
+// A copy that crashed leaves its lock file behind, with anything in it: the next start goes on.
+void TestDataModule::lockFileLeftBehindDoesNotBlock_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("\x01\x02 not a lock \xff");
+    QTest::newRow("a process that is gone") << QByteArray("999999999\nDelvoLite\nhost\n");
+}
+
+void TestDataModule::lockFileLeftBehindDoesNotBlock()
+{
+    QFETCH(QByteArray, content);
+    RecordingFront front;
+    DatabaseFixture db;
+    {
+        QFile f(QDir(db.root()).filePath(QStringLiteral("DelvoLite.lock")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    QVERIFY(db.tryStart());
+    QVERIFY(front.messages.isEmpty());
+}
+
+// A data folder that takes no writes is not "another copy": the message says what it is.
+void TestDataModule::unwritableFolderSaysWhatItIs_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("read-only folder") << true << QStringLiteral("δέχεται μόνο ανάγνωση");
+    QTest::newRow("full disk") << false << QStringLiteral("είναι γεμάτος");
+}
+
+void TestDataModule::unwritableFolderSaysWhatItIs()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, says);
+    DatabaseFixture prepared;
+    QTemporaryDir temp;
+    const QString root = temp.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(root));
+    FullDisk disk;
+    if (!disk.mount(root))
+        QSKIP("no disk can be mounted here");
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/Databases")));
+    const QDir from(prepared.root());
+    for (const QString &name : from.entryList(QDir::Files | QDir::Hidden))
+        if (name != QLatin1String("DelvoLite.lock"))
+            QVERIFY(QFile::copy(from.filePath(name), root + QLatin1Char('/') + name));
+    for (const QString &name : QDir(prepared.databasesDir()).entryList(QDir::Files))
+        QVERIFY(QFile::copy(prepared.filePath(name), root + QStringLiteral("/Databases/") + name));
+    if (readOnly)
+        QVERIFY(disk.makeReadOnly());
+    else
+        disk.fill();
+
+    RecordingFront front;
+    DataModule module;
+    DataModuleOptions options;
+    options.dataRoot = root;
+    QVERIFY(!module.DataModuleCreate(options));
+    QCOMPARE(front.messages.size(), 1);
+    const QString text = front.messages.first().text;
+    QVERIFY2(text.contains(says), qPrintable(text));
+    QVERIFY2(text.contains(root), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("άλλο αντίγραφο")), qPrintable(text));
 }
 
 void TestDataModule::defaultsCountsAndValues()
