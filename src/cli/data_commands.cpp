@@ -163,18 +163,13 @@ int customersAdd(const QStringList &arguments, const Globals &globals)
     if (!open.ok())
         return kExitFailed;
     DataModule &data = open.data();
-    // Adding a customer writes and commits its defaults as the customers page does; the fields,
-    // checked above, follow in a second write.
+    // The customer, its fields and its default programming in one write: nothing stays of a failed
+    // or interrupted addition.
     CustomerRecords records(data);
-    const int id = records.add();
+    QString error;
+    const int id = records.add(fields, &error);
     if (id < 0) {
-        PrintError(QStringLiteral("the customer could not be added"));
-        return kExitFailed;
-    }
-    try {
-        WriteCustomerImport(data, id, CustomerImport{fields, {}});
-    } catch (const DatabaseError &e) {
-        PrintError(QStringLiteral("customer %1 was added, but its fields could not be written: %2").arg(id).arg(e.message()));
+        PrintError(QStringLiteral("the customer could not be added: %1").arg(error));
         return kExitFailed;
     }
     PrintOut(QString::number(id));

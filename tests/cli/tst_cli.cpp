@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +120,7 @@ private Q_SLOTS:
     void exportImportExport();
     void badImportChangesNothing_data();
     void badImportChangesNothing();
+    void addIsOneWrite();
     void exportToFullDisk_data();
     void exportToFullDisk();
     void areaOverPseudoTerminal_data();
@@ -265,6 +268,32 @@ void TestCli::badImportChangesNothing()
     QVERIFY2(run.err.contains(place), qPrintable(run.err));
     QVERIFY2(run.err.contains("nothing was imported"), qPrintable(run.err));
     QCOMPARE(exportCustomer(), before);
+}
+
+// A customer whose fields cannot be written is not added at all: no customer without a name
+// whose number nobody received.
+void TestCli::addIsOneWrite()
+{
+    const auto listed = [this] { return cli({"customers", "list"}).out; };
+    const QByteArray before = listed();
+    const auto sql = [this](const QString &statement) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trigger"));
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("Databases/DelvoLite.ABS")));
+        bool ok = db.open() && QSqlQuery(db).exec(statement);
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("trigger"));
+        return ok;
+    };
+    // The write of the fields fails after the customer row and its defaults were written.
+    QVERIFY(sql(QStringLiteral("CREATE TRIGGER refuse_fields BEFORE UPDATE ON \"Customers\" "
+                               "BEGIN SELECT RAISE(ABORT, 'fields refused'); END")));
+    const Run add = cli({"customers", "add", "--lastname", "Μισός", "--town", "Πάτρα"});
+    QVERIFY(sql(QStringLiteral("DROP TRIGGER refuse_fields")));
+    QCOMPARE(add.exitCode, 1);
+    QVERIFY2(add.err.contains("fields refused"), qPrintable(add.err));
+    QVERIFY(add.out.isEmpty());
+    QCOMPARE(listed(), before);
 }
 
 // An export that does not fit the disk fails with the reason and leaves the earlier export whole:
