@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "core/base/data_root.h"
+#include "core/database/key_check.h"
 #include "core/database/maintenance.h"
 #include "core/database/table_io.h"
 #include "core/database/table_model.h"
@@ -149,7 +150,7 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
     // 2-5. Connect, upgrade, compact after an upgrade, open the customer tables.
     Connection &customers = connection(DatabaseId::Customer);
     customers.open();
-    if (!loadInstallationKey(false))
+    if (!loadInstallationKey(false) || !checkInstallationKey())
         return false;
     m_upgraded = UpgradeCustomerDatabase(customers, m_cipher, m_defaults);
     customers.close();
@@ -198,6 +199,7 @@ bool DataModule::loadInstallationKey(bool firstStart)
     switch (LoadKeyFile(path, &key, &error)) {
     case KeyFileStatus::Loaded:
         m_cipher.setKey(key);
+        warnIfKeyFileShared(path);
         return true;
     case KeyFileStatus::Invalid:
         showError(error);
@@ -210,25 +212,13 @@ bool DataModule::loadInstallationKey(bool firstStart)
         Connection &customers = connection(DatabaseId::Customer);
         if (!customers.isOpen())
             return true;  // checked again once the file is open
-        const QStringList present = customers.tableNames();
-        for (const Table &t : AllTables()) {
-            if (t.database != DatabaseId::Customer || !present.contains(t.name, Qt::CaseInsensitive))
-                continue;
-            const QStringList columns = customers.columnNames(t.name);
-            for (const Column &c : t.columns) {
-                if (c.secret != Secret::Enciphered || !columns.contains(c.name, Qt::CaseInsensitive))
-                    continue;
-                QSqlQuery q = customers.exec(QStringLiteral("SELECT 1 FROM %1 WHERE substr(%2, 1, 4) = '$E1$' LIMIT 1")
-                                                 .arg(QuoteName(t.name), QuoteName(c.name)));
-                if (q.next()) {
-                    showError(u("Δεν βρέθηκε το αρχείο κλειδιού %1. Οι κωδικοί της βάσης δεδομένων είναι "
-                                "κρυπτογραφημένοι με αυτό το κλειδί και δεν μπορούν να διαβαστούν χωρίς αυτό. "
-                                "Αντιγράψτε το αρχείο κλειδιού της εγκατάστασης στη θέση αυτή.\nΗ εφαρμογή θα "
-                                "τερματιστεί.")
-                                  .arg(QDir::toNativeSeparators(path)));
-                    return false;
-                }
-            }
+        if (FirstEncipheredValue(customers)) {
+            showError(u("Δεν βρέθηκε το αρχείο κλειδιού %1. Οι κωδικοί της βάσης δεδομένων είναι "
+                        "κρυπτογραφημένοι με αυτό το κλειδί και δεν μπορούν να διαβαστούν χωρίς αυτό. "
+                        "Αντιγράψτε το αρχείο κλειδιού της εγκατάστασης στη θέση αυτή.\nΗ εφαρμογή θα "
+                        "τερματιστεί.")
+                          .arg(QDir::toNativeSeparators(path)));
+            return false;
         }
     }
     if (!CreateKeyFile(path, &key, &error)) {
@@ -237,6 +227,33 @@ bool DataModule::loadInstallationKey(bool firstStart)
     }
     m_cipher.setKey(key);
     return true;
+}
+
+bool DataModule::checkInstallationKey()
+{
+    if (CheckInstallationKey(connection(DatabaseId::Customer), m_cipher) != KeyCheck::Mismatch)
+        return true;
+    showError(u("Το αρχείο κλειδιού %1 δεν είναι το κλειδί αυτής της βάσης δεδομένων: οι κωδικοί της "
+                "κρυπτογραφήθηκαν με το κλειδί άλλης εγκατάστασης και με αυτό δεν διαβάζονται. Αντιγράψτε στη θέση "
+                "αυτή το αρχείο κλειδιού της εγκατάστασης που δημιούργησε τη βάση δεδομένων (%2).\nΗ εφαρμογή θα "
+                "τερματιστεί.")
+                  .arg(QDir::toNativeSeparators(KeyFilePath(m_dataRoot)),
+                       QDir::toNativeSeparators(connection(DatabaseId::Customer).filePath())));
+    return false;
+}
+
+void DataModule::warnIfKeyFileShared(const QString &path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!(QFile::permissions(path) & others))
+        return;
+    Front::instance().showMessage(
+        u("Προειδοποίηση"),
+        u("Το αρχείο κλειδιού %1 μπορούν να το διαβάσουν και άλλοι χρήστες αυτού του υπολογιστή, και με αυτό "
+          "τους κωδικούς της βάσης δεδομένων. Αφήστε το να το διαβάζει μόνο ο κάτοχός του (για παράδειγμα "
+          "chmod 600).")
+            .arg(QDir::toNativeSeparators(path)),
+        MessageIcon::Warning);
 }
 
 void DataModule::createDatabaseFile(DatabaseId id, const QString &path)

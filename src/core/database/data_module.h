@@ -101,6 +101,9 @@ Q_SIGNALS:
 
 private:
     bool openDatabases(const DataModuleOptions &options);
+    // The key must be the one the database's secrets were enciphered with (its check value).
+    bool checkInstallationKey();
+    void warnIfKeyFileShared(const QString &path);
     bool loadInstallationKey(bool firstStart);
     void createDatabaseFile(DatabaseId id, const QString &path);
     bool ensureAdministrator(const DataModuleOptions &options, std::optional<AdministratorAccount> account);

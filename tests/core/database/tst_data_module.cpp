@@ -7,6 +7,7 @@
 #include "core/database/credential.h"
 #include "core/base/data_root.h"
 #include "core/database/defaults.h"
+#include "core/database/secrets.h"
 #include "core/database/table_model.h"
 #include "support/database_fixture.h"
 #include "support/full_disk.h"
@@ -34,6 +35,9 @@ private Q_SLOTS:
     void noSecretInClearText();
     void legacyPlainValueEncipheredAtNextWrite();
     void missingKeyFileWithEncipheredValues();
+    void keyOfAnotherInstallationRefused_data();
+    void keyOfAnotherInstallationRefused();
+    void keyFileReadableByOthersWarns();
     void currentRecordRestored_data();
     void currentRecordRestored();
     void eventEmptyAfterRestart();
@@ -364,6 +368,60 @@ void TestDataModule::missingKeyFileWithEncipheredValues()
     QCOMPARE(front.messages.size(), 1);
     QVERIFY(front.messages.first().text.contains(QDir::toNativeSeparators(key)));
     QVERIFY(!QFile::exists(key));  // no new key that would hide the loss
+}
+
+// A key file from another installation is refused at start, naming the file, before any secret
+// is read or written: with the check value kept by this version, and for a database of an earlier
+// version by one of its enciphered values.
+void TestDataModule::keyOfAnotherInstallationRefused_data()
+{
+    QTest::addColumn<bool>("checkValueKept");
+    QTest::newRow("check value") << true;
+    QTest::newRow("earlier database, enciphered value") << false;
+}
+
+void TestDataModule::keyOfAnotherInstallationRefused()
+{
+    QFETCH(bool, checkValueKept);
+    DatabaseFixture db;
+    db.start();
+    db.addCustomer(QStringLiteral("Κλειδί"));
+    db.stop();
+    if (!checkValueKept)
+        db.runSql(QStringLiteral("DelvoLite.ABS"), QStringLiteral("DROP TABLE \"InstallationKeyCheck\""));
+    const QString keyPath = KeyFilePath(db.root());
+    QVERIFY(QFile::remove(keyPath));
+    QByteArray otherKey;
+    QString error;
+    QVERIFY(CreateKeyFile(keyPath, &otherKey, &error));
+    const QString tcpKey = QStringLiteral("SELECT \"STATION1_ENCRYPTION_KEY\" FROM \"Tcp\"");
+    const QVariant before = db.queryValue(QStringLiteral("DelvoLite.ABS"), tcpKey);
+
+    RecordingFront front;
+    QVERIFY(!db.tryStart());
+    QCOMPARE(front.messages.size(), 1);
+    const QString text = front.messages.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Το αρχείο κλειδιού ") + QDir::toNativeSeparators(keyPath)),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("άλλης εγκατάστασης")), qPrintable(text));
+    QCOMPARE(db.queryValue(QStringLiteral("DelvoLite.ABS"), tcpKey), before);
+    QCOMPARE(db.queryValue(QStringLiteral("DelvoLite.ABS"),
+                           QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'InstallationKeyCheck'"))
+                 .toInt(),
+             checkValueKept ? 1 : 0);
+}
+
+void TestDataModule::keyFileReadableByOthersWarns()
+{
+    DatabaseFixture db;
+    const QString keyPath = KeyFilePath(db.root());
+    QVERIFY(QFile::setPermissions(keyPath, QFile::permissions(keyPath) | QFileDevice::ReadOther));
+    RecordingFront front;
+    QVERIFY(db.tryStart());
+    QCOMPARE(front.messages.size(), 1);
+    QCOMPARE(front.messages.first().icon, MessageIcon::Warning);
+    QVERIFY2(front.messages.first().text.contains(QDir::toNativeSeparators(keyPath)),
+             qPrintable(front.messages.first().text));
 }
 
 void TestDataModule::currentRecordRestored_data()
