@@ -149,7 +149,8 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
 
     // 2-5. Connect, upgrade, compact after an upgrade, open the customer tables.
     Connection &customers = connection(DatabaseId::Customer);
-    customers.open();
+    if (!openChecked(customers, QStringLiteral("Customers"), true))
+        return false;
     if (!loadInstallationKey(false) || !checkInstallationKey())
         return false;
     m_upgraded = UpgradeCustomerDatabase(customers, m_cipher, m_defaults);
@@ -168,7 +169,8 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
         Connection &c = connection(id);
         if (!QFile::exists(c.filePath()))
             createDatabaseFile(id, c.filePath());
-        c.open();
+        if (!openChecked(c, TablesOf(id).first().name, false))
+            return false;
         if (id == DatabaseId::Users) {
             UpgradeUsersDatabase(c);
             c.close();
@@ -226,6 +228,36 @@ bool DataModule::loadInstallationKey(bool firstStart)
         return false;
     }
     m_cipher.setKey(key);
+    return true;
+}
+
+bool DataModule::openChecked(Connection &c, const QString &table, bool repairable)
+{
+    try {
+        c.open(false, table);
+        return true;
+    } catch (const DatabaseError &e) {
+        if (e.problem() != DatabaseProblem::Damaged || !repairable)
+            throw;
+        const Answer answer = Front::instance().ask(
+            DatabaseErrorCaption(),
+            e.message() + QLatin1Char('\n') +
+                u("Να γίνει τώρα η επισκευή της, η ίδια με την «Επισκευή» του μενού «Βάση Δεδομένων»; Το "
+                  "κατεστραμμένο αρχείο θα κρατηθεί δίπλα στο επισκευασμένο."),
+            Buttons::YesNo, MessageIcon::Error);
+        if (answer != Answer::Yes) {
+            showError(e.message() + QLatin1Char('\n') + u("Η εφαρμογή θα τερματιστεί."));
+            return false;
+        }
+    }
+    const QString error = RepairDatabaseFile(c);
+    c.close();
+    if (!error.isEmpty()) {
+        showError(u("Παρουσιάστηκε σφάλμα κατά την επισκευή της βάσης δεδομένων.") + QLatin1Char('\n') +
+                  u("Η εφαρμογή θα τερματιστεί."));
+        return false;
+    }
+    c.open(false, table);  // the mended file is checked like any other
     return true;
 }
 

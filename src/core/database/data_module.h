@@ -103,6 +103,9 @@ private:
     bool openDatabases(const DataModuleOptions &options);
     // The key must be the one the database's secrets were enciphered with (its check value).
     bool checkInstallationKey();
+    // Opens a database file of the data folder after looking at it without writing: a damaged
+    // file is never written to; the customer database's repair is offered. False after a message.
+    bool openChecked(Connection &c, const QString &table, bool repairable);
     void warnIfKeyFileShared(const QString &path);
     bool loadInstallationKey(bool firstStart);
     void createDatabaseFile(DatabaseId id, const QString &path);

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void firstEditStartsTransaction();
     void emptyCustomerDatabaseRestartsCounters();
     void foreignCustomerFileRefused();
+    void foreignOrEmptyFileRefusedUnchanged_data();
+    void foreignOrEmptyFileRefusedUnchanged();
     void loginRehashesClearText();
     void busyDatabaseRefusesWholeWrite();
 };
@@ -553,6 +555,52 @@ void TestDataModule::foreignCustomerFileRefused()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), garbage);
+}
+
+// A file in the place of a database that is empty or another program's database is refused
+// before anything writes to it (the journal mode alone would change its header), with a message
+// that names it and says what it is.
+void TestDataModule::foreignOrEmptyFileRefusedUnchanged_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("content");  // "empty", "foreign" (SQLite with a table of its own)
+    QTest::addColumn<QString>("says");
+    QTest::newRow("empty customer database") << "DelvoLite.ABS" << "empty" << QStringLiteral("είναι άδειο");
+    QTest::newRow("foreign customer database")
+        << "DelvoLite.ABS" << "foreign" << QStringLiteral("είναι βάση δεδομένων άλλου προγράμματος");
+    QTest::newRow("empty stations") << "Stations.ABS" << "empty" << QStringLiteral("είναι άδειο");
+    QTest::newRow("foreign users") << "Users.ABS" << "foreign"
+                                   << QStringLiteral("είναι βάση δεδομένων άλλου προγράμματος");
+}
+
+void TestDataModule::foreignOrEmptyFileRefusedUnchanged()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, content);
+    QFETCH(QString, says);
+    RecordingFront front;
+    DatabaseFixture db;
+    const QString path = db.filePath(fileName);
+    QVERIFY(QFile::remove(path));
+    if (content == QLatin1String("empty")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        db.runSql(fileName, QStringLiteral("CREATE TABLE recipes (name TEXT)"));
+        db.runSql(fileName, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    }
+    const auto bytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    const QByteArray before = bytes();
+    QVERIFY(!db.tryStart());
+    QCOMPARE(front.messages.size(), 1);
+    const QString text = front.messages.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Το αρχείο ") + QDir::toNativeSeparators(path) +
+                             QStringLiteral(" δεν είναι βάση δεδομένων του Delvo Lite: ") + says),
+             qPrintable(text));
+    QCOMPARE(bytes(), before);
 }
 
 void TestDataModule::loginRehashesClearText()
