@@ -171,6 +171,8 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
             createDatabaseFile(id, c.filePath());
         if (!openChecked(c, TablesOf(id).first().name, false))
             return false;
+        if (id == DatabaseId::Events)
+            emptyEventTable();  // also after a run that ended without its clean exit
         if (id == DatabaseId::Users) {
             UpgradeUsersDatabase(c);
             c.close();
@@ -229,6 +231,15 @@ bool DataModule::loadInstallationKey(bool firstStart)
     }
     m_cipher.setKey(key);
     return true;
+}
+
+void DataModule::emptyEventTable()
+{
+    Connection &events = connection(DatabaseId::Events);
+    WriteScope scope(events);
+    events.exec(QStringLiteral("DELETE FROM \"Event\""));
+    events.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Event'"));
+    scope.commit();
 }
 
 bool DataModule::openChecked(Connection &c, const QString &table, bool repairable)
@@ -355,13 +366,9 @@ void DataModule::DataModuleDestroy()
     if (!m_settings.save())
         showError(m_settings.saveError());
     try {
-        Connection &events = connection(DatabaseId::Events);
         if (auto *model = table(QStringLiteral("Event")))
             model->closeTable();
-        WriteScope scope(events);
-        events.exec(QStringLiteral("DELETE FROM \"Event\""));
-        events.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Event'"));
-        scope.commit();
+        emptyEventTable();
     } catch (const DatabaseError &e) {
         showError(e.message());
     }

@@ -106,6 +106,8 @@ private:
     // Opens a database file of the data folder after looking at it without writing: a damaged
     // file is never written to; the customer database's repair is offered. False after a message.
     bool openChecked(Connection &c, const QString &table, bool repairable);
+    // The scratch list of the events last read: emptied at start and at exit, counter restarted.
+    void emptyEventTable();
     void warnIfKeyFileShared(const QString &path);
     bool loadInstallationKey(bool firstStart);
     void createDatabaseFile(DatabaseId id, const QString &path);

@@ -472,7 +472,13 @@ void TestDataModule::eventEmptyAfterRestart()
         .exec(QStringLiteral("INSERT INTO \"Event\" (\"SERIAL\", \"DESCRIPTION\") VALUES (1, 'x'), (2, 'y')"));
     db.stop();
     QCOMPARE(db.queryValue(QStringLiteral("Events.ABS"), QStringLiteral("SELECT count(*) FROM \"Event\"")).toInt(), 0);
+    // A run that ended without its clean exit (a crash, a kill) left events behind.
+    db.runSql(QStringLiteral("Events.ABS"),
+              QStringLiteral("INSERT INTO \"Event\" (\"SERIAL\", \"DESCRIPTION\") VALUES (7, 'old'), (8, 'old')"));
     DataModule &again = db.start();
+    QSqlQuery left = again.connection(DatabaseId::Events).exec(QStringLiteral("SELECT count(*) FROM \"Event\""));
+    QVERIFY(left.next());
+    QCOMPARE(left.value(0).toInt(), 0);
     again.connection(DatabaseId::Events).exec(QStringLiteral("INSERT INTO \"Event\" (\"SERIAL\") VALUES (1)"));
     QSqlQuery q = again.connection(DatabaseId::Events).exec(QStringLiteral("SELECT max(\"EVENT_ID\") FROM \"Event\""));
     QVERIFY(q.next());
