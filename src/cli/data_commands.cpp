@@ -138,7 +138,7 @@ int customersAdd(const QStringList &arguments, const Globals &globals)
     for (const Column *c : editableCustomerColumns()) {
         options.append({c, QCommandLineOption(optionName(*c), QStringLiteral("%1 (at most %2 characters).")
                                                                    .arg(c->name)
-                                                                   .arg(c->type == ColumnType::Memo ? 65535 : c->width),
+                                                                   .arg(c->type == ColumnType::Memo ? kMemoMaxChars : c->width),
                                               QStringLiteral("TEXT"))});
         parser.addOption(options.last().second);
     }
@@ -340,7 +340,15 @@ int RunImport(const QStringList &arguments, const Globals &globals)
         PrintError(QStringLiteral("%1: %2").arg(path, file.errorString()));
         return kExitFailed;
     }
-    const QByteArray json = file.readAll();
+    // Read one byte beyond the limit: a longer input is refused without being read whole.
+    const QByteArray json = file.read(kMaxCustomerJsonBytes + 1);
+    if (json.size() > kMaxCustomerJsonBytes) {
+        PrintError(QStringLiteral("%1: the input is larger than %2 MiB, far more than any customer export; nothing "
+                                  "was imported")
+                       .arg(path)
+                       .arg(kMaxCustomerJsonBytes >> 20));
+        return kExitFailed;
+    }
     OpenData open(globals);
     if (!open.ok())
         return kExitFailed;

@@ -121,6 +121,7 @@ private Q_SLOTS:
     void badImportChangesNothing_data();
     void badImportChangesNothing();
     void addIsOneWrite();
+    void endlessImportRefused();
     void exportToFullDisk_data();
     void exportToFullDisk();
     void areaOverPseudoTerminal_data();
@@ -242,6 +243,14 @@ void TestCli::badImportChangesNothing_data()
     QTest::newRow("unknown column") << "Zones" << 0 << "COLOUR" << QJsonValue("red") << "Zones row 1, column COLOUR";
     QTest::newRow("key column") << "Codes" << 0 << "CODES_ID" << QJsonValue(1) << "Codes row 1, column CODES_ID";
     QTest::newRow("row removed") << "PGM" << -1 << "" << QJsonValue() << "PGM: holds 11 rows";
+    QTest::newRow("NUL in a text") << "Customers" << 0 << "FIRSTNAME" << QJsonValue(QString::fromUtf8("Α\0Β", 5))
+                                   << "Customers row 1, column FIRSTNAME";
+    QTest::newRow("terminal escape") << "Customers" << 0 << "TOWN" << QJsonValue("\x1b]0;owned\x07")
+                                     << "Customers row 1, column TOWN";
+    QTest::newRow("empty last name") << "Customers" << 0 << "LASTNAME" << QJsonValue("") << "Customers row 1, column LASTNAME";
+    QTest::newRow("null last name") << "Customers" << 0 << "LASTNAME" << QJsonValue() << "Customers row 1, column LASTNAME";
+    QTest::newRow("notes beyond their width") << "Customers" << 0 << "NOTES" << QJsonValue(QString(65536, u'Σ'))
+                                              << "Customers row 1, column NOTES";
 }
 
 void TestCli::badImportChangesNothing()
@@ -294,6 +303,21 @@ void TestCli::addIsOneWrite()
     QVERIFY2(add.err.contains("fields refused"), qPrintable(add.err));
     QVERIFY(add.out.isEmpty());
     QCOMPARE(listed(), before);
+}
+
+// An input of any size is not read whole: /dev/zero ends at the limit with a clear message.
+void TestCli::endlessImportRefused()
+{
+    const QByteArray before = exportCustomer();
+    const Run run = cli({"import", "--customer", m_customer, "/dev/zero"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("/dev/zero: the input is larger than 16 MiB"), qPrintable(run.err));
+    QVERIFY2(run.err.contains("nothing was imported"), qPrintable(run.err));
+    QCOMPARE(exportCustomer(), before);
+    // A text with a control character is refused by add as by import.
+    const Run add = cli({"customers", "add", "--lastname", "Α\x1b[2JΒ"});
+    QCOMPARE(add.exitCode, 2);
+    QVERIFY2(add.err.contains("--lastname: the control character U+001B is not allowed"), qPrintable(add.err));
 }
 
 // An export that does not fit the disk fails with the reason and leaves the earlier export whole:

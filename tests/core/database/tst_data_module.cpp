@@ -516,6 +516,15 @@ void TestDataModule::firstEditStartsTransaction()
     SchemaTableModel *codes = m.table(QStringLiteral("Codes"));
     QVERIFY(!m.inTransaction(DatabaseId::Customer));
     QVERIFY(codes->setValue(4, QStringLiteral("CODE"), QStringLiteral("1122")));
+    // A text with a control character is refused as an import refuses it, and nothing is written.
+    {
+        RecordingFront front;
+        SchemaTableModel *zones = m.table(QStringLiteral("Zones"));
+        const QVariant description = zones->value(0, QStringLiteral("DESCRIPTION"));
+        QVERIFY(!zones->setValue(0, QStringLiteral("DESCRIPTION"), QStringLiteral("\x1b[31mΕΙΣΟΔΟΣ")));
+        QCOMPARE(zones->value(0, QStringLiteral("DESCRIPTION")), description);
+        QCOMPARE(front.messages.size(), 1);
+    }
     QVERIFY(m.inTransaction(DatabaseId::Customer));
     QSqlQuery q = m.connection(DatabaseId::Customer)
                       .exec(QStringLiteral("SELECT \"CODE\" FROM \"Codes\" WHERE \"CODE_NUMBER\" = 5"));
