@@ -216,9 +216,15 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     manager.modem().portText = byModem ? parser.value(o.modem) : parser.value(o.serial);
 
     const CancelOnSignal cancel(link);
-    const auto failed = [&cancel, &link] {
+    // A line that drops ends the waits without a message of the engine's: say it here.
+    bool lineDropped = false;
+    QObject::connect(&manager.modem(), &SerialModem::portDropped, [&lineDropped] { lineDropped = true; });
+    const auto failed = [&cancel, &link, &lineDropped] {
         if (cancel.cancelled())
             PrintError(QStringLiteral("cancelled"));
+        else if (lineDropped || link.LastReplyText.contains(QLatin1String("NO CARRIER")))
+            PrintError(QStringLiteral("the connection to the panel was lost: the panel or the line hung up before "
+                                      "the transfer was done"));
         if (!link.trace().error().isEmpty())
             PrintError(link.trace().error());
         return kExitFailed;

@@ -131,6 +131,8 @@ private Q_SLOTS:
     void deadPort_data();
     void deadPort();
     void cancelEndsTheConnection();
+    void hangUpSaysWhy_data();
+    void hangUpSaysWhy();
 
 private:
     Run cli(const QStringList &arguments, const QByteArray &input = {}) { return RunCli(m_dir.path(), arguments, input); }
@@ -489,6 +491,29 @@ void TestCli::cancelEndsTheConnection()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("cancelled"), qPrintable(run.err));
     QVERIFY(QTest::qWaitFor([&] { return sim.panel.log().join('\n').contains("5F5F5F"); }, 5000));
+}
+
+// The panel drops the line: during the code exchange or during the area's block. The command
+// fails and standard error says why.
+void TestCli::hangUpSaysWhy_data()
+{
+    QTest::addColumn<int>("request");
+    QTest::newRow("code exchange") << 1;
+    QTest::newRow("area block") << 2;
+}
+
+void TestCli::hangUpSaysWhy()
+{
+    QFETCH(int, request);
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    sim.panel.addFault(sim::SimFaultRule{sim::SimFault::HangUp, request, request});
+    const Run run = cli({"get", "--customer", m_customer, "--area", "access", "--serial", sim.devicePath()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("the connection to the panel was lost: the panel or the line hung up"),
+             qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
