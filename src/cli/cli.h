@@ -27,6 +27,9 @@ struct Globals {
 
 // A line to standard output (the command's result).
 void PrintOut(const QString &line);
+// Bytes to standard output as they are; false, with a message, when they did not all get there
+// (standard output on a full disk).
+bool WriteStandardOutput(const QByteArray &bytes);
 // An error of the command line or of the command itself, to standard error.
 void PrintError(const QString &message);
 

@@ -1,7 +1,6 @@
 // The database commands: init, customers, export, import.
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTextStream>
 
@@ -14,6 +13,7 @@
 #include "core/database/customer_json.h"
 #include "core/database/customer_records.h"
 #include "core/base/data_root.h"
+#include "core/base/safe_file.h"
 #include "core/database/schema.h"
 #include "core/database/row_checks.h"
 
@@ -138,7 +138,7 @@ int customersAdd(const QStringList &arguments, const Globals &globals)
     for (const Column *c : editableCustomerColumns()) {
         options.append({c, QCommandLineOption(optionName(*c), QStringLiteral("%1 (at most %2 characters).")
                                                                    .arg(c->name)
-                                                                   .arg(c->type == ColumnType::Memo ? 65535 : c->width),
+                                                                   .arg(c->type == ColumnType::Memo ? kMemoMaxChars : c->width),
                                               QStringLiteral("TEXT"))});
         parser.addOption(options.last().second);
     }
@@ -163,18 +163,13 @@ int customersAdd(const QStringList &arguments, const Globals &globals)
     if (!open.ok())
         return kExitFailed;
     DataModule &data = open.data();
-    // Adding a customer writes and commits its defaults as the customers page does; the fields,
-    // checked above, follow in a second write.
+    // The customer, its fields and its default programming in one write: nothing stays of a failed
+    // or interrupted addition.
     CustomerRecords records(data);
-    const int id = records.add();
+    QString error;
+    const int id = records.add(fields, &error);
     if (id < 0) {
-        PrintError(QStringLiteral("the customer could not be added"));
-        return kExitFailed;
-    }
-    try {
-        WriteCustomerImport(data, id, CustomerImport{fields, {}});
-    } catch (const DatabaseError &e) {
-        PrintError(QStringLiteral("customer %1 was added, but its fields could not be written: %2").arg(id).arg(e.message()));
+        PrintError(QStringLiteral("the customer could not be added: %1").arg(error));
         return kExitFailed;
     }
     PrintOut(QString::number(id));
@@ -307,20 +302,15 @@ int RunExport(const QStringList &arguments, const Globals &globals)
         return kExitFailed;
     }
     if (parser.positional().isEmpty()) {
-        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-        std::fflush(stdout);
+        // Standard output may be a file on a full disk too: a cut-off export must not end in success.
+        if (!WriteStandardOutput(json))
+            return kExitFailed;
         return kExitOk;
     }
-    QSaveFile file(parser.positional().first());
-    if (!file.open(QIODevice::WriteOnly)) {
-        PrintError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
-        return kExitFailed;
-    }
-    if (parser.isSet(secrets))
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(json);
-    if (!file.commit()) {
-        PrintError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+    QString error;
+    if (!WriteFileSafely(parser.positional().first(), json, &error,
+                         parser.isSet(secrets) ? FileAccess::OwnerOnly : FileAccess::Normal)) {
+        PrintError(error);
         return kExitFailed;
     }
     return kExitOk;
@@ -350,7 +340,15 @@ int RunImport(const QStringList &arguments, const Globals &globals)
         PrintError(QStringLiteral("%1: %2").arg(path, file.errorString()));
         return kExitFailed;
     }
-    const QByteArray json = file.readAll();
+    // Read one byte beyond the limit: a longer input is refused without being read whole.
+    const QByteArray json = file.read(kMaxCustomerJsonBytes + 1);
+    if (json.size() > kMaxCustomerJsonBytes) {
+        PrintError(QStringLiteral("%1: the input is larger than %2 MiB, far more than any customer export; nothing "
+                                  "was imported")
+                       .arg(path)
+                       .arg(kMaxCustomerJsonBytes >> 20));
+        return kExitFailed;
+    }
     OpenData open(globals);
     if (!open.ok())
         return kExitFailed;

@@ -3,21 +3,43 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/cli.h"
 #include "core/database/customer_json.h"
 #include "core/base/data_root.h"
+#include "core/base/text.h"
 
 namespace delvo::cli {
 
 namespace {
 
+bool g_outputFailed = false;
+
+bool writeBytes(FILE *stream, const QByteArray &bytes)
+{
+    errno = 0;
+    const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size()) &&
+                    std::fflush(stream) == 0;
+    if (!ok && stream == stdout && !g_outputFailed) {
+        // Said once; whatever is printed after it would be cut off the same way.
+        g_outputFailed = true;
+        const int error = errno != 0 ? errno : EIO;
+        const QString text = error == ENOSPC || error == EDQUOT
+                                 ? u("Ο δίσκος είναι γεμάτος: η έξοδος της εντολής κόπηκε και δεν είναι "
+                                     "ολόκληρη. Ελευθερώστε χώρο και δοκιμάστε ξανά.")
+                                 : u("Η έξοδος της εντολής δεν γράφτηκε ολόκληρη (%1).")
+                                       .arg(QString::fromLocal8Bit(std::strerror(error)));
+        PrintError(text);
+    }
+    return ok;
+}
+
 void writeTo(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    writeBytes(stream, text.toUtf8());
 }
 
 struct Command {
@@ -68,6 +90,11 @@ QString mainHelp()
 void PrintOut(const QString &line)
 {
     writeTo(stdout, line + QLatin1Char('\n'));
+}
+
+bool WriteStandardOutput(const QByteArray &bytes)
+{
+    return writeBytes(stdout, bytes);
 }
 
 void PrintError(const QString &message)
@@ -209,7 +236,9 @@ int main(int argc, char *argv[])
             continue;
         QStringList arguments = rest.mid(1);
         arguments.prepend(QStringLiteral("delvolite-cli ") + rest.first());
-        return c.run(arguments, globals);
+        const int status = c.run(arguments, globals);
+        // A result that did not reach standard output whole is no success.
+        return status == kExitOk && (g_outputFailed || std::fflush(stdout) != 0) ? kExitFailed : status;
     }
     PrintError(QStringLiteral("no command \"%1\" (see --help)").arg(rest.first()));
     return kExitUsage;

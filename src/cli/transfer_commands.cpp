@@ -219,7 +219,7 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     if (!traceFile.isEmpty()) {
         QString error;
         if (!link.trace().open(traceFile, &error)) {
-            PrintError(QStringLiteral("%1: %2").arg(traceFile, error));
+            PrintError(error);
             return kExitFailed;
         }
     }
@@ -232,9 +232,17 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     manager.modem().portText = byModem ? parser.value(o.modem) : parser.value(o.serial);
 
     const CancelOnSignal cancel(link);
-    const auto failed = [&cancel] {
+    // A line that drops ends the waits without a message of the engine's: say it here.
+    bool lineDropped = false;
+    QObject::connect(&manager.modem(), &SerialModem::portDropped, [&lineDropped] { lineDropped = true; });
+    const auto failed = [&cancel, &link, &lineDropped] {
         if (cancel.cancelled())
             PrintError(QStringLiteral("cancelled"));
+        else if (lineDropped || link.LastReplyText.contains(QLatin1String("NO CARRIER")))
+            PrintError(QStringLiteral("the connection to the panel was lost: the panel or the line hung up before "
+                                      "the transfer was done"));
+        if (!link.trace().error().isEmpty())
+            PrintError(link.trace().error());
         return kExitFailed;
     };
     if (!(byModem ? manager.ConnectByModem() : manager.ConnectDirect()))
@@ -252,7 +260,8 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     }
     if (!done || cancel.cancelled())
         return failed();
-    return kExitOk;
+    // A trace cut off by a full disk is a failure of what was asked, though the panel is done.
+    return link.trace().error().isEmpty() ? kExitOk : failed();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +17,7 @@
 #include "panelsim/sim_modem.h"
 #include "core/areas/access.h"
 #include "core/areas/registry.h"
+#include "support/full_disk.h"
 
 using namespace delvo;
 
@@ -122,6 +125,10 @@ private Q_SLOTS:
     void exportImportExport();
     void badImportChangesNothing_data();
     void badImportChangesNothing();
+    void addIsOneWrite();
+    void endlessImportRefused();
+    void exportToFullDisk_data();
+    void exportToFullDisk();
     void areaOverPseudoTerminal_data();
     void areaOverPseudoTerminal();
     void modemConnection_data();
@@ -129,6 +136,8 @@ private Q_SLOTS:
     void deadPort_data();
     void deadPort();
     void cancelEndsTheConnection();
+    void hangUpSaysWhy_data();
+    void hangUpSaysWhy();
 
 private:
     Run cli(const QStringList &arguments, const QByteArray &input = {}) { return RunCli(m_dir.path(), arguments, input); }
@@ -241,6 +250,14 @@ void TestCli::badImportChangesNothing_data()
     QTest::newRow("unknown column") << "Zones" << 0 << "COLOUR" << QJsonValue("red") << "Zones row 1, column COLOUR";
     QTest::newRow("key column") << "Codes" << 0 << "CODES_ID" << QJsonValue(1) << "Codes row 1, column CODES_ID";
     QTest::newRow("row removed") << "PGM" << -1 << "" << QJsonValue() << "PGM: holds 11 rows";
+    QTest::newRow("NUL in a text") << "Customers" << 0 << "FIRSTNAME" << QJsonValue(QString::fromUtf8("Α\0Β", 5))
+                                   << "Customers row 1, column FIRSTNAME";
+    QTest::newRow("terminal escape") << "Customers" << 0 << "TOWN" << QJsonValue("\x1b]0;owned\x07")
+                                     << "Customers row 1, column TOWN";
+    QTest::newRow("empty last name") << "Customers" << 0 << "LASTNAME" << QJsonValue("") << "Customers row 1, column LASTNAME";
+    QTest::newRow("null last name") << "Customers" << 0 << "LASTNAME" << QJsonValue() << "Customers row 1, column LASTNAME";
+    QTest::newRow("notes beyond their width") << "Customers" << 0 << "NOTES" << QJsonValue(QString(65536, u'Σ'))
+                                              << "Customers row 1, column NOTES";
 }
 
 void TestCli::badImportChangesNothing()
@@ -267,6 +284,95 @@ void TestCli::badImportChangesNothing()
     QVERIFY2(run.err.contains(place), qPrintable(run.err));
     QVERIFY2(run.err.contains("nothing was imported"), qPrintable(run.err));
     QCOMPARE(exportCustomer(), before);
+}
+
+// A customer whose fields cannot be written is not added at all: no customer without a name
+// whose number nobody received.
+void TestCli::addIsOneWrite()
+{
+    const auto listed = [this] { return cli({"customers", "list"}).out; };
+    const QByteArray before = listed();
+    const auto sql = [this](const QString &statement) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trigger"));
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("Databases/DelvoLite.ABS")));
+        bool ok = db.open() && QSqlQuery(db).exec(statement);
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("trigger"));
+        return ok;
+    };
+    // The write of the fields fails after the customer row and its defaults were written.
+    QVERIFY(sql(QStringLiteral("CREATE TRIGGER refuse_fields BEFORE UPDATE ON \"Customers\" "
+                               "BEGIN SELECT RAISE(ABORT, 'fields refused'); END")));
+    const Run add = cli({"customers", "add", "--lastname", "Μισός", "--town", "Πάτρα"});
+    QVERIFY(sql(QStringLiteral("DROP TRIGGER refuse_fields")));
+    QCOMPARE(add.exitCode, 1);
+    QVERIFY2(add.err.contains("fields refused"), qPrintable(add.err));
+    QVERIFY(add.out.isEmpty());
+    QCOMPARE(listed(), before);
+}
+
+// An input of any size is not read whole: /dev/zero ends at the limit with a clear message.
+void TestCli::endlessImportRefused()
+{
+    const QByteArray before = exportCustomer();
+    const Run run = cli({"import", "--customer", m_customer, "/dev/zero"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("/dev/zero: the input is larger than 16 MiB"), qPrintable(run.err));
+    QVERIFY2(run.err.contains("nothing was imported"), qPrintable(run.err));
+    QCOMPARE(exportCustomer(), before);
+    // A text with a control character is refused by add as by import.
+    const Run add = cli({"customers", "add", "--lastname", "Α\x1b[2JΒ"});
+    QCOMPARE(add.exitCode, 2);
+    QVERIFY2(add.err.contains("--lastname: the control character U+001B is not allowed"), qPrintable(add.err));
+}
+
+// An export that does not fit the disk fails with the reason and leaves the earlier export whole:
+// to a file on a disk that is full, and to standard output on /dev/full.
+void TestCli::exportToFullDisk_data()
+{
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("file") << true;
+    QTest::newRow("standard output") << false;
+}
+
+void TestCli::exportToFullDisk()
+{
+    QFETCH(bool, toFile);
+    const QString diskDir = m_dir.filePath(QStringLiteral("full-disk"));
+    QVERIFY(QDir().mkpath(diskDir));
+    test::FullDisk disk;
+    if (toFile && !disk.mount(diskDir))
+        QSKIP("no disk can be mounted here; the file-write fault covers this path in tst_safe_file");
+    const QString target = diskDir + QStringLiteral("/customer.json");
+    QProcess process;
+    process.setProgram(QStringLiteral(DELVO_CLI_EXECUTABLE));
+    QStringList arguments{"--data-dir", m_dir.path(), "export", "--customer", m_customer};
+    if (toFile) {
+        const Run first = cli(arguments.mid(2) + QStringList{target});
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        disk.fill();
+        arguments << target;
+    } else {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    }
+    const QByteArray before = toFile ? [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }() : QByteArray();
+    process.setArguments(arguments);
+    process.start();
+    QVERIFY(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("Ο δίσκος είναι γεμάτος")), qPrintable(err));
+    if (toFile) {
+        QVERIFY2(err.contains(target), qPrintable(err));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(!before.isEmpty());
+    }
 }
 
 void TestCli::areaOverPseudoTerminal_data()
@@ -390,6 +496,29 @@ void TestCli::cancelEndsTheConnection()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("cancelled"), qPrintable(run.err));
     QVERIFY(QTest::qWaitFor([&] { return sim.panel.log().join('\n').contains("5F5F5F"); }, 5000));
+}
+
+// The panel drops the line: during the code exchange or during the area's block. The command
+// fails and standard error says why.
+void TestCli::hangUpSaysWhy_data()
+{
+    QTest::addColumn<int>("request");
+    QTest::newRow("code exchange") << 1;
+    QTest::newRow("area block") << 2;
+}
+
+void TestCli::hangUpSaysWhy()
+{
+    QFETCH(int, request);
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    sim.panel.addFault(sim::SimFaultRule{sim::SimFault::HangUp, request, request});
+    const Run run = cli({"get", "--customer", m_customer, "--area", "access", "--serial", sim.devicePath()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("the connection to the panel was lost: the panel or the line hung up"),
+             qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,7 +1,8 @@
 #include "core/base/ini_file.h"
 
+#include "core/base/safe_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace delvo {
 
@@ -22,11 +23,8 @@ bool IniFile::save(const QString &path)
 {
     if (!path.isEmpty())
         m_path = path;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(toBytes());
-    return file.commit();
+    m_saveError.clear();
+    return WriteFileSafely(m_path, toBytes(), &m_saveError);
 }
 
 void IniFile::fromBytes(const QByteArray &bytes)

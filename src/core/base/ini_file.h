@@ -18,8 +18,10 @@ public:
     // Reads the file; a missing file gives an empty settings set (and returns true).
     // Returns false only when the file exists but cannot be read.
     bool load(const QString &path);
-    // Writes the whole file atomically to the path it was loaded from (or `path` when given).
+    // Writes the whole file atomically to the path it was loaded from (or `path` when given). A
+    // failed save leaves the file as it was; saveError() then says why, in Greek, naming the file.
     bool save(const QString &path = QString());
+    QString saveError() const { return m_saveError; }
 
     QString path() const { return m_path; }
     bool contains(const QString &section, const QString &key) const;
@@ -48,6 +50,7 @@ private:
     const Section *findSection(const QString &name) const;
 
     QString m_path;
+    QString m_saveError;
     QList<Section> m_sections;
     QByteArray m_newline = "\n";
 };

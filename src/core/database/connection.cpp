@@ -71,7 +71,51 @@ bool Connection::isOpen() const
     return QSqlDatabase::contains(m_name) && database().isOpen();
 }
 
-void Connection::open(bool create)
+void Connection::inspect(const QString &expectedTable)
+{
+    const QString name = QDir::toNativeSeparators(m_filePath);
+    const auto notOurs = [&](const char *what) {
+        return DatabaseError(QString::fromUtf8("Το αρχείο %1 δεν είναι βάση δεδομένων του Delvo Lite: %2. Το αρχείο "
+                                               "δεν άλλαξε. Βάλτε στη θέση του το σωστό αρχείο (για παράδειγμα από "
+                                               "αντίγραφο ασφαλείας).")
+                                 .arg(name, QString::fromUtf8(what)),
+                             DatabaseProblem::NotOurs);
+    };
+    QFile raw(m_filePath);
+    if (!raw.open(QIODevice::ReadOnly))
+        throw DatabaseError(QString::fromUtf8("Το αρχείο βάσης δεδομένων %1 δεν μπορεί να διαβαστεί (%2).")
+                                .arg(name, raw.errorString()));
+    const QByteArray header = raw.read(16);
+    if (header.isEmpty())
+        throw notOurs("είναι άδειο");
+    if (header != QByteArray("SQLite format 3", 16))
+        throw notOurs("δεν είναι καν αρχείο βάσης δεδομένων");
+    raw.close();
+    QStringList tables;
+    QString problems;
+    try {
+        tables = tableNames();
+        QSqlQuery q = exec(QStringLiteral("PRAGMA quick_check"));
+        QStringList lines;
+        while (q.next())
+            lines << q.value(0).toString();
+        if (lines != QStringList{QStringLiteral("ok")})
+            problems = lines.mid(0, 3).join(QStringLiteral("; "));
+    } catch (const DatabaseError &e) {
+        if (e.busy())
+            throw;
+        problems = e.message();
+    }
+    if (problems.isEmpty() && !tables.contains(expectedTable, Qt::CaseInsensitive))
+        throw notOurs("είναι βάση δεδομένων άλλου προγράμματος");
+    if (!problems.isEmpty())
+        throw DatabaseError(QString::fromUtf8("Η βάση δεδομένων %1 είναι κατεστραμμένη (%2). Το πρόγραμμα δεν γράφει σε "
+                                              "αυτήν όσο δεν έχει επισκευαστεί.")
+                                .arg(name, problems),
+                            DatabaseProblem::Damaged);
+}
+
+void Connection::open(bool create, const QString &expectedTable)
 {
     if (isOpen())
         return;
@@ -84,6 +128,14 @@ void Connection::open(bool create)
     if (!db.open())
         throw DatabaseError(QString::fromUtf8("Το αρχείο βάσης δεδομένων %1 δεν μπορεί να ανοίξει (%2).")
                                 .arg(QDir::toNativeSeparators(m_filePath), errorText(db.lastError())));
+    if (!expectedTable.isEmpty()) {
+        try {
+            inspect(expectedTable);  // nothing has been written to the file yet
+        } catch (const DatabaseError &) {
+            db.close();
+            throw;
+        }
+    }
     try {
         // A file that is not a database fails here, at its first read.
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));

@@ -26,7 +26,11 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     // Opens the file (creating it when `create` is true; otherwise a missing file is an error).
-    void open(bool create = false);
+    // With expectedTable, the file is first looked at without writing anything to it: an empty
+    // file, a file that is not a database and a database without that table (another program's)
+    // throw DatabaseError with problem() NotOurs, and a file that fails the quick check throws
+    // with Damaged. Only then does the connection set the journal mode and its other settings.
+    void open(bool create = false, const QString &expectedTable = QString());
     void close();  // rolls back an open transaction
     bool isOpen() const;
     QSqlDatabase database() const;
@@ -52,6 +56,8 @@ public:
     void rollback();
 
 private:
+    void inspect(const QString &expectedTable);
+
     QString m_name;
     QString m_filePath;
     bool m_inTransaction = false;

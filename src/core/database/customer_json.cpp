@@ -191,6 +191,9 @@ std::optional<CustomerImport> ParseCustomerJson(const QByteArray &json, const Ro
             *problem = p;
         return std::nullopt;
     };
+    if (json.size() > kMaxCustomerJsonBytes)
+        return fail({QString(), 0, QString(),
+                     QStringLiteral("larger than %1 MiB, far more than any customer export").arg(kMaxCustomerJsonBytes >> 20)});
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)

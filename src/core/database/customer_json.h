@@ -20,6 +20,8 @@ class DataModule;
 class SecretCipher;
 
 inline constexpr char kCustomersTable[] = "Customers";
+// The largest JSON an import reads: a customer's export is a few hundred KiB at most.
+inline constexpr int kMaxCustomerJsonBytes = 16 << 20;
 
 // The Customers row of a customer (secrets deciphered); none when there is no such customer.
 std::optional<Row> ReadCustomerRecord(Connection &connection, const SecretCipher &cipher, int customerId);

@@ -1,5 +1,7 @@
 #include "core/database/customer_records.h"
 
+#include "core/database/customer_json.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlDriver>
@@ -185,7 +187,7 @@ void CustomerRecords::last()
     moveToRow(count() - 1);
 }
 
-int CustomerRecords::add()
+int CustomerRecords::add(const Row &fields, QString *error)
 {
     Connection &connection = m_data.connection(DatabaseId::Customer);
     const QDateTime now = QDateTime::currentDateTime();
@@ -198,12 +200,17 @@ int CustomerRecords::add()
         QSqlQuery insert =
             connection.exec(QStringLiteral("INSERT INTO \"Customers\" (\"CREATE_DATE\") VALUES (?)"), {created.left(32)});
         id = insert.lastInsertId().toInt();
-        QString error;
-        if (!WriteCustomerDefaults(connection, m_data.cipher(), m_data.defaultValues(), id, &error))
-            throw DatabaseError(error);
+        // The fields first: the defaults end by committing the whole addition.
+        if (!fields.isEmpty())
+            WriteCustomerImport(m_data, id, CustomerImport{fields, {}});
+        QString why;
+        if (!WriteCustomerDefaults(connection, m_data.cipher(), m_data.defaultValues(), id, &why))
+            throw DatabaseError(why);
         scope.commit();
-    } catch (const DatabaseError &) {
+    } catch (const DatabaseError &e) {
         id = -1;  // nothing of the addition stays; the page shows the customers as they are
+        if (error)
+            *error = e.message();
     }
     Front::instance().setProgress(0);
     Front::instance().showStatusText(QString());

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "core/base/rows.h"
+
 namespace delvo {
 
 class DataModule;
@@ -48,8 +50,9 @@ public:
 
     // Navigator insert: a new customer with CREATE_DATE and the default programming, made current.
     // The whole addition is one write: on a failure nothing of it stays. Returns the new CUST_ID
-    // (-1 on failure).
-    int add();
+    // (-1 on failure, with the engine's reason in *error). fields (checked by the caller) are
+    // written in the same write, so a customer never exists without them.
+    int add(const Row &fields = {}, QString *error = nullptr);
     // Navigator delete: asks first (OK/Cancel); then removes the customer's rows from every
     // per-customer table and the customer itself in one write. False when cancelled or failed
     // (a failure leaves every row in place).

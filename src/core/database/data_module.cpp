@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "core/base/data_root.h"
+#include "core/database/key_check.h"
 #include "core/database/maintenance.h"
 #include "core/database/table_io.h"
 #include "core/database/table_model.h"
@@ -67,12 +68,20 @@ bool DataModule::DataModuleCreate(const DataModuleOptions &options)
 {
     m_dataRoot = options.dataRoot;
     QDir().mkpath(DatabasesDir(m_dataRoot));
-    m_lock = std::make_unique<QLockFile>(QDir(m_dataRoot).filePath(QStringLiteral("DelvoLite.lock")));
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    m_lock = std::make_unique<InstanceLock>();
+    QString lockError;
+    switch (m_lock->acquire(QDir(m_dataRoot).filePath(QStringLiteral("DelvoLite.lock")), &lockError)) {
+    case InstanceLock::Result::Locked:
+        break;
+    case InstanceLock::Result::HeldElsewhere:
         showError(u("Τα αρχεία της βάσης δεδομένων χρησιμοποιούνται ήδη από άλλο αντίγραφο του προγράμματος "
                     "(%1).\nΗ εφαρμογή θα τερματιστεί.")
                       .arg(QDir::toNativeSeparators(m_dataRoot)));
+        m_lock.reset();
+        return false;
+    case InstanceLock::Result::Failed:
+        showError(lockError + QLatin1Char('\n') + u("Η εφαρμογή θα τερματιστεί."));
+        m_lock.reset();
         return false;
     }
     const QString fsType = NetworkFileSystemType(m_dataRoot);
@@ -140,8 +149,9 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
 
     // 2-5. Connect, upgrade, compact after an upgrade, open the customer tables.
     Connection &customers = connection(DatabaseId::Customer);
-    customers.open();
-    if (!loadInstallationKey(false))
+    if (!openChecked(customers, QStringLiteral("Customers"), true))
+        return false;
+    if (!loadInstallationKey(false) || !checkInstallationKey())
         return false;
     m_upgraded = UpgradeCustomerDatabase(customers, m_cipher, m_defaults);
     customers.close();
@@ -159,7 +169,10 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
         Connection &c = connection(id);
         if (!QFile::exists(c.filePath()))
             createDatabaseFile(id, c.filePath());
-        c.open();
+        if (!openChecked(c, TablesOf(id).first().name, false))
+            return false;
+        if (id == DatabaseId::Events)
+            emptyEventTable();  // also after a run that ended without its clean exit
         if (id == DatabaseId::Users) {
             UpgradeUsersDatabase(c);
             c.close();
@@ -190,6 +203,7 @@ bool DataModule::loadInstallationKey(bool firstStart)
     switch (LoadKeyFile(path, &key, &error)) {
     case KeyFileStatus::Loaded:
         m_cipher.setKey(key);
+        warnIfKeyFileShared(path);
         return true;
     case KeyFileStatus::Invalid:
         showError(error);
@@ -202,25 +216,13 @@ bool DataModule::loadInstallationKey(bool firstStart)
         Connection &customers = connection(DatabaseId::Customer);
         if (!customers.isOpen())
             return true;  // checked again once the file is open
-        const QStringList present = customers.tableNames();
-        for (const Table &t : AllTables()) {
-            if (t.database != DatabaseId::Customer || !present.contains(t.name, Qt::CaseInsensitive))
-                continue;
-            const QStringList columns = customers.columnNames(t.name);
-            for (const Column &c : t.columns) {
-                if (c.secret != Secret::Enciphered || !columns.contains(c.name, Qt::CaseInsensitive))
-                    continue;
-                QSqlQuery q = customers.exec(QStringLiteral("SELECT 1 FROM %1 WHERE substr(%2, 1, 4) = '$E1$' LIMIT 1")
-                                                 .arg(QuoteName(t.name), QuoteName(c.name)));
-                if (q.next()) {
-                    showError(u("Δεν βρέθηκε το αρχείο κλειδιού %1. Οι κωδικοί της βάσης δεδομένων είναι "
-                                "κρυπτογραφημένοι με αυτό το κλειδί και δεν μπορούν να διαβαστούν χωρίς αυτό. "
-                                "Αντιγράψτε το αρχείο κλειδιού της εγκατάστασης στη θέση αυτή.\nΗ εφαρμογή θα "
-                                "τερματιστεί.")
-                                  .arg(QDir::toNativeSeparators(path)));
-                    return false;
-                }
-            }
+        if (FirstEncipheredValue(customers)) {
+            showError(u("Δεν βρέθηκε το αρχείο κλειδιού %1. Οι κωδικοί της βάσης δεδομένων είναι "
+                        "κρυπτογραφημένοι με αυτό το κλειδί και δεν μπορούν να διαβαστούν χωρίς αυτό. "
+                        "Αντιγράψτε το αρχείο κλειδιού της εγκατάστασης στη θέση αυτή.\nΗ εφαρμογή θα "
+                        "τερματιστεί.")
+                          .arg(QDir::toNativeSeparators(path)));
+            return false;
         }
     }
     if (!CreateKeyFile(path, &key, &error)) {
@@ -229,6 +231,72 @@ bool DataModule::loadInstallationKey(bool firstStart)
     }
     m_cipher.setKey(key);
     return true;
+}
+
+void DataModule::emptyEventTable()
+{
+    Connection &events = connection(DatabaseId::Events);
+    WriteScope scope(events);
+    events.exec(QStringLiteral("DELETE FROM \"Event\""));
+    events.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Event'"));
+    scope.commit();
+}
+
+bool DataModule::openChecked(Connection &c, const QString &table, bool repairable)
+{
+    try {
+        c.open(false, table);
+        return true;
+    } catch (const DatabaseError &e) {
+        if (e.problem() != DatabaseProblem::Damaged || !repairable)
+            throw;
+        const Answer answer = Front::instance().ask(
+            DatabaseErrorCaption(),
+            e.message() + QLatin1Char('\n') +
+                u("Να γίνει τώρα η επισκευή της, η ίδια με την «Επισκευή» του μενού «Βάση Δεδομένων»; Το "
+                  "κατεστραμμένο αρχείο θα κρατηθεί δίπλα στο επισκευασμένο."),
+            Buttons::YesNo, MessageIcon::Error);
+        if (answer != Answer::Yes) {
+            showError(e.message() + QLatin1Char('\n') + u("Η εφαρμογή θα τερματιστεί."));
+            return false;
+        }
+    }
+    const QString error = RepairDatabaseFile(c);
+    c.close();
+    if (!error.isEmpty()) {
+        showError(u("Παρουσιάστηκε σφάλμα κατά την επισκευή της βάσης δεδομένων.") + QLatin1Char('\n') +
+                  u("Η εφαρμογή θα τερματιστεί."));
+        return false;
+    }
+    c.open(false, table);  // the mended file is checked like any other
+    return true;
+}
+
+bool DataModule::checkInstallationKey()
+{
+    if (CheckInstallationKey(connection(DatabaseId::Customer), m_cipher) != KeyCheck::Mismatch)
+        return true;
+    showError(u("Το αρχείο κλειδιού %1 δεν είναι το κλειδί αυτής της βάσης δεδομένων: οι κωδικοί της "
+                "κρυπτογραφήθηκαν με το κλειδί άλλης εγκατάστασης και με αυτό δεν διαβάζονται. Αντιγράψτε στη θέση "
+                "αυτή το αρχείο κλειδιού της εγκατάστασης που δημιούργησε τη βάση δεδομένων (%2).\nΗ εφαρμογή θα "
+                "τερματιστεί.")
+                  .arg(QDir::toNativeSeparators(KeyFilePath(m_dataRoot)),
+                       QDir::toNativeSeparators(connection(DatabaseId::Customer).filePath())));
+    return false;
+}
+
+void DataModule::warnIfKeyFileShared(const QString &path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!(QFile::permissions(path) & others))
+        return;
+    Front::instance().showMessage(
+        u("Προειδοποίηση"),
+        u("Το αρχείο κλειδιού %1 μπορούν να το διαβάσουν και άλλοι χρήστες αυτού του υπολογιστή, και με αυτό "
+          "τους κωδικούς της βάσης δεδομένων. Αφήστε το να το διαβάζει μόνο ο κάτοχός του (για παράδειγμα "
+          "chmod 600).")
+            .arg(QDir::toNativeSeparators(path)),
+        MessageIcon::Warning);
 }
 
 void DataModule::createDatabaseFile(DatabaseId id, const QString &path)
@@ -296,16 +364,11 @@ void DataModule::DataModuleDestroy()
     m_settings.setValue(QString::fromLatin1(ini::kDatabasesSection), QString::fromLatin1(ini::kCustomerCurrentRecord),
                         position);
     if (!m_settings.save())
-        showError(u("Δεν στάθηκε δυνατόν να αποθηκευτεί το αρχείο ρυθμίσεων %1.")
-                      .arg(QDir::toNativeSeparators(m_settings.path())));
+        showError(m_settings.saveError());
     try {
-        Connection &events = connection(DatabaseId::Events);
         if (auto *model = table(QStringLiteral("Event")))
             model->closeTable();
-        WriteScope scope(events);
-        events.exec(QStringLiteral("DELETE FROM \"Event\""));
-        events.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Event'"));
-        scope.commit();
+        emptyEventTable();
     } catch (const DatabaseError &e) {
         showError(e.message());
     }

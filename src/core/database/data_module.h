@@ -5,7 +5,6 @@
 // position and empties the event list.
 
 #include <QHash>
-#include <QLockFile>
 #include <QObject>
 
 #include <functional>
@@ -18,6 +17,7 @@
 #include "core/database/secrets.h"
 #include "core/base/rows.h"
 #include "core/base/ini_file.h"
+#include "core/base/instance_lock.h"
 
 namespace delvo {
 
@@ -101,6 +101,14 @@ Q_SIGNALS:
 
 private:
     bool openDatabases(const DataModuleOptions &options);
+    // The key must be the one the database's secrets were enciphered with (its check value).
+    bool checkInstallationKey();
+    // Opens a database file of the data folder after looking at it without writing: a damaged
+    // file is never written to; the customer database's repair is offered. False after a message.
+    bool openChecked(Connection &c, const QString &table, bool repairable);
+    // The scratch list of the events last read: emptied at start and at exit, counter restarted.
+    void emptyEventTable();
+    void warnIfKeyFileShared(const QString &path);
     bool loadInstallationKey(bool firstStart);
     void createDatabaseFile(DatabaseId id, const QString &path);
     bool ensureAdministrator(const DataModuleOptions &options, std::optional<AdministratorAccount> account);
@@ -112,7 +120,7 @@ private:
     IniFile m_settings;
     DefaultValues m_defaults;
     SecretCipher m_cipher;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     QHash<int, std::shared_ptr<Connection>> m_connections;
     QHash<QString, SchemaTableModel *> m_models;
     int m_currentRow = -1;

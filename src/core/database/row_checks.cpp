@@ -205,6 +205,11 @@ const QList<Rule> &Rules()
         const QStringList zoneTables{QStringLiteral("Zones"), QStringLiteral("Expansion1"), QStringLiteral("ZonesLumen")};
         const QStringList timesTables{QStringLiteral("TimesPart1"), QStringLiteral("TimesPart2")};
         QList<Rule> r{
+            // Customers (customers page): a customer is known by its last name.
+            {{"Customers"}, {"LASTNAME"}, [](const QVariant &value, const Row &, int) {
+                 return value.isNull() || value.toString().trimmed().isEmpty() ? QStringLiteral("a last name is required")
+                                                                                : QString();
+             }},
             // Codes (codes page).
             {{"Codes"}, {QLatin1String(CodesColumn::Code)}, userCode()},
             {{"Codes"}, {QLatin1String(CodesColumn::Level)}, oneOf({&CodeLevelTexts})},
@@ -304,6 +309,8 @@ const QList<Rule> &Rules()
 
 QString RowProblem::text() const
 {
+    if (table.isEmpty() && column.isEmpty())
+        return message;  // the document as a whole
     QString where = table;
     if (row > 0)
         where += QStringLiteral(" row %1").arg(row);
@@ -347,13 +354,25 @@ QString CheckColumnType(const Column &column, const QVariant &value)
     if (value.metaType().id() != QMetaType::QString)
         return QStringLiteral("must be text");
     const QString text = value.toString();
-    if (column.type == ColumnType::String && text.size() > column.width)
-        return QStringLiteral("longer than %1 characters").arg(column.width);
+    const int width = column.type == ColumnType::String ? column.width : kMemoMaxChars;
+    if (text.size() > width)
+        return QStringLiteral("longer than %1 characters").arg(width);
     if (column.required && text.trimmed().isEmpty())
         return QStringLiteral("a value is required");
-    for (const QChar ch : text)
+    for (const QChar ch : text) {
+        // Control characters would reach a terminal or a panel as commands; notes keep their
+        // line ends and tabs.
+        const char16_t c = ch.unicode();
+        const bool lineEnd = c == u'\n' || c == u'\r' || c == u'\t';
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+            if (!(column.type == ColumnType::Memo && lineEnd))
+                return QStringLiteral("the control character U+%1 is not allowed")
+                    .arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+            continue;
+        }
         if (ch != QLatin1Char('?') && CharToCodePage1253(ch) == '?')
             return QStringLiteral("the character '%1' cannot be stored").arg(ch);
+    }
     return QString();
 }
 

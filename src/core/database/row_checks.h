@@ -27,9 +27,13 @@ struct RowProblem {
     QString text() const;
 };
 
+// The most characters a memo column (notes) takes.
+constexpr int kMemoMaxChars = 65535;
+
 // The value's fault against the column's type and width; empty when it fits. Integer columns
-// take integral numbers, logical ones booleans, text columns text of the Greek code page; a
-// missing value (null) fits a column that is not required.
+// take integral numbers, logical ones booleans, text columns text of the Greek code page without
+// control characters (memo columns keep line ends and tabs); a missing value (null) fits a column
+// that is not required.
 QString CheckColumnType(const Column &column, const QVariant &value);
 
 // The value's fault against the page rule of table.column, seeing the whole row (some rules

@@ -13,20 +13,32 @@
 
 namespace delvo {
 
+// What is wrong with a database file, where an error can tell.
+enum class DatabaseProblem {
+    Other,
+    Busy,     // locked by another process (the operation may succeed later)
+    NotOurs,  // empty, not a database, or another program's database
+    Damaged,  // fails the engine's check of its structures
+};
+
 // An error of the database engine or of the cipher: ends the operation in progress.
 class DatabaseError : public std::runtime_error {
 public:
     explicit DatabaseError(const QString &message, bool busy = false)
-        : std::runtime_error(message.toStdString()), m_message(message), m_busy(busy)
+        : DatabaseError(message, busy ? DatabaseProblem::Busy : DatabaseProblem::Other)
+    {
+    }
+    DatabaseError(const QString &message, DatabaseProblem problem)
+        : std::runtime_error(message.toStdString()), m_message(message), m_problem(problem)
     {
     }
     QString message() const { return m_message; }
-    // The file is locked by another process (the operation may succeed later).
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_problem == DatabaseProblem::Busy; }
+    DatabaseProblem problem() const { return m_problem; }
 
 private:
     QString m_message;
-    bool m_busy = false;
+    DatabaseProblem m_problem = DatabaseProblem::Other;
 };
 
 class SecretCipher {

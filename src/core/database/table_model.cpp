@@ -1,5 +1,9 @@
 #include "core/database/table_model.h"
 
+#include "core/base/text.h"
+
+#include "core/database/row_checks.h"
+
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -69,6 +73,17 @@ QVariant SchemaTableModel::data(const QModelIndex &index, int role) const
 bool SchemaTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     setLastError(QSqlError());
+    // Texts follow the same rules here as in an import: no control characters, no more than fits.
+    const Column *column = m_table.column(record().fieldName(index.column()));
+    if (role == Qt::EditRole && column && value.metaType().id() == QMetaType::QString &&
+        !CheckColumnType(*column, value).isEmpty()) {
+        Front::instance().showMessage(DatabaseErrorCaption(),
+                                      u("Η τιμή δεν αποθηκεύτηκε: περιέχει χαρακτήρες ελέγχου ή δεν χωράει στο "
+                                        "πεδίο %1.")
+                                          .arg(column->name),
+                                      MessageIcon::Error);
+        return false;
+    }
     if (QSqlTableModel::setData(index, value, role))
         return true;
     if (lastError().isValid() && editStrategy() == OnFieldChange) {

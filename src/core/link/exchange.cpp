@@ -355,11 +355,24 @@ void PanelLink::showFailureBox()
 bool PanelLink::ReadPanelBlock(int timeoutMs, int percent, const QString &statusText, const QStringList &request,
                                int blockIndex, bool continueMode)
 {
+    if (continueMode && blockIndex <= 1)
+        m_sequence = ReadSequence();
+    bool ok;
     if (m_path == LinkPath::TcpClient)
-        return tcpClientExchange(percent, statusText, request, blockIndex, continueMode, false);
-    if (m_path == LinkPath::CallbackServer)
-        return serverRead(percent, statusText, request, blockIndex, continueMode);
-    return serialExchange(timeoutMs, percent, statusText, request, blockIndex, continueMode, false);
+        ok = tcpClientExchange(percent, statusText, request, blockIndex, continueMode, false);
+    else if (m_path == LinkPath::CallbackServer)
+        ok = serverRead(percent, statusText, request, blockIndex, continueMode);
+    else
+        ok = serialExchange(timeoutMs, percent, statusText, request, blockIndex, continueMode, false);
+    if (!continueMode)
+        return ok;
+    if (ok && m_sequence.replies.size() == qMax(blockIndex, 1) - 1) {
+        m_sequence.requests.append(request);
+        m_sequence.replies.append(ReceivedData);
+    } else {
+        m_sequence = ReadSequence();  // nothing to restart from
+    }
+    return ok;
 }
 
 bool PanelLink::WritePanelBlock(int timeoutMs, int percent, const QString &statusText, const QStringList &request)
@@ -371,49 +384,98 @@ bool PanelLink::WritePanelBlock(int timeoutMs, int percent, const QString &statu
     return serialExchange(timeoutMs, percent, statusText, request, 1, false, true);
 }
 
+// ---- restarting a sequential read ----
+
+bool PanelLink::canRestart(int blockIndex) const
+{
+    return m_sequence.replies.size() == blockIndex - 1 && m_sequence.requests.size() == blockIndex - 1;
+}
+
+PanelLink::Attempt PanelLink::pathAttempt(const QStringList &request, int timeoutMs, int percent)
+{
+    if (m_path == LinkPath::TcpClient)
+        return tcpClientAttempt(request, percent, false);
+    if (m_path == LinkPath::CallbackServer)
+        return serverAttempt(request);
+    return serialAttempt(request, timeoutMs, percent, false);
+}
+
+PanelLink::Attempt PanelLink::restartSequence(int blockIndex, int timeoutMs, int percent)
+{
+    m_trace.mark(QStringLiteral("area read again from its first block"));
+    for (int j = 0; j < blockIndex - 1; ++j) {
+        const Attempt a = pathAttempt(m_sequence.requests.at(j), timeoutMs, percent);
+        if (a != Attempt::Ok)
+            return a;
+        if (ReceivedData != m_sequence.replies.at(j)) {
+            // Not the block taken before at this place: a late or stray reply, or the panel
+            // changed under us. Nothing read after it can be placed.
+            m_trace.mark(QStringLiteral("block %1 came back different").arg(j + 1));
+            return Attempt::Failed;
+        }
+        countPacket();
+    }
+    return Attempt::Ok;
+}
+
+// ---- serial path ----
+
+PanelLink::Attempt PanelLink::serialAttempt(const QStringList &request, int timeoutMs, int percent, bool isWrite)
+{
+    PauseMs(m_timing.blockPauseMs);
+    // Whatever came in since the last wait answers an earlier request: taken now, it would stand
+    // for the reply to this one.
+    if (m_transport) {
+        const QByteArray late = m_transport->readAll();
+        if (!late.isEmpty()) {
+            m_trace.received(QString::fromLatin1(late));
+            m_trace.mark(QStringLiteral("late text discarded"));
+        }
+    }
+    const QString sent = RequestText(request);
+    m_trace.written(sent);
+    if (m_transport) {
+        // The entries go out one after another, exactly as they are.
+        for (const QString &entry : request)
+            m_transport->writeBytes(entry.toLatin1());
+    }
+    front().setProgress(percent);
+
+    int r;
+    do {
+        r = WaitForReply(timeoutMs);
+        // An echo of what was sent is not the answer: wait again with the full time-out.
+        // A cancel or abort ends the attempt whatever the buffer holds.
+    } while (r != WaitCancelled && r != WaitAborted && LastReplyText.contains(sent));
+
+    if (r == WaitCancelled || r == WaitAborted)
+        return Attempt::Stopped;
+    const bool ok =
+        isWrite ? LastReplyText.contains(QLatin1String(kAckFrame)) : ParseReplyFrame(LastReplyText, ReceivedData);
+    return ok && r != WaitTimeout && r != WaitPartialFrame ? Attempt::Ok : Attempt::Failed;
+}
+
 bool PanelLink::serialExchange(int timeoutMs, int percent, const QString &statusText, const QStringList &request,
                                int blockIndex, bool continueMode, bool isWrite)
 {
-    const QString requestText = RequestText(request);
     front().showStatusText(statusText);
-    int attempts = 0;
-    bool first = true;
-    for (;;) {
-        PauseMs(m_timing.blockPauseMs);
-        // A retried later block of a sequential read asks for the last reply again, so that no
-        // block is skipped.
-        const QString sent =
-            (first || !continueMode || blockIndex == 1) ? requestText : QString::fromLatin1(kRepeatFrame);
-        m_trace.written(sent);
-        if (m_transport) {
-            // The entries go out one after another, exactly as they are.
-            if (sent == requestText) {
-                for (const QString &entry : request)
-                    m_transport->writeBytes(entry.toLatin1());
-            } else {
-                m_transport->writeBytes(sent.toLatin1());
-            }
-        }
-        front().setProgress(percent);
-
-        int r;
-        do {
-            r = WaitForReply(timeoutMs);
-            // An echo of what was sent is not the answer: wait again with the full time-out.
-            // A cancel or abort ends the attempt whatever the buffer holds.
-        } while (r != WaitCancelled && r != WaitAborted && LastReplyText.contains(sent));
-
-        if (r == WaitCancelled || r == WaitAborted)
+    const bool later = !isWrite && continueMode && blockIndex > 1;
+    const bool restartable = later && canRestart(blockIndex);
+    for (int attempts = 0;;) {
+        Attempt a = Attempt::Ok;
+        if (attempts > 0 && later)
+            a = restartSequence(blockIndex, timeoutMs, percent);
+        if (a == Attempt::Ok)
+            a = serialAttempt(request, timeoutMs, percent, isWrite);
+        if (a == Attempt::Stopped)
             return false;
-        const bool ok = isWrite ? LastReplyText.contains(QLatin1String(kAckFrame))
-                                : ParseReplyFrame(LastReplyText, ReceivedData);
-        if (ok && r != WaitTimeout && r != WaitPartialFrame) {
+        if (a == Attempt::Ok) {
             countPacket();
             return true;
         }
         ++attempts;
-        first = false;
-        if (attempts >= RetryLimit) {
+        // A later block whose area cannot be started again is not tried again either.
+        if (attempts >= RetryLimit || (later && !restartable)) {
             showFailureBox();
             return false;
         }

@@ -1,6 +1,13 @@
 #pragma once
 // The exchange engine: one request/reply step with the connected panel over whichever transport is
-// open, with the pause, echo test, retries, repeat request and counters the panel protocol needs.
+// open, with the pause, echo test, retries and counters the panel protocol needs.
+//
+// A sequential read (continue mode: the area's absolute first request, then "read next" for each
+// further block) is never retried with the panel's repeat request: a lost request and a lost
+// reply look the same from here, and after a lost request the panel would repeat the block before
+// the one wanted. A retried later block therefore starts the area again with its first request,
+// reads the blocks already taken once more (each must come back as it did the first time) and
+// then asks for the block again. Writes carry their own block numbers and are simply sent again.
 // Waits run nested event loops with timers, so the user interface stays live while a block is
 // under way, a cancel ends the wait and a second operation is refused by OperationInProgress.
 
@@ -146,6 +153,17 @@ private:
     void onTransportDisconnected();
     void handleReceivedText(const QString &text);
 
+    // One request and its reply on the path in use, without counting and without retries.
+    enum class Attempt { Ok, Failed, Stopped };
+    Attempt serialAttempt(const QStringList &request, int timeoutMs, int percent, bool isWrite);
+    Attempt tcpClientAttempt(const QStringList &request, int percent, bool isWrite);
+    Attempt serverAttempt(const QStringList &request);
+    Attempt pathAttempt(const QStringList &request, int timeoutMs, int percent);
+    // Before another try of block blockIndex of a sequential read: the area from its first request
+    // up to the block before, each reply the same as the first time.
+    Attempt restartSequence(int blockIndex, int timeoutMs, int percent);
+    bool canRestart(int blockIndex) const;
+
     bool serialExchange(int timeoutMs, int percent, const QString &statusText, const QStringList &request,
                         int blockIndex, bool continueMode, bool isWrite);
     bool tcpClientExchange(int percent, const QString &statusText, const QStringList &request, int blockIndex,
@@ -181,6 +199,13 @@ private:
     QTimer m_txdLampTimer;
     QTimer m_progressResetTimer;
     QList<QEventLoop *> m_loops;
+
+    // The sequential read under way: the requests of the blocks taken so far and their replies.
+    struct ReadSequence {
+        QList<QStringList> requests;
+        QList<QByteArray> replies;
+    };
+    ReadSequence m_sequence;
 
     // TCP client: what the module sent and the poll has not taken yet.
     QByteArray m_tcpInput;

@@ -53,6 +53,44 @@ void PanelLink::onTransportDisconnected()
 
 // ---- TCP client ----
 
+PanelLink::Attempt PanelLink::tcpClientAttempt(const QStringList &request, int percent, bool isWrite)
+{
+    // What is still buffered is the late part of an earlier reply: were it taken as this
+    // request's answer, a block would come back as the next one.
+    m_transport->discardBuffers();
+    if (!m_tcpInput.isEmpty()) {
+        m_trace.received(takeTcpReply());
+        m_trace.mark(QStringLiteral("late text discarded"));
+    }
+    if (!writeLine(RequestText(request)))
+        return Attempt::Stopped;  // the connection cannot take the request: this block ends here
+
+    QTimer passTimer;
+    passTimer.setSingleShot(true);
+    connect(&passTimer, &QTimer::timeout, this, &PanelLink::wake);
+    for (int pass = 0; pass < m_timing.tcpPollPasses && m_tcpInput.isEmpty() && !CancelRequested; ++pass) {
+        passTimer.start(m_timing.tcpPollPassMs);
+        while (passTimer.isActive() && m_tcpInput.isEmpty() && !CancelRequested)
+            runLoop();
+    }
+    passTimer.stop();
+    QString reply;
+    if (!m_tcpInput.isEmpty() && !CancelRequested) {
+        reply = takeTcpReply();
+        m_trace.received(reply);
+        if (!isWrite)
+            front().setProgress(percent);
+    }
+    if (!m_transport || !m_transport->isOpen() || CancelRequested) {
+        DisconnectPanel();
+        return Attempt::Stopped;
+    }
+    const bool ok = isWrite ? reply.contains(QLatin1String(kAckFrame)) : ParseReplyFrame(reply, ReceivedData);
+    if (!ok && reply.isEmpty())
+        m_trace.mark(QStringLiteral("time-out, no reply"));
+    return ok ? Attempt::Ok : Attempt::Failed;
+}
+
 bool PanelLink::tcpClientExchange(int percent, const QString &statusText, const QStringList &request,
                                   int blockIndex, bool continueMode, bool isWrite)
 {
@@ -64,48 +102,23 @@ bool PanelLink::tcpClientExchange(int percent, const QString &statusText, const 
         DisconnectPanel();
         return false;
     }
-    const QString requestText = RequestText(request);
-    QTimer passTimer;
-    passTimer.setSingleShot(true);
-    connect(&passTimer, &QTimer::timeout, this, &PanelLink::wake);
-
+    const bool later = !isWrite && continueMode && blockIndex > 1;
+    const bool restartable = later && canRestart(blockIndex);
     for (int attempt = 0; attempt < m_timing.tcpAttempts; ++attempt) {
-        const bool repeat = !isWrite && attempt > 0 && continueMode && blockIndex != 1;
-        // What is still buffered is the late part of an earlier reply: were it taken as this
-        // request's answer, a block would come back as the next one.
-        m_transport->discardBuffers();
-        if (!m_tcpInput.isEmpty()) {
-            m_trace.received(takeTcpReply());
-            m_trace.mark(QStringLiteral("late text discarded"));
-        }
-        if (!writeLine(repeat ? QString::fromLatin1(kRepeatFrame) : requestText))
-            return false;  // the connection cannot take the request: this block ends here
-
-        for (int pass = 0; pass < m_timing.tcpPollPasses && m_tcpInput.isEmpty() && !CancelRequested; ++pass) {
-            passTimer.start(m_timing.tcpPollPassMs);
-            while (passTimer.isActive() && m_tcpInput.isEmpty() && !CancelRequested)
-                runLoop();
-        }
-        passTimer.stop();
-        QString reply;
-        if (!m_tcpInput.isEmpty() && !CancelRequested) {
-            reply = takeTcpReply();
-            m_trace.received(reply);
-            if (!isWrite)
-                front().setProgress(percent);
-        }
-        if (!m_transport || !m_transport->isOpen() || CancelRequested) {
-            DisconnectPanel();
+        Attempt a = Attempt::Ok;
+        if (attempt > 0 && later)
+            a = restartSequence(blockIndex, 0, percent);
+        if (a == Attempt::Ok)
+            a = tcpClientAttempt(request, percent, isWrite);
+        if (a == Attempt::Stopped)
             return false;
-        }
-        const bool ok = isWrite ? reply.contains(QLatin1String(kAckFrame)) : ParseReplyFrame(reply, ReceivedData);
-        if (ok) {
+        if (a == Attempt::Ok) {
             countPacket();
             return true;
         }
-        if (reply.isEmpty())
-            m_trace.mark(QStringLiteral("time-out, no reply"));
         countError();
+        if (later && !restartable)
+            break;
         if (attempt + 1 < m_timing.tcpAttempts)
             m_trace.mark(QStringLiteral("retry %1").arg(attempt + 2));
     }
@@ -152,34 +165,51 @@ bool PanelLink::serverWrite(int percent, const QString &statusText, const QStrin
     return false;
 }
 
+PanelLink::Attempt PanelLink::serverAttempt(const QStringList &request)
+{
+    const QString text = RequestText(request);
+    if (!serverHandOver(&text))
+        return Attempt::Stopped;
+    return ParseReplyFrame(TcpExchangeText, ReceivedData) ? Attempt::Ok : Attempt::Failed;
+}
+
 bool PanelLink::serverRead(int percent, const QString &statusText, const QStringList &request, int blockIndex,
                            bool continueMode)
 {
     CancelRequested = false;
     front().showStatusText(statusText);
     const QString requestText = RequestText(request);
-    const QString repeatText = QString::fromLatin1(kRepeatFrame);
+    const bool later = continueMode && blockIndex > 1;
+    const bool restartable = later && canRestart(blockIndex);
     bool send = true;
     for (int attempt = 0;; ++attempt) {
-        const bool repeat = attempt > 0 && continueMode && blockIndex != 1;
         front().setProgress(percent);
-        // After a line read that timed out the request is not sent again: only the reply is missing.
-        if (!serverHandOver(send ? (repeat ? &repeatText : &requestText) : nullptr))
+        Attempt a = Attempt::Ok;
+        if (attempt > 0 && later && send)
+            a = restartSequence(blockIndex, 0, percent);
+        if (a == Attempt::Stopped)
             return false;
-        const QString reply = TcpExchangeText;
-        if (ParseReplyFrame(reply, ReceivedData)) {
-            countPacket();
-            return true;
+        bool replyCame = false;  // a failed restart: the next attempt starts again too
+        if (a == Attempt::Ok) {
+            // After a line read that timed out the request is not sent again: only the reply is missing.
+            if (!serverHandOver(send ? &requestText : nullptr))
+                return false;
+            if (ParseReplyFrame(TcpExchangeText, ReceivedData)) {
+                countPacket();
+                return true;
+            }
+            replyCame = !TcpExchangeText.isEmpty();
         }
         countError();
-        if (attempt + 1 >= m_timing.tcpAttempts) {
+        const bool sendNext = replyCame || a != Attempt::Ok;
+        if (attempt + 1 >= m_timing.tcpAttempts || (later && !restartable && sendNext)) {
             m_trace.mark(QStringLiteral("failed, attempts used up"));
             front().stopStatusTimer();
             front().showMessage(failureCaption(), failureText(), MessageIcon::Error, true);
             DisconnectPanel();
             return false;
         }
-        send = !reply.isEmpty();
+        send = sendNext;
         m_trace.mark(send ? QStringLiteral("retry %1").arg(attempt + 2)
                           : QStringLiteral("retry %1, waiting for the reply without sending").arg(attempt + 2));
     }

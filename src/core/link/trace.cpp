@@ -1,8 +1,10 @@
 #include "core/link/trace.h"
 
 #include <QDateTime>
-#include <QTextStream>
 
+#include <cerrno>
+
+#include "core/base/safe_file.h"
 #include "core/link/frame.h"
 
 namespace delvo {
@@ -113,16 +115,20 @@ bool ProtocolTrace::open(const QString &path, QString *error)
     close();
     m_file.setFileName(path);
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    errno = 0;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, ownerOnly)) {
         if (error)
-            *error = m_file.errorString();
+            *error = FileWriteErrorText(path, errno != 0 ? errno : EIO);
         return false;
     }
     // An existing file keeps its permissions on open: narrow them too.
     m_file.setPermissions(ownerOnly);
     m_secret = Secret::None;
+    m_error.clear();
     append("--", QStringLiteral("trace started"));
-    return true;
+    if (!m_error.isEmpty() && error)
+        *error = m_error;
+    return m_error.isEmpty();
 }
 
 void ProtocolTrace::close()
@@ -213,11 +219,17 @@ void ProtocolTrace::mark(const QString &what)
 
 void ProtocolTrace::append(const char *direction, const QString &text)
 {
-    QTextStream out(&m_file);
-    out << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) << ' ' << direction
-        << ' ' << printable(text) << '\n';
-    out.flush();
-    m_file.flush();
+    // Line by line, so that whatever ends the program the trace holds everything up to its end.
+    const QByteArray line = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+                             QLatin1Char(' ') + QLatin1String(direction) + QLatin1Char(' ') + printable(text) +
+                             QLatin1Char('\n'))
+                                .toUtf8();
+    errno = 0;
+    if (m_file.write(line) == line.size() && m_file.flush())
+        return;
+    // A full disk: the trace stops here and says so once, instead of going on with holes.
+    m_error = FileWriteErrorText(m_file.fileName(), errno != 0 ? errno : EIO);
+    m_file.close();
 }
 
 QString ProtocolTrace::fileFromArguments(const QStringList &arguments)

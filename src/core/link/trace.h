@@ -37,6 +37,8 @@ public:
     void close();
     bool isOn() const { return m_file.isOpen(); }
     QString path() const { return m_file.fileName(); }
+    // Why the trace stopped (a write that failed, in Greek, naming the file); empty while it runs.
+    QString error() const { return m_error; }
 
     void written(const QString &text);
     void received(const QString &text);
@@ -55,6 +57,7 @@ private:
     void append(const char *direction, const QString &text);
 
     QFile m_file;
+    QString m_error;
     Secret m_secret = Secret::None;
     std::optional<TraceSecrets> m_secrets;
 };

@@ -117,7 +117,10 @@ private Q_SLOTS:
     void sendLeavesTheExactImage();
     void failedBlocks_data();
     void failedBlocks();
-    void droppedFifthBlockIsAskedAgain();
+    void droppedFifthBlockStartsTheAreaAgain();
+    void everyFaultPosition_data();
+    void everyFaultPosition();
+    void randomFaults();
     void unsendableCodeSendsNothing();
 };
 
@@ -217,10 +220,10 @@ void TestCodesTransfer::failedBlocks()
         QVERIFY(!codesArea().get(rig.link, tables, QString()));
         QCOMPARE(tables, stored);
     }
-    // Two attempts of the failing block (the second of a later Get block is a repeat request).
+    // Two attempts of the failing block (the second of a later Get block starts the area again).
     QCOMPARE(rig.panel().counters().requests, failingBlock + 1);
     const QStringList requests = PanelRequests(rig.panel());
-    QCOMPARE(requests.last(), send ? requests.at(failingBlock - 1) : QStringLiteral("(555555)"));
+    QCOMPARE(requests.last(), send ? requests.at(failingBlock - 1) : QStringLiteral("(56045A52)"));
     QCOMPARE(front.messages.size(), 1);
     QCOMPARE(front.messages[0].caption, PanelLink::failureCaption());
     QCOMPARE(front.progress.last(), 0);
@@ -229,7 +232,7 @@ void TestCodesTransfer::failedBlocks()
     QVERIFY(!rig.link.OperationInProgress);
 }
 
-void TestCodesTransfer::droppedFifthBlockIsAskedAgain()
+void TestCodesTransfer::droppedFifthBlockStartsTheAreaAgain()
 {
     RecordingFront front;
     PanelRig rig;
@@ -238,15 +241,118 @@ void TestCodesTransfer::droppedFifthBlockIsAskedAgain()
     rig.panel().addFault({sim::SimFault::Drop, 5, 5});
     TableSet tables = StoredTables();
     QVERIFY(codesArea().get(rig.link, tables, QString()));
-    QCOMPARE(PanelRequests(rig.panel()).value(5), QStringLiteral("(555555)"));
-    QCOMPARE(rig.panel().counters().repeats, 1);
-    QCOMPARE(rig.panel().counters().requests, 8);
+    // Five blocks, the area from its first request again (blocks 1 to 4 once more), block 5, 6, 7.
+    const QStringList requests = PanelRequests(rig.panel());
+    QCOMPARE(requests.size(), 12);
+    QCOMPARE(requests.at(5), QStringLiteral("(56045A52)"));
+    QCOMPARE(requests.count(QStringLiteral("(575757)")), 10);
+    QCOMPARE(rig.panel().counters().repeats, 0);
     QVERIFY(front.messages.isEmpty());
     // Every block landed at its own offset: the last code and the technician row are right.
     QCOMPARE(tables.value(kCodesTable).at(kCodeCount - 1).value("CODE").toString(), QStringLiteral("24680"));
     QCOMPARE(tables.value(kCodesTable).at(70 / 3).value("CODE").toString(), QString());
     QCOMPARE(tables.value(kTechnicianTable).value(0).value("DEFAULT_CODE").toString(), QStringLiteral("5678"));
     QCOMPARE(rig.link.ErrorTotal, 1);
+}
+
+// One request of the seven lost (garbled on the way: the panel neither acts nor answers) or its
+// reply lost (the panel has moved on): both look like a time-out, and both must end with the
+// panel's own image, Get and Send alike.
+void TestCodesTransfer::everyFaultPosition_data()
+{
+    QTest::addColumn<bool>("send");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("request");
+    for (const bool send : {false, true}) {
+        for (const sim::SimFault fault : {sim::SimFault::Garble, sim::SimFault::Drop}) {
+            for (int k = 1; k <= 7; ++k)
+                QTest::addRow("%s, %s request %d", send ? "Send" : "Get", qPrintable(sim::FaultName(fault)), k)
+                    << send << int(fault) << k;
+        }
+    }
+}
+
+void TestCodesTransfer::everyFaultPosition()
+{
+    QFETCH(bool, send);
+    QFETCH(int, fault);
+    QFETCH(int, request);
+    RecordingFront front;
+    PanelRig rig;
+    QVERIFY(rig.open());
+    rig.panel().setArea(kCodesArea, send ? QByteArray(kCodesImageSize, char(0xAA)) : PanelImage(false));
+    rig.panel().addFault({sim::SimFault(fault), request, request});
+    if (send) {
+        const TableSet tables{{kCodesTable, CaseRows()}, {kTechnicianTable, {kTechnician}}};
+        QVERIFY(codesArea().send(rig.link, tables));
+        QCOMPARE(rig.panel().area(kCodesArea).toHex(' '), PanelImage(true).toHex(' '));
+    } else {
+        TableSet tables = StoredTables();
+        QVERIFY(codesArea().get(rig.link, tables));
+        TableSet expected = StoredTables();
+        QVERIFY(DecodeCodesArea(PanelImage(false), expected[kCodesTable], expected[kTechnicianTable][0]));
+        QCOMPARE(tables, expected);
+    }
+    QCOMPARE(rig.link.ErrorTotal, 1);
+    QCOMPARE(rig.panel().counters().repeats, 0);
+    QVERIFY(front.messages.isEmpty());
+}
+
+// Many runs with faults drawn at random on every request: each Get ends with the panel's image in
+// the rows or fails with the message and leaves the rows as they were; each Send ends with the
+// exact image in the panel or fails with the message.
+void TestCodesTransfer::randomFaults()
+{
+    constexpr int kSeeds = 40;
+    int counts[2][2] = {};  // [send][ok]
+    for (const bool send : {false, true}) {
+        for (int seed = 1; seed <= kSeeds; ++seed) {
+            RecordingFront front;
+            PanelRig rig;
+            LinkTiming timing = ShortLinkTiming();
+            timing.programmingTimeoutMs = 150;
+            timing.serialRetryLimit = 4;
+            rig.link.setTiming(timing);
+            QVERIFY(rig.open());
+            sim::SimFaultTiming faultTiming;
+            faultTiming.delayMs = 40;
+            faultTiming.splitGapMs = 20;
+            faultTiming.echoGapMs = 20;
+            rig.panel().setFaultTiming(faultTiming);
+            sim::SimRandomFaults random;
+            random.enabled = true;
+            random.seed = quint32(seed);
+            random.percent = 25;
+            random.faults = {sim::SimFault::Drop,  sim::SimFault::Garble, sim::SimFault::CorruptTrailer,
+                             sim::SimFault::Echo,  sim::SimFault::Split,  sim::SimFault::Delay};
+            rig.panel().setRandomFaults(random);
+            const QByteArray seedText = "seed " + QByteArray::number(seed);
+            bool ok;
+            if (send) {
+                rig.panel().setArea(kCodesArea, QByteArray(kCodesImageSize, char(0xAA)));
+                const TableSet tables{{kCodesTable, CaseRows()}, {kTechnicianTable, {kTechnician}}};
+                ok = codesArea().send(rig.link, tables);
+                if (ok)
+                    QVERIFY2(rig.panel().area(kCodesArea) == PanelImage(true), seedText);
+            } else {
+                rig.panel().setArea(kCodesArea, PanelImage(false));
+                TableSet tables = StoredTables();
+                ok = codesArea().get(rig.link, tables);
+                TableSet expected = StoredTables();
+                if (ok)
+                    QVERIFY(DecodeCodesArea(PanelImage(false), expected[kCodesTable], expected[kTechnicianTable][0]));
+                QVERIFY2(tables == expected, seedText);
+            }
+            QCOMPARE(front.messages.size(), ok ? 0 : 1);
+            if (!ok)
+                QVERIFY2(front.messages[0].text == PanelLink::failureText(), seedText);
+            ++counts[send][ok];
+        }
+    }
+    qInfo("random faults over %d seeds: Get %d byte-exact, %d failed cleanly; Send %d byte-exact, %d failed cleanly",
+          kSeeds, counts[0][1], counts[0][0], counts[1][1], counts[1][0]);
+    // The loop must exercise both outcomes of both directions to show anything.
+    QVERIFY(counts[0][1] > 0 && counts[1][1] > 0);
 }
 
 void TestCodesTransfer::unsendableCodeSendsNothing()

@@ -7,8 +7,10 @@
 #include "core/database/credential.h"
 #include "core/base/data_root.h"
 #include "core/database/defaults.h"
+#include "core/database/secrets.h"
 #include "core/database/table_model.h"
 #include "support/database_fixture.h"
+#include "support/full_disk.h"
 #include "support/recording_front.h"
 
 using namespace delvo;
@@ -21,6 +23,10 @@ private Q_SLOTS:
     void cancelledFirstStartCreatesNothing();
     void filesWithoutCustomerDatabaseEndTheStart();
     void secondCopyIsRefused();
+    void lockFileLeftBehindDoesNotBlock_data();
+    void lockFileLeftBehindDoesNotBlock();
+    void unwritableFolderSaysWhatItIs_data();
+    void unwritableFolderSaysWhatItIs();
     void defaultsCountsAndValues();
     void defaultsProgressAndStatus();
     void secondCustomerLeavesFirstUntouched();
@@ -29,6 +35,9 @@ private Q_SLOTS:
     void noSecretInClearText();
     void legacyPlainValueEncipheredAtNextWrite();
     void missingKeyFileWithEncipheredValues();
+    void keyOfAnotherInstallationRefused_data();
+    void keyOfAnotherInstallationRefused();
+    void keyFileReadableByOthersWarns();
     void currentRecordRestored_data();
     void currentRecordRestored();
     void eventEmptyAfterRestart();
@@ -36,6 +45,8 @@ private Q_SLOTS:
     void firstEditStartsTransaction();
     void emptyCustomerDatabaseRestartsCounters();
     void foreignCustomerFileRefused();
+    void foreignOrEmptyFileRefusedUnchanged_data();
+    void foreignOrEmptyFileRefusedUnchanged();
     void loginRehashesClearText();
     void busyDatabaseRefusesWholeWrite();
 };
@@ -109,6 +120,73 @@ void TestDataModule::secondCopyIsRefused()
     QVERIFY(!second.DataModuleCreate(options));
     QCOMPARE(front.messages.size(), 1);
     QVERIFY(front.messages.first().text.contains(QDir::toNativeSeparators(db.root())));
+}
+
+// A copy that crashed leaves its lock file behind, with anything in it: the next start goes on.
+void TestDataModule::lockFileLeftBehindDoesNotBlock_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("\x01\x02 not a lock \xff");
+    QTest::newRow("a process that is gone") << QByteArray("999999999\nDelvoLite\nhost\n");
+}
+
+void TestDataModule::lockFileLeftBehindDoesNotBlock()
+{
+    QFETCH(QByteArray, content);
+    RecordingFront front;
+    DatabaseFixture db;
+    {
+        QFile f(QDir(db.root()).filePath(QStringLiteral("DelvoLite.lock")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    QVERIFY(db.tryStart());
+    QVERIFY(front.messages.isEmpty());
+}
+
+// A data folder that takes no writes is not "another copy": the message says what it is.
+void TestDataModule::unwritableFolderSaysWhatItIs_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("read-only folder") << true << QStringLiteral("δέχεται μόνο ανάγνωση");
+    QTest::newRow("full disk") << false << QStringLiteral("είναι γεμάτος");
+}
+
+void TestDataModule::unwritableFolderSaysWhatItIs()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, says);
+    DatabaseFixture prepared;
+    QTemporaryDir temp;
+    const QString root = temp.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(root));
+    FullDisk disk;
+    if (!disk.mount(root))
+        QSKIP("no disk can be mounted here");
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/Databases")));
+    const QDir from(prepared.root());
+    for (const QString &name : from.entryList(QDir::Files | QDir::Hidden))
+        if (name != QLatin1String("DelvoLite.lock"))
+            QVERIFY(QFile::copy(from.filePath(name), root + QLatin1Char('/') + name));
+    for (const QString &name : QDir(prepared.databasesDir()).entryList(QDir::Files))
+        QVERIFY(QFile::copy(prepared.filePath(name), root + QStringLiteral("/Databases/") + name));
+    if (readOnly)
+        QVERIFY(disk.makeReadOnly());
+    else
+        disk.fill();
+
+    RecordingFront front;
+    DataModule module;
+    DataModuleOptions options;
+    options.dataRoot = root;
+    QVERIFY(!module.DataModuleCreate(options));
+    QCOMPARE(front.messages.size(), 1);
+    const QString text = front.messages.first().text;
+    QVERIFY2(text.contains(says), qPrintable(text));
+    QVERIFY2(text.contains(root), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("άλλο αντίγραφο")), qPrintable(text));
 }
 
 void TestDataModule::defaultsCountsAndValues()
@@ -294,6 +372,60 @@ void TestDataModule::missingKeyFileWithEncipheredValues()
     QVERIFY(!QFile::exists(key));  // no new key that would hide the loss
 }
 
+// A key file from another installation is refused at start, naming the file, before any secret
+// is read or written: with the check value kept by this version, and for a database of an earlier
+// version by one of its enciphered values.
+void TestDataModule::keyOfAnotherInstallationRefused_data()
+{
+    QTest::addColumn<bool>("checkValueKept");
+    QTest::newRow("check value") << true;
+    QTest::newRow("earlier database, enciphered value") << false;
+}
+
+void TestDataModule::keyOfAnotherInstallationRefused()
+{
+    QFETCH(bool, checkValueKept);
+    DatabaseFixture db;
+    db.start();
+    db.addCustomer(QStringLiteral("Κλειδί"));
+    db.stop();
+    if (!checkValueKept)
+        db.runSql(QStringLiteral("DelvoLite.ABS"), QStringLiteral("DROP TABLE \"InstallationKeyCheck\""));
+    const QString keyPath = KeyFilePath(db.root());
+    QVERIFY(QFile::remove(keyPath));
+    QByteArray otherKey;
+    QString error;
+    QVERIFY(CreateKeyFile(keyPath, &otherKey, &error));
+    const QString tcpKey = QStringLiteral("SELECT \"STATION1_ENCRYPTION_KEY\" FROM \"Tcp\"");
+    const QVariant before = db.queryValue(QStringLiteral("DelvoLite.ABS"), tcpKey);
+
+    RecordingFront front;
+    QVERIFY(!db.tryStart());
+    QCOMPARE(front.messages.size(), 1);
+    const QString text = front.messages.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Το αρχείο κλειδιού ") + QDir::toNativeSeparators(keyPath)),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("άλλης εγκατάστασης")), qPrintable(text));
+    QCOMPARE(db.queryValue(QStringLiteral("DelvoLite.ABS"), tcpKey), before);
+    QCOMPARE(db.queryValue(QStringLiteral("DelvoLite.ABS"),
+                           QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'InstallationKeyCheck'"))
+                 .toInt(),
+             checkValueKept ? 1 : 0);
+}
+
+void TestDataModule::keyFileReadableByOthersWarns()
+{
+    DatabaseFixture db;
+    const QString keyPath = KeyFilePath(db.root());
+    QVERIFY(QFile::setPermissions(keyPath, QFile::permissions(keyPath) | QFileDevice::ReadOther));
+    RecordingFront front;
+    QVERIFY(db.tryStart());
+    QCOMPARE(front.messages.size(), 1);
+    QCOMPARE(front.messages.first().icon, MessageIcon::Warning);
+    QVERIFY2(front.messages.first().text.contains(QDir::toNativeSeparators(keyPath)),
+             qPrintable(front.messages.first().text));
+}
+
 void TestDataModule::currentRecordRestored_data()
 {
     QTest::addColumn<QByteArray>("ini");
@@ -340,7 +472,13 @@ void TestDataModule::eventEmptyAfterRestart()
         .exec(QStringLiteral("INSERT INTO \"Event\" (\"SERIAL\", \"DESCRIPTION\") VALUES (1, 'x'), (2, 'y')"));
     db.stop();
     QCOMPARE(db.queryValue(QStringLiteral("Events.ABS"), QStringLiteral("SELECT count(*) FROM \"Event\"")).toInt(), 0);
+    // A run that ended without its clean exit (a crash, a kill) left events behind.
+    db.runSql(QStringLiteral("Events.ABS"),
+              QStringLiteral("INSERT INTO \"Event\" (\"SERIAL\", \"DESCRIPTION\") VALUES (7, 'old'), (8, 'old')"));
     DataModule &again = db.start();
+    QSqlQuery left = again.connection(DatabaseId::Events).exec(QStringLiteral("SELECT count(*) FROM \"Event\""));
+    QVERIFY(left.next());
+    QCOMPARE(left.value(0).toInt(), 0);
     again.connection(DatabaseId::Events).exec(QStringLiteral("INSERT INTO \"Event\" (\"SERIAL\") VALUES (1)"));
     QSqlQuery q = again.connection(DatabaseId::Events).exec(QStringLiteral("SELECT max(\"EVENT_ID\") FROM \"Event\""));
     QVERIFY(q.next());
@@ -378,6 +516,15 @@ void TestDataModule::firstEditStartsTransaction()
     SchemaTableModel *codes = m.table(QStringLiteral("Codes"));
     QVERIFY(!m.inTransaction(DatabaseId::Customer));
     QVERIFY(codes->setValue(4, QStringLiteral("CODE"), QStringLiteral("1122")));
+    // A text with a control character is refused as an import refuses it, and nothing is written.
+    {
+        RecordingFront front;
+        SchemaTableModel *zones = m.table(QStringLiteral("Zones"));
+        const QVariant description = zones->value(0, QStringLiteral("DESCRIPTION"));
+        QVERIFY(!zones->setValue(0, QStringLiteral("DESCRIPTION"), QStringLiteral("\x1b[31mΕΙΣΟΔΟΣ")));
+        QCOMPARE(zones->value(0, QStringLiteral("DESCRIPTION")), description);
+        QCOMPARE(front.messages.size(), 1);
+    }
     QVERIFY(m.inTransaction(DatabaseId::Customer));
     QSqlQuery q = m.connection(DatabaseId::Customer)
                       .exec(QStringLiteral("SELECT \"CODE\" FROM \"Codes\" WHERE \"CODE_NUMBER\" = 5"));
@@ -423,6 +570,52 @@ void TestDataModule::foreignCustomerFileRefused()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), garbage);
+}
+
+// A file in the place of a database that is empty or another program's database is refused
+// before anything writes to it (the journal mode alone would change its header), with a message
+// that names it and says what it is.
+void TestDataModule::foreignOrEmptyFileRefusedUnchanged_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("content");  // "empty", "foreign" (SQLite with a table of its own)
+    QTest::addColumn<QString>("says");
+    QTest::newRow("empty customer database") << "DelvoLite.ABS" << "empty" << QStringLiteral("είναι άδειο");
+    QTest::newRow("foreign customer database")
+        << "DelvoLite.ABS" << "foreign" << QStringLiteral("είναι βάση δεδομένων άλλου προγράμματος");
+    QTest::newRow("empty stations") << "Stations.ABS" << "empty" << QStringLiteral("είναι άδειο");
+    QTest::newRow("foreign users") << "Users.ABS" << "foreign"
+                                   << QStringLiteral("είναι βάση δεδομένων άλλου προγράμματος");
+}
+
+void TestDataModule::foreignOrEmptyFileRefusedUnchanged()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, content);
+    QFETCH(QString, says);
+    RecordingFront front;
+    DatabaseFixture db;
+    const QString path = db.filePath(fileName);
+    QVERIFY(QFile::remove(path));
+    if (content == QLatin1String("empty")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        db.runSql(fileName, QStringLiteral("CREATE TABLE recipes (name TEXT)"));
+        db.runSql(fileName, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    }
+    const auto bytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    const QByteArray before = bytes();
+    QVERIFY(!db.tryStart());
+    QCOMPARE(front.messages.size(), 1);
+    const QString text = front.messages.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Το αρχείο ") + QDir::toNativeSeparators(path) +
+                             QStringLiteral(" δεν είναι βάση δεδομένων του Delvo Lite: ") + says),
+             qPrintable(text));
+    QCOMPARE(bytes(), before);
 }
 
 void TestDataModule::loginRehashesClearText()

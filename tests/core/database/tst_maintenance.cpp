@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QFileInfo>
 #include <QTest>
 
 #include "core/database/maintenance.h"
@@ -79,12 +80,30 @@ void TestMaintenance::repairRebuildsDamagedFile()
         f.seek(qint64(page - 1) * pageSize + 8);
         f.write(QByteArray(64, '\x5A'));
     }
-    DataModule &m = db.start();
-    QVERIFY(count(m, QStringLiteral("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'")) > 0);
+    const QString path = db.filePath(QStringLiteral("DelvoLite.ABS"));
+    const auto bytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray damagedBytes = bytes();
+    {
+        // The start finds the damage before it writes anything; refusing the repair ends it there.
+        RecordingFront front;
+        front.answers = {Answer::No};
+        QVERIFY(!db.tryStart());
+        QCOMPARE(front.messages.size(), 1);
+        QVERIFY2(front.messages.first().text.contains(QStringLiteral("είναι κατεστραμμένη")),
+                 qPrintable(front.messages.first().text));
+        QVERIFY(front.messages.first().text.contains(path));
+        QCOMPARE(bytes(), damagedBytes);
+    }
     RecordingFront front;
-    QString damaged;
-    QCOMPARE(RepairDatabaseFile(m.connection(DatabaseId::Customer), &damaged), QString());
-    QVERIFY(QFile::exists(damaged));
+    front.answers = {Answer::Yes};  // the repair offered at start
+    DataModule &m = db.start();
+    const QStringList aside =
+        QDir(db.databasesDir()).entryList({QStringLiteral("DelvoLite.ABS.damaged-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(QFileInfo(QDir(db.databasesDir()).filePath(aside.first())).size(), damagedBytes.size());
     QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'")), 0);
     QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM \"Codes\"")), 3 * 97);
     QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM \"Codes\" WHERE \"CUSTOMER_ID\" = 2")), 97);

@@ -55,6 +55,20 @@ void TestRowChecks::value_data()
     QTest::newRow("flag as number") << "Zones" << 0 << "BELL" << Row{{"BELL", 1}} << false;
     QTest::newRow("text outside the code page") << "Customers" << 0 << "NOTES" << Row{{"NOTES", "日本"}} << false;
     QTest::newRow("required test time") << "EncoderParameters" << 0 << "TEST_TIME" << Row{{"TEST_TIME", QVariant()}} << false;
+    // Control characters would reach a terminal (customers list) or a panel as commands.
+    QTest::newRow("NUL in a name") << "Customers" << 0 << "FIRSTNAME" << Row{{"FIRSTNAME", QString::fromUtf8("Νί\0κος", 11)}} << false;
+    QTest::newRow("escape in a town") << "Customers" << 0 << "TOWN" << Row{{"TOWN", "\x1b[2JΑθήνα"}} << false;
+    QTest::newRow("line end in a name") << "Customers" << 0 << "LASTNAME" << Row{{"LASTNAME", "Παπα\nδόπουλος"}} << false;
+    QTest::newRow("C1 control in a zone") << "Zones" << 0 << "DESCRIPTION" << Row{{"DESCRIPTION", QString(QChar(0x9B))}} << false;
+    QTest::newRow("DEL in a station") << "Station" << 0 << "PHONE1" << Row{{"PHONE1", "210\x7f"}} << false;
+    QTest::newRow("NUL in notes") << "Customers" << 0 << "NOTES" << Row{{"NOTES", QString(QChar(0))}} << false;
+    QTest::newRow("lines and tabs in notes") << "Customers" << 0 << "NOTES" << Row{{"NOTES", "α\r\nβ\tγ"}} << true;
+    QTest::newRow("notes at their width") << "Customers" << 0 << "NOTES" << Row{{"NOTES", QString(65535, u'Σ')}} << true;
+    QTest::newRow("notes beyond their width") << "Customers" << 0 << "NOTES" << Row{{"NOTES", QString(65536, u'Σ')}} << false;
+    QTest::newRow("last name") << "Customers" << 0 << "LASTNAME" << Row{{"LASTNAME", "Παπαδόπουλος"}} << true;
+    QTest::newRow("empty last name") << "Customers" << 0 << "LASTNAME" << Row{{"LASTNAME", "  "}} << false;
+    QTest::newRow("null last name") << "Customers" << 0 << "LASTNAME" << Row{{"LASTNAME", QVariant()}} << false;
+    QTest::newRow("empty first name") << "Customers" << 0 << "FIRSTNAME" << Row{{"FIRSTNAME", ""}} << true;
 }
 
 void TestRowChecks::value()
@@ -76,6 +90,9 @@ void TestRowChecks::firstProblemNamesThePlace()
     QVERIFY(problem);
     QCOMPARE(problem->text(), QStringLiteral("Zones row 2, column DELAY: 100 is outside 0 to 99"));
     QVERIFY(!CheckRows(TableNamed("Zones"), rows.mid(0, 1)));
+    // A fault of the document as a whole names no place (no ": : " in the message).
+    QCOMPARE((RowProblem{QString(), 0, QString(), QStringLiteral("not JSON at offset 0")}.text()),
+             QStringLiteral("not JSON at offset 0"));
 }
 
 QTEST_GUILESS_MAIN(TestRowChecks)

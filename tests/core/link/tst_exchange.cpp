@@ -66,6 +66,7 @@ private Q_SLOTS:
     void serialEchoIsWaitedFor();
     void serialEchoInSameBufferCostsAnAttempt();
     void serialGivesUpAfterRetryLimit();
+    void serialLoneLaterBlockIsNotRetried();
     void serialCancelDuringPauseIsForgotten();
     void serialCancelAndAbortEndTheWait_data();
     void serialCancelAndAbortEndTheWait();
@@ -134,6 +135,9 @@ void TestExchange::waitForReply()
 
 // ---- serial reads ----
 
+// A later block of a sequential read is read after block 1 (the area's first request). A failed
+// later block starts the area again with its first request; the blocks already taken must come
+// back as they did before the block is asked for once more.
 void TestExchange::serialRead_data()
 {
     QTest::addColumn<QList<QByteArray>>("script");
@@ -141,22 +145,30 @@ void TestExchange::serialRead_data()
     QTest::addColumn<bool>("continueMode");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("errors");
+    QTest::addColumn<int>("packets");
     QTest::addColumn<QList<QByteArray>>("sent");
+    const QByteArray area = frameOf("5601");
     const QByteArray next = frameOf("57");
-    const QByteArray repeat = kRepeatFrame;
+    const QByteArray other = frameOf("0A0B0C0D0E");
     using L = QList<QByteArray>;
-    QTest::newRow("answered") << L {kData} << 2 << true << true << 0 << L {next};
-    QTest::newRow("later block corrupt, repeat asked")
-        << L {corrupted(kData), kData} << 2 << true << true << 1 << L {next, repeat};
+    QTest::newRow("answered") << L {kData, kData} << 2 << true << true << 0 << 2 << L {area, next};
+    QTest::newRow("later block corrupt, area started again")
+        << L {kData, corrupted(kData), kData, kData} << 2 << true << true << 1 << 3 << L {area, next, area, next};
     QTest::newRow("first block corrupt, request again")
-        << L {corrupted(kData), kData} << 1 << true << true << 1 << L {next, next};
+        << L {corrupted(kData), kData} << 1 << true << true << 1 << 1 << L {area, area};
     QTest::newRow("not continue mode, request again")
-        << L {corrupted(kData), kData} << 2 << false << true << 1 << L {next, next};
-    QTest::newRow("two frames in one reply") << L {kData + kData, kData} << 2 << true << true << 1 << L {next, repeat};
-    QTest::newRow("incomplete frame") << L {QByteArray("(0102"), kData} << 2 << true << true << 1
-                                      << L {next, repeat};
-    QTest::newRow("dropped twice") << L {QByteArray(), QByteArray(), kData} << 3 << true << true << 2
-                                   << L {next, repeat, repeat};
+        << L {corrupted(kData), kData} << 2 << false << true << 1 << 1 << L {next, next};
+    QTest::newRow("two frames in one reply")
+        << L {kData, kData + kData, kData, kData} << 2 << true << true << 1 << 3 << L {area, next, area, next};
+    QTest::newRow("incomplete frame") << L {kData, QByteArray("(0102"), kData, kData} << 2 << true << true << 1 << 3
+                                      << L {area, next, area, next};
+    // A lost request and a lost reply look the same: never a repeat request, always the area again.
+    QTest::newRow("dropped, then the restart dropped")
+        << L {kData, QByteArray(), QByteArray(), kData, kData} << 2 << true << true << 2 << 3
+        << L {area, next, area, area, next};
+    QTest::newRow("first block comes back different")
+        << L {kData, QByteArray(), other, kData, kData} << 2 << true << true << 2 << 3
+        << L {area, next, area, area, next};
 }
 
 void TestExchange::serialRead()
@@ -166,16 +178,19 @@ void TestExchange::serialRead()
     QFETCH(bool, continueMode);
     QFETCH(bool, ok);
     QFETCH(int, errors);
+    QFETCH(int, packets);
     QFETCH(QList<QByteArray>, sent);
     SerialRig rig;
     rig.peer.script = script;
-    QCOMPARE(rig.link.ReadPanelBlock(kShortWaitMs, 40, QStringLiteral("Λήψη"), kReadNext, blockIndex, continueMode),
+    const QStringList request = blockIndex == 1 ? kReadArea : kReadNext;
+    if (continueMode && blockIndex > 1)
+        QVERIFY(rig.link.ReadPanelBlock(kShortWaitMs, 30, QString(), kReadArea, 1, true));
+    QCOMPARE(rig.link.ReadPanelBlock(kShortWaitMs, 40, QStringLiteral("Λήψη"), request, blockIndex, continueMode),
              ok);
     QCOMPARE(rig.link.ReceivedData, QByteArray::fromHex("0102030405") + QByteArray::fromHex(kData.mid(11, 4)));
-    QCOMPARE(rig.link.PacketTotal, 1);
+    QCOMPARE(rig.link.PacketTotal, packets);
     QCOMPARE(rig.link.ErrorTotal, errors);
     QCOMPARE(rig.peer.frames, sent);
-    QCOMPARE(rig.front.statusTexts.first(), QStringLiteral("Λήψη"));
     QCOMPARE(rig.front.statusTexts.count(QStringLiteral("Λήψη")), 1);  // not shown again on retries
     QCOMPARE(rig.front.progress.last(), 40);
     QVERIFY(rig.front.messages.isEmpty());
@@ -186,9 +201,10 @@ void TestExchange::serialReadWithSpecifiedPause()
     LinkTiming timing = ShortLinkTiming();
     timing.blockPauseMs = LinkTiming().blockPauseMs;
     SerialRig rig(timing);
-    rig.peer.script = {corrupted(kData), kData};
+    rig.peer.script = {kData, corrupted(kData), kData, kData};
+    QVERIFY(rig.link.ReadPanelBlock(LinkTiming().programmingTimeoutMs, 10, QString(), kReadArea, 1, true));
     QVERIFY(rig.link.ReadPanelBlock(LinkTiming().programmingTimeoutMs, 10, QString(), kReadNext, 2, true));
-    QCOMPARE(rig.peer.frames, (QList<QByteArray> {frameOf("57"), kRepeatFrame}));
+    QCOMPARE(rig.peer.frames, (QList<QByteArray> {frameOf("5601"), frameOf("57"), frameOf("5601"), frameOf("57")}));
     QCOMPARE(rig.link.ErrorTotal, 1);
 }
 
@@ -220,18 +236,33 @@ void TestExchange::serialEchoInSameBufferCostsAnAttempt()
 void TestExchange::serialGivesUpAfterRetryLimit()
 {
     SerialRig rig;
+    rig.peer.script = {kData};
     rig.link.PacketTotal = 3;
+    QVERIFY(rig.link.ReadPanelBlock(20, 10, QString(), kReadArea, 1, true));
     rig.front.calls.clear();
-    QVERIFY(!rig.link.ReadPanelBlock(20, 10, QString(), kReadNext, 4, true));
-    QCOMPARE(rig.peer.frames.size(), 10);
-    QCOMPARE(rig.peer.frames.count(QByteArray(kRepeatFrame)), 9);
+    QVERIFY(!rig.link.ReadPanelBlock(20, 10, QString(), kReadNext, 2, true));
+    // Block 2 once, then nine times the area from its first request, which is never answered.
+    QCOMPARE(rig.peer.frames.size(), 11);
+    QCOMPARE(rig.peer.frames.count(frameOf("5601")), 10);
+    QCOMPARE(rig.peer.frames.count(QByteArray(kRepeatFrame)), 0);
     QCOMPARE(rig.link.ErrorTotal, 9);
-    QCOMPARE(rig.link.PacketTotal, 3);
+    QCOMPARE(rig.link.PacketTotal, 4);
     QCOMPARE(rig.front.messages.size(), 1);
     QCOMPARE(rig.front.messages[0].caption, PanelLink::failureCaption());
     QCOMPARE(rig.front.messages[0].text, PanelLink::failureText());
     QCOMPARE(rig.front.messages[0].icon, MessageIcon::Error);
     QCOMPARE(rig.front.calls, (QStringList {"stopStatusTimer", "startStatusTimer"}));
+}
+
+// A later block whose area was not read from its first block here cannot be placed after a
+// failure: one attempt, then the failure message.
+void TestExchange::serialLoneLaterBlockIsNotRetried()
+{
+    SerialRig rig;
+    QVERIFY(!rig.link.ReadPanelBlock(20, 10, QString(), kReadNext, 4, true));
+    QCOMPARE(rig.peer.frames, QList<QByteArray> {frameOf("57")});
+    QCOMPARE(rig.link.ErrorTotal, 0);
+    QCOMPARE(rig.front.messages.size(), 1);
 }
 
 void TestExchange::serialCancelDuringPauseIsForgotten()
@@ -382,16 +413,20 @@ void TestExchange::tcpClient_data()
     QTest::addColumn<QList<QByteArray>>("script");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("errors");
+    QTest::addColumn<int>("packets");
     QTest::addColumn<QList<QByteArray>>("sent");
     using L = QList<QByteArray>;
+    const QByteArray area = frameOf("5601");
     const QByteArray next = frameOf("57");
     const QByteArray ack = QByteArray(kAckFrame) + "\r\n";
-    QTest::newRow("read answered") << false << L {kData + "\r\n"} << true << 0 << L {next};
-    QTest::newRow("read corrupt, repeat asked")
-        << false << L {corrupted(kData) + "\r\n", kData + "\r\n"} << true << 1 << L {next, kRepeatFrame};
-    QTest::newRow("read five failures") << false << L {} << false << 5 << L(5, next).mid(0, 1) + L(4, kRepeatFrame);
-    QTest::newRow("write acknowledged") << true << L {ack} << true << 0 << L {next};
-    QTest::newRow("write five failures") << true << L(5, kData + "\r\n") << false << 5 << L(5, next);
+    const QByteArray data = kData + "\r\n";
+    // Reads are of block 2, after block 1.
+    QTest::newRow("read answered") << false << L {data, data} << true << 0 << 2 << L {area, next};
+    QTest::newRow("read corrupt, area started again")
+        << false << L {data, corrupted(kData) + "\r\n", data, data} << true << 1 << 3 << L {area, next, area, next};
+    QTest::newRow("read five failures") << false << L {data} << false << 5 << 1 << L {area, next} + L(4, area);
+    QTest::newRow("write acknowledged") << true << L {ack} << true << 0 << 1 << L {next};
+    QTest::newRow("write five failures") << true << L(5, data) << false << 5 << 0 << L(5, next);
 }
 
 void TestExchange::tcpClient()
@@ -400,14 +435,17 @@ void TestExchange::tcpClient()
     QFETCH(QList<QByteArray>, script);
     QFETCH(bool, ok);
     QFETCH(int, errors);
+    QFETCH(int, packets);
     QFETCH(QList<QByteArray>, sent);
     TcpRig rig;
     rig.peer.script = script;
+    if (!write)
+        QVERIFY(rig.link.ReadPanelBlock(10000, 30, QString(), kReadArea, 1, true));
     const bool result = write ? rig.link.WritePanelBlock(10000, 30, QString(), kReadNext)
                               : rig.link.ReadPanelBlock(10000, 30, QString(), kReadNext, 2, true);
     QCOMPARE(result, ok);
     QCOMPARE(rig.link.ErrorTotal, errors);
-    QCOMPARE(rig.link.PacketTotal, ok ? 1 : 0);
+    QCOMPARE(rig.link.PacketTotal, packets);
     QTRY_COMPARE(rig.peer.lines, sent);
     QCOMPARE(rig.front.messages.size(), ok ? 0 : 1);
     if (!ok)
@@ -490,12 +528,15 @@ void TestExchange::serverRead_data()
     QTest::addColumn<int>("errors");
     QTest::addColumn<QList<QByteArray>>("sent");
     using L = QList<QByteArray>;
+    const QByteArray area = frameOf("5601");
     const QByteArray next = frameOf("57");
-    QTest::newRow("answered") << L {kData + "\r\n"} << true << 0 << L {next};
-    QTest::newRow("bad reply, repeat asked")
-        << L {corrupted(kData) + "\r\n", kData + "\r\n"} << true << 1 << L {next, kRepeatFrame};
-    QTest::newRow("five bad replies") << L(5, QByteArray("(12)\r\n")) << false << 5
-                                      << L {next} + L(4, kRepeatFrame);
+    const QByteArray data = kData + "\r\n";
+    // Block 2, after block 1.
+    QTest::newRow("answered") << L {data, data} << true << 0 << L {area, next};
+    QTest::newRow("bad reply, area started again")
+        << L {data, corrupted(kData) + "\r\n", data, data} << true << 1 << L {area, next, area, next};
+    QTest::newRow("five bad replies") << L {data} + L(5, QByteArray("(12)\r\n")) << false << 5
+                                      << L {area, next} + L(4, area);
 }
 
 void TestExchange::serverRead()
@@ -506,7 +547,8 @@ void TestExchange::serverRead()
     QFETCH(QList<QByteArray>, sent);
     ServerRig rig;
     rig.peer.script = script;
-    QCOMPARE(rig.link.ReadPanelBlock(10000, 50, QString(), kReadNext, 3, true), ok);
+    QVERIFY(rig.link.ReadPanelBlock(10000, 50, QString(), kReadArea, 1, true));
+    QCOMPARE(rig.link.ReadPanelBlock(10000, 50, QString(), kReadNext, 2, true), ok);
     QCOMPARE(rig.link.ErrorTotal, errors);
     QCOMPARE(rig.peer.lines, sent);
     QCOMPARE(rig.front.messages.size(), ok ? 0 : 1);

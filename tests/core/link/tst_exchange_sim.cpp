@@ -144,22 +144,23 @@ void TestExchangeSim::areaRead_data()
     const QStringList none;
     const QStringList disconnect {QStringLiteral("DisconnectPanel")};
     QTest::newRow("serial clean") << s << QString() << true << 0 << 7 << 0 << 0 << none;
-    QTest::newRow("serial later block dropped") << s << "drop@3" << true << 1 << 8 << 1 << 0 << none;
+    // A failed later block starts the area again from its first request (blocks 1.. again).
+    QTest::newRow("serial later block dropped") << s << "drop@3" << true << 1 << 10 << 0 << 0 << none;
     QTest::newRow("serial first block dropped") << s << "drop@1" << true << 1 << 8 << 0 << 0 << none;
-    QTest::newRow("serial corrupt trailer") << s << "corrupt@5" << true << 1 << 8 << 1 << 0 << none;
+    QTest::newRow("serial corrupt trailer") << s << "corrupt@5" << true << 1 << 12 << 0 << 0 << none;
     QTest::newRow("serial echoed requests") << s << "echo" << true << 0 << 7 << 0 << 0 << none;
     QTest::newRow("serial split replies") << s << "split" << true << 0 << 7 << 0 << 0 << none;
-    QTest::newRow("serial ten failed attempts") << s << "drop@2-" << false << 9 << 11 << 9 << 1 << none;
+    QTest::newRow("serial ten failed attempts") << s << "drop@2-" << false << 9 << 11 << 0 << 1 << none;
     // A cable pulled half way: the port goes, the block is tried to the limit and reported once.
     QTest::newRow("serial panel hangs up") << s << "hangup@3" << false << 9 << 3 << 0 << 1 << none;
     QTest::newRow("tcp clean") << t << QString() << true << 0 << 7 << 0 << 0 << none;
-    QTest::newRow("tcp later block dropped") << t << "drop@3" << true << 1 << 8 << 1 << 0 << none;
-    QTest::newRow("tcp corrupt trailer") << t << "corrupt@2" << true << 1 << 8 << 1 << 0 << none;
-    QTest::newRow("tcp five failed attempts") << t << "drop@4-" << false << 5 << 8 << 4 << 1 << none;
+    QTest::newRow("tcp later block dropped") << t << "drop@3" << true << 1 << 10 << 0 << 0 << none;
+    QTest::newRow("tcp corrupt trailer") << t << "corrupt@2" << true << 1 << 9 << 0 << 0 << none;
+    QTest::newRow("tcp five failed attempts") << t << "drop@4-" << false << 5 << 8 << 0 << 1 << none;
     QTest::newRow("tcp panel hangs up") << t << "hangup@3" << false << 0 << 3 << 0 << 0 << disconnect;
     QTest::newRow("call-back clean") << c << QString() << true << 0 << 7 << 0 << 0 << none;
     QTest::newRow("call-back corrupt trailer, sent again")
-        << c << "corrupt@2" << true << 1 << 8 << 1 << 0 << none;
+        << c << "corrupt@2" << true << 1 << 9 << 0 << 0 << none;
     // A line read that times out is followed by reads only: the late reply is taken, nothing resent.
     QTest::newRow("call-back late reply, not resent") << c << "delay@3" << true << 1 << 7 << 0 << 0 << none;
     // A reply that never comes is never asked for again either.
@@ -220,9 +221,9 @@ void TestExchangeSim::serialReadWithSpecifiedTimings()
     QByteArray image;
     QVERIFY(rig.readCodes(&image));
     QCOMPARE(image, testImage());
-    QCOMPARE(rig.panel.counters().repeats, 1);
+    QCOMPARE(rig.panel.counters().repeats, 0);
     QCOMPARE(rig.link.ErrorTotal, 1);
-    QCOMPARE(rig.link.PacketTotal, kCodesBlocks);
+    QCOMPARE(rig.link.PacketTotal, kCodesBlocks + 3);  // blocks 1 to 3 were read again
 }
 
 void TestExchangeSim::tcpReadWithSpecifiedTimings()

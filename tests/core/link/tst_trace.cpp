@@ -31,6 +31,7 @@ private Q_SLOTS:
     void untoldTraceMasksEveryArea();
     void registryMarksCodesAndAccessSecret();
     void fileIsPrivateAndMarked();
+    void fullDiskStopsTheTrace();
     void commandLine_data();
     void commandLine();
 };
@@ -151,6 +152,19 @@ void TestTrace::fileIsPrivateAndMarked()
     QVERIFY(content.contains(QLatin1String(" <- \\r\\n(52XXXX")));
     QVERIFY(!content.contains(QLatin1String("1234")));
     QVERIFY(!content.contains(QLatin1String("1111")));
+}
+
+// A trace that cannot be written stops and says why, instead of going on with holes.
+void TestTrace::fullDiskStopsTheTrace()
+{
+    ProtocolTrace trace;
+    QString error;
+    QVERIFY(!trace.open(QStringLiteral("/dev/full"), &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Ο δίσκος είναι γεμάτος: το αρχείο «/dev/full»")), qPrintable(error));
+    QCOMPARE(trace.error(), error);
+    QVERIFY(!trace.isOn());
+    trace.mark(QStringLiteral("nothing more"));  // no write is tried any more
+    QCOMPARE(trace.error(), error);
 }
 
 void TestTrace::commandLine_data()

@@ -1,0 +1,29 @@
+#pragma once
+// The lock that keeps a second copy of the program off the same data folder: an operating-system
+// lock (flock) held on the lock file for as long as the program runs. The system lets go of it
+// when the process ends however it ends, so a copy that crashed never blocks the next start, and
+// what the file holds (empty, garbage, another copy's number) does not matter.
+
+#include <QString>
+
+namespace delvo {
+
+class InstanceLock {
+public:
+    enum class Result { Locked, HeldElsewhere, Failed };
+
+    InstanceLock() = default;
+    ~InstanceLock();
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
+
+    // Takes the lock on path. Failed: the folder takes no writes or the disk is full; *error then
+    // says which, in Greek, naming the folder.
+    Result acquire(const QString &path, QString *error);
+    void release();
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace delvo

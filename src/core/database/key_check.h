@@ -1,0 +1,32 @@
+#pragma once
+// The installation key's check value, kept in the customer database: a constant enciphered with
+// the key. A key file from another installation deciphers none of the database's secrets, and
+// values written under it would be lost for good; the check value shows it at start, before any
+// secret is read or written.
+
+#include <QString>
+
+#include <optional>
+
+namespace delvo {
+
+class Connection;
+class SecretCipher;
+
+enum class KeyCheck {
+    Matches,   // the check value deciphers to the constant
+    Stored,    // there was none: the key fits every value it could try, and the check value is now kept
+    Mismatch,  // the key is not the one the database's values were enciphered with
+};
+
+// Throws DatabaseError when the database cannot be read or written.
+KeyCheck CheckInstallationKey(Connection &customers, const SecretCipher &cipher);
+
+// One enciphered value of the customer database, with its "Table.COLUMN" context, if there is any.
+struct StoredSecret {
+    QString context;
+    QString stored;
+};
+std::optional<StoredSecret> FirstEncipheredValue(Connection &customers);
+
+}  // namespace delvo
