@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "core/base/text.h"
 #include "ui/shell/gui_front.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/page.h"
@@ -293,4 +294,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestMainWindow)
 #include "tst_main_window.moc"
-#include "core/base/text.h"

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/base/text.h"
 #include "core/database/connection.h"
 #include "ui/admin/customers_page.h"
 #include "support/recording_front.h"
@@ -115,4 +116,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestShellSession)
 #include "tst_shell_session.moc"
-#include "core/base/text.h"
