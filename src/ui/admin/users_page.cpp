@@ -18,6 +18,7 @@
 #include "core/database/user_records.h"
 #include "ui/shell/main_window.h"
 #include "core/session/session.h"
+#include "core/base/front.h"
 #include "core/base/text.h"
 
 namespace delvo {
@@ -221,7 +222,16 @@ void TfrmUsers::btnDeleteUserClick()
 
 void TfrmUsers::btnSaveUsersClick()
 {
-    m_records->save();
+    // A user without a name or a password is never stored: the cell is shown and the person told.
+    if (const std::optional<IncompleteUser> incomplete = m_records->incompleteUser()) {
+        for (int column = 0; column < m_grid->columnCount(); ++column)
+            if (m_grid->columnName(column) == incomplete->column)
+                grdUsers->setCurrentIndex(m_grid->index(incomplete->row, column));
+        Front::instance().showMessageAbout(grdUsers, IncompleteUserCaption(), incomplete->text, MessageIcon::Warning);
+        return;
+    }
+    if (m_records->save())
+        Front::instance().showStatusText(u("Οι αλλαγές των χρηστών αποθηκεύτηκαν."));
     reattach();
 }
 

@@ -34,7 +34,7 @@ private:
 private Q_SLOTS:
     void login()
     {
-        TFLogin login([](const QString &, const QString &) { return false; });
+        TFLogin login([](const QString &, const QString &) { return TFLogin::Verdict::Refused; });
         login.edtUserName->setText(QStringLiteral("Admin"));
         login.edtPassword->setText(QStringLiteral("secret"));
         login.show();
