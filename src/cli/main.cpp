@@ -28,7 +28,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"init", "first start without the GUI: create the databases and the administrator", &RunInit},
-    {"customers", "list, add or show customers", &RunCustomers},
+    {"customers", "list, find, add or show customers", &RunCustomers},
     {"export", "a customer's record and programming as JSON", &RunExport},
     {"import", "a customer's programming from JSON, checked, in one transaction", &RunImport},
     {"get", "read one programming area from the panel into a customer", &RunGet},

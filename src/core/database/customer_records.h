@@ -42,8 +42,10 @@ public:
     // The ways a transaction ends.
     bool transactionActive() const;
     void askSaveQuestion();  // Yes/No, before a move
-    void store();            // the navigator's store button
-    void save();             // the main window's Save command
+    // The navigator's store button and the main window's Save command: commit, and a short
+    // status text either way.
+    void store();
+    void save();
     void discard();          // No at the close question
 
     // Navigator insert: a new customer with CREATE_DATE and the default programming, made current.
@@ -79,6 +81,7 @@ Q_SIGNALS:
 
 private:
     void commitTransaction();
+    void commitAndSay();
     void afterMove();
 
     DataModule &m_data;
