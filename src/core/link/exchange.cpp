@@ -39,6 +39,12 @@ const QString &PanelLink::failureText()
     return text;
 }
 
+const QString &PanelLink::droppedText()
+{
+    static const QString text = QStringLiteral("Η σύνδεση με τον πίνακα διακόπηκε. Η ενέργεια δεν ολοκληρώθηκε.");
+    return text;
+}
+
 static const QString &okText()
 {
     static const QString text = QStringLiteral("OK");
@@ -138,6 +144,13 @@ void PanelLink::requestAbort()
     wake();
     if (m_path == LinkPath::CallbackServer)
         serverStep();
+}
+
+void PanelLink::lineDropped()
+{
+    if (OperationInProgress)
+        m_lineDropped = true;
+    requestAbort();
 }
 
 void PanelLink::PauseMs(int ms)
@@ -380,6 +393,9 @@ bool PanelLink::serialExchange(int timeoutMs, int percent, const QString &status
     bool first = true;
     for (;;) {
         PauseMs(m_timing.blockPauseMs);
+        // A line that went away takes no more attempts (the abort may have come during the pause).
+        if (m_lineDropped)
+            return false;
         // A retried later block of a sequential read asks for the last reply again, so that no
         // block is skipped.
         const QString sent =
@@ -429,6 +445,7 @@ OperationFrame::OperationFrame(PanelLink &link) : m_link(link)
     if (link.OperationInProgress)
         return;
     link.OperationInProgress = true;
+    link.m_lineDropped = false;
     m_started = true;
     front().enablePanelCommands(false, false);
     link.ReceiveMode = FrameMode;
@@ -445,6 +462,10 @@ OperationFrame::~OperationFrame()
     m_link.OperationInProgress = false;
     front().setProgress(0);
     front().restartStatusTimer();
+    if (m_link.m_lineDropped) {
+        m_link.m_lineDropped = false;
+        front().showMessage(PanelLink::failureCaption(), PanelLink::droppedText(), MessageIcon::Error, true);
+    }
 }
 
 }  // namespace delvo

@@ -436,7 +436,7 @@ void TestConnection::unpluggedDuringAnOperation()
     rig.front.messages.clear();
 
     // The line goes away while the access area is being read: the read ends at once, without the
-    // retries and without a message, and the link is off line.
+    // retries, the link is off line, and one message says that the read did not complete.
     rig.panel.addFault({SimFault::HangUp, rig.panel.counters().requests + 1, 0});
     Row row;
     QVERIFY(!GetAccessArea(rig.link, row));
@@ -446,8 +446,12 @@ void TestConnection::unpluggedDuringAnOperation()
     QVERIFY(!rig.link.OperationInProgress);
     QVERIFY(!rig.manager.modem().isOpen());
     QCOMPARE(rig.link.ErrorTotal, 0);
-    QVERIFY(rig.front.messages.isEmpty());
+    QCOMPARE(rig.front.messages.size(), 1);
+    QCOMPARE(rig.front.messages[0].caption, QStringLiteral("Σφάλματα επικοινωνίας"));
+    QCOMPARE(rig.front.messages[0].text, QStringLiteral("Η σύνδεση με τον πίνακα διακόπηκε. Η ενέργεια δεν ολοκληρώθηκε."));
     QCOMPARE(rig.front.commandStates.last(), qMakePair(false, true));
+    QCOMPARE(rig.front.progress.last(), 0);
+    QVERIFY(!rig.link.lineDroppedDuringOperation());
 }
 
 QTEST_MAIN(TestConnection)

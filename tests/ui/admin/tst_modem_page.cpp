@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -26,6 +27,7 @@
 #include "panelsim/sim_panel.h"
 #include "core/areas/access.h"
 #include "ui/pages/access_page.h"
+#include "ui/pages/codes_page.h"
 #include "ui/admin/modem_page.h"
 #include "ui/admin/modem_settings_dialog.h"
 #include "ui/shell/startup.h"
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void connectCommandShowsThePageWhenThePhoneIsMissing();
     void portThatCannotBeOpened();
     void unpluggedLineGoesOffLine();
+    void lineDroppedMidGetLeavesEverythingIdle();
     void choosingAnotherPortEndsTheConnection();
     void traceFromCommandLineOrSettings();
     void enablingFollowsTheConnectionKind();
@@ -297,6 +300,42 @@ void TestModemPage::unpluggedLineGoesOffLine()
     rig.pty.hangUp();
     QTRY_COMPARE(rig.onLineText(), QStringLiteral("OFF LINE"));
     verifyOffLine(rig);
+}
+
+void TestModemPage::lineDroppedMidGetLeavesEverythingIdle()
+{
+    Rig rig(false);
+    rig.connect(rig.modem->rdbDirectConnection);
+    QCOMPARE(rig.onLineText(), QStringLiteral("ON LINE"));
+    // Request 1 was the code exchange; the codes Get reads seven blocks (requests 2 to 8). The
+    // panel goes away without answering the fourth of them.
+    rig.panel.addFault({SimFault::HangUp, 5, 5});
+    auto *codes = qobject_cast<TfrmCodes *>(rig.main->page(QStringLiteral("tabCodes")));
+    QVERIFY(codes);
+    const TableSet before = rig.fixture.data().readCustomerRows(rig.fixture.data().currentCustomerId());
+    rig.main->showSheet(QStringLiteral("tabCodes"));
+    QTest::mouseClick(codes->btnGetCodes, Qt::LeftButton);
+
+    // Every flag, bar and button is back at rest, and the person is told the Get did not finish.
+    verifyOffLine(rig);
+    QCOMPARE(rig.main->prgActionProgress->value(), 0);
+    QVERIFY(!codes->btnGetCodes->isEnabled());
+    QVERIFY(!rig.link().CancelRequested);
+    QCOMPARE(rig.front.captions(), QStringList{QStringLiteral("Σφάλματα επικοινωνίας")});
+    QCOMPARE(rig.front.messages[0].text, QStringLiteral("Η σύνδεση με τον πίνακα διακόπηκε. Η ενέργεια δεν ολοκληρώθηκε."));
+    QCOMPARE(rig.main->stpInfo->text(), QStringLiteral("Ο πίνακας αποσυνδέθηκε."));
+    QCOMPARE(rig.fixture.data().readCustomerRows(rig.fixture.data().currentCustomerId()), before);
+
+    // The next Connect works at once, on the panel's new line.
+    QString error;
+    QVERIFY2(rig.pty.open(&error), qPrintable(error));
+    rig.typePort();
+    QTest::mouseClick(rig.modem->btnConnect, Qt::LeftButton);
+    QCOMPARE(rig.onLineText(), QStringLiteral("ON LINE"));
+    QTest::mouseClick(codes->btnGetCodes, Qt::LeftButton);
+    QCOMPARE(rig.front.messages.size(), 1);
+    QVERIFY(rig.link().LinkConnected);
+    QVERIFY(!rig.link().OperationInProgress);
 }
 
 void TestModemPage::choosingAnotherPortEndsTheConnection()
