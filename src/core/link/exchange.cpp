@@ -45,6 +45,11 @@ const QString &PanelLink::droppedText()
     return text;
 }
 
+QString PanelLink::attemptText(const QString &statusText, int attempt, int limit)
+{
+    return QStringLiteral("%1 (προσπάθεια %2 από %3)").arg(statusText).arg(attempt).arg(limit);
+}
+
 static const QString &okText()
 {
     static const QString text = QStringLiteral("OK");
@@ -388,10 +393,11 @@ bool PanelLink::serialExchange(int timeoutMs, int percent, const QString &status
                                int blockIndex, bool continueMode, bool isWrite)
 {
     const QString requestText = RequestText(request);
-    front().showStatusText(statusText);
     int attempts = 0;
     bool first = true;
     for (;;) {
+        // Every attempt after the first shows its number, so a silent line is seen to be tried.
+        front().showStatusText(first ? statusText : attemptText(statusText, attempts + 1, RetryLimit));
         PauseMs(m_timing.blockPauseMs);
         // A line that went away takes no more attempts (the abort may have come during the pause).
         if (m_lineDropped)

@@ -142,6 +142,8 @@ public:
     static const QString &failureText();
     // The message of an operation whose line dropped half way.
     static const QString &droppedText();
+    // The status text of a block's attempt after the first: "… (προσπάθεια 2 από 10)".
+    static QString attemptText(const QString &statusText, int attempt, int limit);
 
 Q_SIGNALS:
     void countersChanged();

@@ -249,6 +249,10 @@ void TFMain::wireConnectionManager()
     ConnectionManager &manager = *m_connection;
     connect(&manager, &ConnectionManager::linkStatusChanged, this, [this](bool onLine) { setOnLine(onLine); });
     connect(&manager, &ConnectionManager::panelModelChanged, this, &TFMain::adaptToPanelModel);
+    // While a connection is being made the progress pane moves on its own (its attempts and
+    // time-outs take a while); Cancel ends it.
+    connect(&manager, &ConnectionManager::busyChanged, this,
+            [this](bool busy) { prgActionProgress->setRange(0, busy ? 0 : 100); });
     connect(&manager, &ConnectionManager::statusTitleChanged, this, [this](const QString &title) {
         // The live-status page's title; until that page exists, its sheet's title.
         if (Page *status = page(QStringLiteral("tabStatus"))) {

@@ -117,6 +117,7 @@ private Q_SLOTS:
     void callBack_data();
     void callBack();
     void unpluggedPortDropsTheLink();
+    void silentPanelShowsEveryAttempt();
     void unpluggedDuringAnOperation();
 };
 
@@ -426,6 +427,35 @@ void TestConnection::unpluggedPortDropsTheLink()
     QVERIFY(!rig.link.LinkConnected);
     QVERIFY(!rig.manager.isOnLine());
     QCOMPARE(rig.front.commandStates.last(), qMakePair(false, true));
+}
+
+void TestConnection::silentPanelShowsEveryAttempt()
+{
+    Rig rig(false);
+    // The specified ten attempts, each with a short time-out: nothing answers.
+    LinkTiming timing = rig.link.timing();
+    timing.serialRetryLimit = 10;
+    rig.link.setTiming(timing);
+    rig.panel.addFault({SimFault::Drop, 1, 0});
+    QList<bool> busy;
+    QObject::connect(&rig.manager, &ConnectionManager::busyChanged, [&busy](bool b) { busy.append(b); });
+    rig.manager.btnConnectClick();
+
+    QVERIFY(!rig.link.LinkConnected);
+    // Ten code exchanges reached the panel (then the two frames that end the connection).
+    QTRY_COMPARE(rig.panel.log().filter(QStringLiteral("<- (50")).size(), 10);
+    QStringList attempts;
+    for (const QString &text : std::as_const(rig.front.statusTexts))
+        if (text.startsWith(QStringLiteral("Γίνεται ανταλλαγή κωδικών...")))
+            attempts.append(text);
+    QStringList expected{QStringLiteral("Γίνεται ανταλλαγή κωδικών...")};
+    for (int n = 2; n <= 10; ++n)
+        expected.append(QStringLiteral("Γίνεται ανταλλαγή κωδικών... (προσπάθεια %1 από 10)").arg(n));
+    QCOMPARE(attempts, expected);
+    QCOMPARE(rig.front.messages.size(), 1);
+    QCOMPARE(rig.front.messages[0].text, QStringLiteral("Πολλαπλά λάθη επικοινωνίας με τον πίνακα."));
+    QCOMPARE(busy.first(), true);
+    QCOMPARE(busy.last(), false);
 }
 
 void TestConnection::unpluggedDuringAnOperation()

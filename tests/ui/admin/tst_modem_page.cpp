@@ -114,6 +114,8 @@ void verifyOffLine(Rig &rig)
     QVERIFY(!rig.download->btnGetDownload->isEnabled());
     QVERIFY(!rig.main->command(QStringLiteral("actGetAll"))->isEnabled());
     QVERIFY(rig.main->command(QStringLiteral("actConnect"))->isEnabled());
+    QCOMPARE(rig.main->prgActionProgress->maximum(), 100);  // no longer moving on its own
+    QCOMPARE(rig.main->prgActionProgress->value(), 0);
 }
 
 }  // namespace
@@ -461,6 +463,7 @@ void TestModemPage::settingsSavedAtCloseAndLoadedAtStart()
         rig.modem->chkTRAVOX->click();
         rig.modem->edtModemPanelPhone->setText(kPhone);
         rig.modem->cmbSpeakerVolume->setCurrentIndex(2);
+        rig.typePort();  // a device path no list holds
         QVERIFY(rig.main->close());
         const IniFile &ini = rig.fixture.data().settings();
         const QString section = QStringLiteral("Modem Settings");
@@ -469,6 +472,7 @@ void TestModemPage::settingsSavedAtCloseAndLoadedAtStart()
         QCOMPARE(ini.value(section, QStringLiteral("SpeakerUntilConnection")), QStringLiteral("0"));
         QCOMPARE(ini.value(section, QStringLiteral("TRAVOX")), QStringLiteral("1"));
         QCOMPARE(ini.value(section, QStringLiteral("SpeakerVolume")), QStringLiteral("2"));
+        QCOMPARE(ini.value(section, QStringLiteral("ComPortDevice")), rig.pty.devicePath());
         // A new main window (a new start) shows them again.
         TFMain &again = rig.fixture.mainWindow();
         auto *page = qobject_cast<TfrmModem *>(again.page(QStringLiteral("tabCommunication")));
@@ -477,6 +481,12 @@ void TestModemPage::settingsSavedAtCloseAndLoadedAtStart()
         QVERIFY(page->chkTRAVOX->isChecked());
         QCOMPARE(page->cmbSpeakerVolume->currentIndex(), 2);
         QVERIFY(page->rdbModemConnection->isChecked());
+        QCOMPARE(page->cmbComPort->currentText(), rig.pty.devicePath());
+        // Chosen from the list again, the typed path is forgotten.
+        page->cmbComPort->addItem(QStringLiteral("ttyS0"));
+        page->cmbComPort->setCurrentIndex(page->cmbComPort->count() - 1);
+        QVERIFY(again.close());
+        QCOMPARE(ini.value(section, QStringLiteral("ComPortDevice")), QString());
     }
 }
 
