@@ -55,7 +55,9 @@ TfrmDownload::TfrmDownload(TFMain &main) : Page(main)
         box->setMaxLength(kCodeDigits);
         box->setEchoMode(QLineEdit::Password);
         box->setMaximumWidth(80);
-        new KeyFilter(box, &KeyFilter::hexCharacter);
+        auto *keys = new KeyFilter(box, &KeyFilter::hexCharacter);
+        keys->setUpperCase(true);
+        keys->setSelectAllOnEntry(true);
         // A paste from the context menu keeps to hexadecimal digits as well.
         box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), box));
         // Letters show in upper case, also when pasted.
