@@ -68,6 +68,14 @@ TfrmDownload::TfrmDownload(TFMain &main) : Page(main)
                 box->setCursorPosition(cursor);
             }
         });
+        // A whole code goes into the row as soon as it is typed, as every other box of a page
+        // does: a code that a connection or a Send just used is never lost because its box was
+        // not left before the program closed. The leave rules still put a partial code right.
+        connect(box, &QLineEdit::textEdited, this, [this, box] {
+            const int length = int(box->text().size());
+            if (!m_loading && (length == kCodeDigits || (length == 0 && box == edtCallbackBypassCode)))
+                writeField(columnOf(box), box->text());
+        });
         box->installEventFilter(this);
         return box;
     };

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void ringsQuestion();
     void codesMaskedUntilShown();
     void connectionManagerReadsTheBoxesAsShown();
+    void aCodeTypedButNotLeftSurvivesARestart();
 };
 
 void TestDownloadPage::codeBoxLeaveRules_data()
@@ -251,6 +252,33 @@ void TestDownloadPage::connectionManagerReadsTheBoxesAsShown()
     QCOMPARE(codes.panelCode, QStringLiteral("1111"));
     QCOMPARE(codes.accessCode, QStringLiteral("2222"));
     QCOMPARE(codes.callBackCode, QStringLiteral("12"));
+}
+
+void TestDownloadPage::aCodeTypedButNotLeftSurvivesARestart()
+{
+    Rig rig;
+    rig.store(QStringLiteral("DEVICE_CODE"), QStringLiteral("ABCD"));
+    rig.fixture.customers().save();
+    rig.main->show();
+    QApplication::setActiveWindow(rig.main);
+    QVERIFY(QTest::qWaitForWindowActive(rig.main));
+    rig.main->showSheet(QStringLiteral("tabDownload"));
+    // The access code is typed and used (a connection reads the box as shown), and the program is
+    // closed with the focus still in the box.
+    QLineEdit *box = rig.page->edtPanelAccessCode;
+    box->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("12ef"));
+    QCOMPARE(rig.main->connectionManager()->accessCodes().accessCode, QStringLiteral("12EF"));
+    rig.front.answers = {Answer::Yes};
+    QVERIFY(rig.main->close());
+    QCOMPARE(rig.front.questions,
+             QStringList{QStringLiteral("Αποθήκευση αλλαγών|Θέλετε να αποθηκευτούν οι αλλαγές που έχετε κάνει;")});
+    rig.front.setMainWindow(nullptr);
+
+    QVERIFY(rig.fixture.reopen());
+    QCOMPARE(rig.stored(QStringLiteral("ACCESS_CODE")).toString(), QStringLiteral("12EF"));
+    QCOMPARE(rig.stored(QStringLiteral("DEVICE_CODE")).toString(), QStringLiteral("ABCD"));
 }
 
 QTEST_MAIN(TestDownloadPage)
