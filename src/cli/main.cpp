@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "core/base/version.h"
 #include "core/database/customer_json.h"
 #include "core/base/data_root.h"
 
@@ -178,7 +179,7 @@ int main(int argc, char *argv[])
     using namespace delvo::cli;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("delvolite-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(DELVO_VERSION));
+    QCoreApplication::setApplicationVersion(delvo::ProgramVersion());
 
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -192,7 +193,7 @@ int main(int argc, char *argv[])
         return kExitUsage;
     }
     if (parser.isSet(version)) {
-        PrintOut(QStringLiteral("delvolite-cli ") + QStringLiteral(DELVO_VERSION));
+        PrintOut(QStringLiteral("delvolite-cli %1 (build %2)").arg(delvo::ProgramVersion(), delvo::BuildVersion()));
         return kExitOk;
     }
     const QStringList rest = parser.positionalArguments();

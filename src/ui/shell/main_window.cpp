@@ -36,6 +36,7 @@
 #include "ui/widgets/page.h"
 #include "core/session/session.h"
 #include "core/base/text.h"
+#include "core/base/version.h"
 
 namespace delvo {
 
@@ -208,7 +209,7 @@ TFMain::TFMain(Session *session, const QString &dataRoot, QWidget *parent)
     : QMainWindow(parent), m_session(session), m_dataRoot(dataRoot)
 {
     setObjectName(QStringLiteral("FMain"));
-    setWindowTitle(QStringLiteral("Delvo Lite") + QLatin1Char(' ') + QStringLiteral("v1.6"));
+    setWindowTitle(ProgramTitle());
     connect(this, &TFMain::cancelRequested, this, [this] {
         if (m_link)
             m_link->CancelRequested = true;

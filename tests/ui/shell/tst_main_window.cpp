@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "core/base/text.h"
+#include "ui/shell/about_dialog.h"
 #include "ui/shell/gui_front.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/page.h"
@@ -74,6 +75,10 @@ private Q_SLOTS:
                                      "tabTCPIP", "tabEventsPhones", "tabSystemInfo", "tabPowerSupplies"}));
         QCOMPARE(main.currentSheet(), QStringLiteral("tabCustomers"));
         QCOMPARE(main.windowTitle(), QStringLiteral("Delvo Lite v1.6"));
+        // The About box shows the same version, and the build beside it.
+        TFAbout about(&main);
+        QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(),
+                 QStringLiteral("Έκδοση 1.6 (build %1)").arg(QStringLiteral(DELVO_VERSION)));
         // A page that is not built yet shows its title.
         if (auto *title = main.page(QStringLiteral("tabPGM"))->findChild<QLabel *>(QStringLiteral("lblPageTitle")))
             QCOMPARE(title->text(), u("Προγραμματισμός PGM's"));
