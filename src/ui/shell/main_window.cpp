@@ -24,13 +24,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cerrno>
-#include <cstring>
-
 #include "core/link/connection.h"
 #include "core/link/transport.h"
 #include "core/link/exchange.h"
 #include "ui/shell/about_dialog.h"
+#include "ui/shell/user_guide.h"
 #include "core/base/front.h"
 #include "ui/admin/modem_page.h"
 #include "ui/widgets/page.h"
@@ -429,6 +427,9 @@ void TFMain::buildMenus()
         m_commands.insert(action->objectName(), action);
         connect(action, &QAction::triggered, this, [this, i] { openManual(i); });
     }
+    help->addSeparator();
+    connect(addCommand(help, "actUserGuide", "Οδηγός χρήσης", "Οδηγίες για τα πρώτα βήματα, τη σύνδεση και τον προσομοιωτή πίνακα"),
+            &QAction::triggered, this, &TFMain::showUserGuide);
     connect(addCommand(help, "actAbout", "Περί..."), &QAction::triggered, this, &TFMain::showAbout);
 
     QToolBar *toolbar = addToolBar(QStringLiteral("Main Toolbar"));
@@ -815,14 +816,23 @@ bool TFMain::openManual(int index)
 {
     const QString path = manualPath(index);
     if (!QFileInfo::exists(path)) {
-        // The system's own text for a file that is not there.
-        Front::instance().showMessage(QStringLiteral("Delvo Lite"),
-                                      QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                                          QString::fromLocal8Bit(std::strerror(ENOENT)),
-                                      MessageIcon::Error);
+        // Which file is missing and where it goes, so the person can put it there.
+        const QFileInfo file(path);
+        Front::instance().showMessage(u("Οδηγίες τεχνικού"),
+                                      u("Δεν βρέθηκε το αρχείο οδηγιών \"%1\".\n\nΑντιγράψτε το στον φάκελο\n%2\n"
+                                        "και επιλέξτε ξανά την εντολή. Οι σύντομες οδηγίες του προγράμματος "
+                                        "βρίσκονται στο \"Οδηγός χρήσης\" του ίδιου μενού.")
+                                          .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())),
+                                      MessageIcon::Warning);
         return false;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TFMain::showUserGuide()
+{
+    TFUserGuide guide(this);
+    guide.exec();
 }
 
 void TFMain::showAbout()

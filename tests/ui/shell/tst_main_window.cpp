@@ -10,11 +10,15 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QDir>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "core/base/text.h"
 #include "ui/shell/about_dialog.h"
+#include "ui/shell/user_guide.h"
 #include "ui/shell/gui_front.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/page.h"
@@ -204,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(main.prgActionProgress->value(), 40);
     }
 
-    void missingManualGetsTheSystemMessage()
+    void missingManualIsNamedWithItsFolder()
     {
         QTemporaryDir root;
         test::RecordingFront front;
@@ -212,8 +216,27 @@ private Q_SLOTS:
         QVERIFY(main.manualPath(3).endsWith(QStringLiteral("Help/LUMEN_MANUAL_TECH.pdf")));
         main.command(QStringLiteral("actManual3"))->trigger();
         QCOMPARE(front.messages.size(), 1);
-        QVERIFY(front.messages[0].text.contains(QStringLiteral("LUMEN_MANUAL_TECH.pdf")));
-        QCOMPARE(front.messages[0].icon, MessageIcon::Error);
+        QCOMPARE(front.messages[0].caption, u("Οδηγίες τεχνικού"));
+        QCOMPARE(front.messages[0].text,
+                 u("Δεν βρέθηκε το αρχείο οδηγιών \"LUMEN_MANUAL_TECH.pdf\".\n\nΑντιγράψτε το στον φάκελο\n%1\n"
+                   "και επιλέξτε ξανά την εντολή. Οι σύντομες οδηγίες του προγράμματος βρίσκονται στο "
+                   "\"Οδηγός χρήσης\" του ίδιου μενού.")
+                     .arg(QDir::toNativeSeparators(QDir(root.path()).filePath(QStringLiteral("Help")))));
+        QCOMPARE(front.messages[0].icon, MessageIcon::Warning);
+    }
+
+    void userGuideShipsWithTheProgram()
+    {
+        TFMain main(nullptr, QString());
+        QAction *guide = main.command(QStringLiteral("actUserGuide"));
+        QVERIFY(guide);
+        QVERIFY(main.menu(QStringLiteral("mnuHelp"))->actions().contains(guide));
+        QCOMPARE(guide->text(), u("Οδηγός χρήσης"));
+        TFUserGuide dialog(&main);
+        const QString text = dialog.browser()->toPlainText();
+        for (const char *heading : {"1. Πρώτα βήματα", "2. Σύνδεση με πίνακα", "3. Ο προσομοιωτής πίνακα"})
+            QVERIFY2(text.contains(u(heading)), heading);
+        QVERIFY(text.contains(QStringLiteral("delvolite-panelsim --pty")));
     }
 
     void placementRoundTrip()
