@@ -1,7 +1,6 @@
 #include "core/database/customer_records.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -169,10 +168,8 @@ void CustomerRecords::last()
 int CustomerRecords::add()
 {
     Connection &connection = m_data.connection(DatabaseId::Customer);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale = QLocale::system();
-    const QString created =
-        locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat);
+    // The creation date as a Greek reader writes it, in local time, whatever the system's language.
+    const QString created = QDateTime::currentDateTime().toString(CreateDateFormat());
     int id = -1;
     try {
         WriteScope scope(connection);
@@ -268,6 +265,11 @@ void CustomerRecords::ShowCustomerCounter()
         return;
     }
     Q_EMIT counterChanged(position(), total);
+}
+
+QString CustomerRecords::CreateDateFormat()
+{
+    return QStringLiteral("dd/MM/yyyy HH:mm:ss");
 }
 
 const QStringList &CustomerRecords::searchColumns()

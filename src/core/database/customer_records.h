@@ -70,6 +70,8 @@ public:
         QString firstName;
     };
     static const QStringList &searchColumns();
+    // CREATE_DATE of a new customer: day/month/year and 24-hour local time ("16/12/2026 14:52:57").
+    static QString CreateDateFormat();
     QList<Match> search(const QString &column, const QString &text) const;
 
     // The per-customer tables a deletion empties, in order, with the progress after each (0: none).

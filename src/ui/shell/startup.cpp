@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLocale>
 
 #include "core/database/data_module.h"
 #include "core/base/data_root.h"
@@ -78,6 +79,8 @@ int RunProgram(QApplication &app)
     QApplication::setQuitOnLastWindowClosed(false);
     auto *translator = new GreekQtTranslator(&app);
     QCoreApplication::installTranslator(translator);
+    // Numbers, dates and the texts Qt takes from the locale in Greek, whatever the system's language.
+    QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
     WidgetFront front;
 
     // The data module first: finds, upgrades and opens the databases; at the first start it asks

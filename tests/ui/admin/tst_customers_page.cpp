@@ -2,6 +2,8 @@
 // the counter, the number boxes and the find dialog.
 
 #include <QApplication>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QPushButton>
@@ -189,6 +191,21 @@ private Q_SLOTS:
         QVERIFY(!fx.customers().transactionActive());
         QVERIFY(fx.reopen());
         QCOMPARE(fx.customers().field(QStringLiteral("LASTNAME")).toString(), u("Παπαδόπουλος"));
+    }
+
+    void creationDateIsGreekAndLocal()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        fx.customers().add();
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+        const QString text = fx.customers().field(QStringLiteral("CREATE_DATE")).toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}$")).match(text).hasMatch(),
+                 qPrintable(text));
+        const QDateTime read = QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        QVERIFY(read.isValid());
+        QVERIFY2(read >= before.addMSecs(-before.time().msec()) && read <= after, qPrintable(text));  // local time
     }
 
     void everyNavigatorButtonHasItsHint()

@@ -10,6 +10,11 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <functional>
+#include <memory>
 #include <QTextBrowser>
 #include <QDir>
 #include <QMenu>
@@ -19,6 +24,7 @@
 #include "core/base/text.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/user_guide.h"
+#include "ui/shell/gui_front.h"
 #include "ui/shell/gui_front.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/page.h"
@@ -223,6 +229,42 @@ private Q_SLOTS:
                    "\"Οδηγός χρήσης\" του ίδιου μενού.")
                      .arg(QDir::toNativeSeparators(QDir(root.path()).filePath(QStringLiteral("Help")))));
         QCOMPARE(front.messages[0].icon, MessageIcon::Warning);
+    }
+
+    // Qt's own context menus speak Greek through the program's translator.
+    void contextMenusOfEditBoxesAreGreek()
+    {
+        GreekQtTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        QLineEdit line;
+        line.setText(QStringLiteral("abc"));
+        line.selectAll();
+        QPlainTextEdit area;
+        area.setPlainText(QStringLiteral("abc"));
+        const std::unique_ptr<QMenu> lineMenu(line.createStandardContextMenu());
+        const std::unique_ptr<QMenu> areaMenu(area.createStandardContextMenu());
+        QStringList texts;
+        std::function<void(QMenu *)> collect = [&](QMenu *menu) {
+            for (QAction *action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                texts.append(action->text().section(QLatin1Char('\t'), 0, 0));  // the shortcut after the tab
+                if (action->menu())
+                    collect(action->menu());
+            }
+        };
+        collect(lineMenu.get());
+        collect(areaMenu.get());
+        texts << QCoreApplication::translate("QAbstractSpinBox", "&Step up")
+              << QCoreApplication::translate("QAbstractSpinBox", "Step &down");
+        QVERIFY(texts.contains(u("&Αναίρεση")));
+        QVERIFY(texts.contains(u("Επι&κόλληση")));
+        QVERIFY(texts.contains(u("Επιλογή όλων")));
+        QVERIFY(texts.contains(u("&Αύξηση")));
+        static const QRegularExpression english(QStringLiteral("[a-z]"));
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(!text.contains(english), qPrintable(text));
+        QCoreApplication::removeTranslator(&translator);
     }
 
     void userGuideShipsWithTheProgram()
