@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -562,11 +563,23 @@ void TFMain::buildNavigation()
     splitter->addWidget(nvbMain);
     splitter->addWidget(pagAllPages);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 800});
+    // The navigation bar as wide as its longest caption (bold group captions included).
+    int widestCaption = 0;
+    for (int g = 0; g < nvbMain->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = nvbMain->topLevelItem(g);
+        widestCaption = qMax(widestCaption, QFontMetrics(group->font(0)).horizontalAdvance(group->text(0)));
+        for (int i = 0; i < group->childCount(); ++i)
+            widestCaption = qMax(widestCaption, nvbMain->indentation() + QFontMetrics(group->child(i)->font(0))
+                                                                              .horizontalAdvance(group->child(i)->text(0)));
+    }
+    const int navigationWidth = widestCaption + 2 * nvbMain->frameWidth() +
+                                style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+    nvbMain->setMinimumWidth(navigationWidth);
+    splitter->setSizes({navigationWidth, kDesignedSize.width() - navigationWidth});
     setCentralWidget(splitter);
     // The progress pane is as wide as the navigation bar.
     connect(splitter, &QSplitter::splitterMoved, this, [this] { prgActionProgress->setFixedWidth(nvbMain->width()); });
-    prgActionProgress->setFixedWidth(220);
+    prgActionProgress->setFixedWidth(navigationWidth);
 }
 
 QTreeWidgetItem *TFMain::navGroup(const QString &caption) const
