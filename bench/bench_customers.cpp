@@ -97,8 +97,13 @@ int main(int argc, char *argv[])
             mainWindowMs = timer.elapsed();
         }
         CustomerRecords &records = session.customers();
-        const QStringList keystrokes = {QString::fromUtf8("π"), QString::fromUtf8("πα"), QString::fromUtf8("παπ"),
-                                        QString::fromUtf8("παπα"), QStringLiteral("s"), QStringLiteral("zz")};
+        // A person typing a name: the first letters match a quarter of the customers, the later
+        // ones a handful; accents and case are typed freely.
+        const QStringList keystrokes = {QString::fromUtf8("π"),       QString::fromUtf8("πα"),
+                                        QString::fromUtf8("παπ"),     QString::fromUtf8("ΠΑΠΆΔΟΠΟΥΛΟΣ1"),
+                                        QString::fromUtf8("παπαδοπουλος12"), QString::fromUtf8("παπαδοπουλος123"),
+                                        QStringLiteral("s"),          QStringLiteral("zz")};
+        QStringList each;
         qint64 worstUs = 0;
         qint64 totalUs = 0;
         int found = 0;
@@ -108,13 +113,14 @@ int main(int argc, char *argv[])
             found = int(records.search(QStringLiteral("LASTNAME"), text).size());
             const qint64 us = one.nsecsElapsed() / 1000;
             worstUs = qMax(worstUs, us);
+            each << QStringLiteral("\"%1\" %2 found in %3 ms").arg(text).arg(found).arg(us / 1000.0);
             totalUs += us;
         }
         out << customers << " customers: data module start " << startMs << " ms; login check " << loginMs
             << " ms (" << (loggedIn ? "ok" : "FAILED") << "); main window shown " << mainWindowMs
             << " ms; find keystroke mean "
             << totalUs / keystrokes.size() / 1000.0 << " ms, worst " << worstUs / 1000.0 << " ms (last search found "
-            << found << ")\n";
+            << found << ")\n  keystrokes: " << each.join(QStringLiteral("; ")) << "\n";
         out.flush();
         data.DataModuleDestroy();
     }

@@ -68,6 +68,10 @@ std::optional<QString> readPassword()
         PrintError(QStringLiteral("no password on standard input"));
         return std::nullopt;
     }
+    if (first->isEmpty()) {
+        PrintError(QStringLiteral("the password must not be empty"));
+        return std::nullopt;
+    }
     if (terminal) {
         const std::optional<QString> again = readSecretLine(QStringLiteral("Password again: "), terminal);
         if (!again || *again != *first) {
@@ -122,6 +126,39 @@ int customersList(const QStringList &arguments, const Globals &globals)
             PrintOut(QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                  q.value(3).toString(), q.value(4).toString()}
                          .join(QLatin1Char('\t')));
+    } catch (const DatabaseError &e) {
+        PrintError(e.message());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int customersFind(const QStringList &arguments, const Globals &globals)
+{
+    CommandParser parser(QStringLiteral("delvolite-cli customers find [--field COLUMN] TEXT"),
+                         QStringLiteral("The find dialog's search: the customers whose COLUMN (LASTNAME unless given)\n"
+                                        "begins with TEXT, without regard to letter case, accents or diaeresis\n"
+                                        "(\"ιωαν\" finds \"Ιωάννου\"). One a line: CUST_ID, LASTNAME and FIRSTNAME\n"
+                                        "separated by tabs, in ID order, after a header line. COLUMN is one of\n") +
+                             CustomerRecords::searchColumns().join(QStringLiteral(", ")) + QLatin1Char('.'));
+    const QCommandLineOption field(QStringLiteral("field"), QStringLiteral("The column searched."),
+                                   QStringLiteral("COLUMN"), QStringLiteral("LASTNAME"));
+    parser.addOption(field);
+    if (const int r = parser.parse(arguments, 1, 1); r >= 0)
+        return r;
+    const QString column = parser.value(field).toUpper();
+    if (!CustomerRecords::searchColumns().contains(column)) {
+        PrintError(QStringLiteral("--field takes one of %1").arg(CustomerRecords::searchColumns().join(QStringLiteral(", "))));
+        return kExitUsage;
+    }
+    OpenData open(globals);
+    if (!open.ok())
+        return kExitFailed;
+    try {
+        CustomerRecords records(open.data());
+        PrintOut(QStringLiteral("CUST_ID\tLASTNAME\tFIRSTNAME"));
+        for (const CustomerRecords::Match &m : records.search(column, parser.positional().first()))
+            PrintOut(QStringList{QString::number(m.id), m.lastName, m.firstName}.join(QLatin1Char('\t')));
     } catch (const DatabaseError &e) {
         PrintError(e.message());
         return kExitFailed;
@@ -245,8 +282,8 @@ int RunInit(const QStringList &arguments, const Globals &globals)
 
 int RunCustomers(const QStringList &arguments, const Globals &globals)
 {
-    const QString usage = QStringLiteral("usage: delvolite-cli customers list | add --lastname NAME [...] | show ID "
-                                         "(each takes --help)");
+    const QString usage = QStringLiteral("usage: delvolite-cli customers list | find TEXT | add --lastname NAME [...] "
+                                         "| show ID (each takes --help)");
     if (arguments.size() < 2) {
         PrintError(usage);
         return kExitUsage;
@@ -256,6 +293,8 @@ int RunCustomers(const QStringList &arguments, const Globals &globals)
     rest.prepend(arguments.first() + QLatin1Char(' ') + sub);
     if (sub == QLatin1String("list"))
         return customersList(rest, globals);
+    if (sub == QLatin1String("find"))
+        return customersFind(rest, globals);
     if (sub == QLatin1String("add"))
         return customersAdd(rest, globals);
     if (sub == QLatin1String("show"))

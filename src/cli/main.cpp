@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cli/cli.h"
+#include "core/base/version.h"
 #include "core/database/customer_json.h"
 #include "core/base/data_root.h"
 #include "core/base/text.h"
@@ -50,7 +51,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"init", "first start without the GUI: create the databases and the administrator", &RunInit},
-    {"customers", "list, add or show customers", &RunCustomers},
+    {"customers", "list, find, add or show customers", &RunCustomers},
     {"export", "a customer's record and programming as JSON", &RunExport},
     {"import", "a customer's programming from JSON, checked, in one transaction", &RunImport},
     {"get", "read one programming area from the panel into a customer", &RunGet},
@@ -205,7 +206,7 @@ int main(int argc, char *argv[])
     using namespace delvo::cli;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("delvolite-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(DELVO_VERSION));
+    QCoreApplication::setApplicationVersion(delvo::ProgramVersion());
 
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -219,7 +220,7 @@ int main(int argc, char *argv[])
         return kExitUsage;
     }
     if (parser.isSet(version)) {
-        PrintOut(QStringLiteral("delvolite-cli ") + QStringLiteral(DELVO_VERSION));
+        PrintOut(QStringLiteral("delvolite-cli %1 (build %2)").arg(delvo::ProgramVersion(), delvo::BuildVersion()));
         return kExitOk;
     }
     const QStringList rest = parser.positionalArguments();

@@ -161,6 +161,19 @@ void TestCli::initTestCase()
     m_customer = QString::fromUtf8(add.out).trimmed();
     QVERIFY(cli({"customers", "list"}).out.contains(QStringLiteral("%1\tΠαπαδόπουλος").arg(m_customer).toUtf8()));
     QVERIFY(cli({"customers", "show", m_customer}).out.contains("TOWN: Αθήνα"));
+    // The find dialog's search, accents and case folded.
+    const QByteArray found = QStringLiteral("%1\tΠαπαδόπουλος").arg(m_customer).toUtf8();
+    QVERIFY(cli({"customers", "find", "ΠΑΠΑΔΟ"}).out.contains(found));
+    QVERIFY(cli({"customers", "find", "--field", "town", "αθηνα"}).out.contains(found));
+    QVERIFY(!cli({"customers", "find", "αθηνα"}).out.contains(found));  // LASTNAME unless told
+    QCOMPARE(cli({"customers", "find", "--field", "NOTES", "x"}).exitCode, 2);
+
+    // No administrator without a password.
+    QTemporaryDir other;
+    const Run empty = RunCli(other.path(), {"init", "--admin", "admin"}, "\n");
+    QCOMPARE(empty.exitCode, 1);
+    QVERIFY(empty.err.contains(QStringLiteral("must not be empty")));
+    QVERIFY(!QFile::exists(other.filePath(QStringLiteral("Databases/Users.ABS"))));
 }
 
 QByteArray TestCli::exportCustomer()
@@ -183,7 +196,7 @@ QString TestCli::writeFile(const QString &name, const QJsonObject &doc)
 void TestCli::commandHelp_data()
 {
     QTest::addColumn<QStringList>("command");
-    for (const char *c : {"init", "customers list", "customers add", "customers show", "export", "import", "get", "send"})
+    for (const char *c : {"init", "customers list", "customers find", "customers add", "customers show", "export", "import", "get", "send"})
         QTest::newRow(c) << QString::fromLatin1(c).split(QLatin1Char(' '));
 }
 

@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
+#include "core/base/text.h"
 #include "core/database/schema.h"
 
 namespace delvo {
@@ -46,6 +50,33 @@ DatabaseError failure(const QSqlError &error, const QString &statement, const QS
                                  .arg(QDir::toNativeSeparators(filePath)),
                              true);
     return DatabaseError(QStringLiteral("%1 (%2)").arg(errorText(error), statement));
+}
+
+// delvo_search_key(text): SearchKey of the text. Every connection has it, because the indexes of
+// the customer search are built on it and every write of Customers updates them.
+void searchKeyFunction(sqlite3_context *context, int, sqlite3_value **args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const void *data = sqlite3_value_text16(args[0]);
+    const int bytes = sqlite3_value_bytes16(args[0]);
+    const QString key = SearchKey(data ? QString(static_cast<const QChar *>(data), bytes / 2) : QString());
+    sqlite3_result_text16(context, key.utf16(), int(key.size() * 2), SQLITE_TRANSIENT);
+}
+
+void registerFunctions(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DatabaseError(QStringLiteral("%1 is not an SQLite connection.").arg(db.databaseName()));
+    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
+    const int rc = sqlite3_create_function_v2(raw, "delvo_search_key", 1,
+                                              SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                              &searchKeyFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(raw)));
 }
 
 }  // namespace
@@ -137,6 +168,7 @@ void Connection::open(bool create, const QString &expectedTable)
         }
     }
     try {
+        registerFunctions(db);
         // A file that is not a database fails here, at its first read.
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         exec(QStringLiteral("PRAGMA journal_mode = WAL"));

@@ -3,15 +3,14 @@
 #include "core/database/customer_json.h"
 
 #include <QDateTime>
-#include <QLocale>
-#include <QSqlDriver>
 #include <QSqlQuery>
 
-#include <sqlite3.h>
+#include <algorithm>
 
 #include "core/database/connection.h"
 #include "core/database/data_module.h"
 #include "core/database/defaults.h"
+#include "core/database/schema.h"
 #include "core/database/table_model.h"
 #include "core/base/front.h"
 #include "core/base/text.h"
@@ -22,34 +21,6 @@ namespace {
 
 const QString kCustomers = QStringLiteral("Customers");
 
-
-// delvo_prefix(value, prefix): 1 when value begins with prefix without regard to letter case.
-// SQLite's own upper() and LIKE fold ASCII letters only; this folds Greek (and every other
-// script) as Qt does, final sigma included.
-void prefixFunction(sqlite3_context *context, int, sqlite3_value **args)
-{
-    auto text = [](sqlite3_value *value) {
-        const void *data = sqlite3_value_text16(value);
-        const int bytes = sqlite3_value_bytes16(value);
-        return data ? QString(static_cast<const QChar *>(data), bytes / 2) : QString();
-    };
-    const QString prefix = text(args[1]).toCaseFolded();
-    sqlite3_result_int(context, text(args[0]).toCaseFolded().startsWith(prefix) ? 1 : 0);
-}
-
-void registerPrefixFunction(Connection &connection)
-{
-    const QVariant handle = connection.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DatabaseError(QStringLiteral("The customer database is not an SQLite connection."));
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
-    // SQLite refuses to replace a function while a statement of the connection is active (a page's
-    // open query) and answers SQLITE_BUSY; that answer means the function is registered already.
-    const int rc = sqlite3_create_function_v2(db, "delvo_prefix", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                              &prefixFunction, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
 
 }  // namespace
 
@@ -120,12 +91,21 @@ void CustomerRecords::askSaveQuestion()
 
 void CustomerRecords::store()
 {
-    commitTransaction();
+    commitAndSay();
 }
 
 void CustomerRecords::save()
 {
-    commitTransaction();
+    commitAndSay();
+}
+
+void CustomerRecords::commitAndSay()
+{
+    // The person sees that the command did something, also when there was nothing to store.
+    if (!transactionActive())
+        Front::instance().showStatusText(u("Δεν υπάρχουν αλλαγές για αποθήκευση."));
+    else if (m_data.commit(DatabaseId::Customer))
+        Front::instance().showStatusText(u("Οι αλλαγές αποθηκεύτηκαν."));
 }
 
 void CustomerRecords::discard()
@@ -190,10 +170,8 @@ void CustomerRecords::last()
 int CustomerRecords::add(const Row &fields, QString *error)
 {
     Connection &connection = m_data.connection(DatabaseId::Customer);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale = QLocale::system();
-    const QString created =
-        locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat);
+    // The creation date as a Greek reader writes it, in local time, whatever the system's language.
+    const QString created = QDateTime::currentDateTime().toString(CreateDateFormat());
     int id = -1;
     try {
         WriteScope scope(connection);
@@ -296,11 +274,14 @@ void CustomerRecords::ShowCustomerCounter()
     Q_EMIT counterChanged(position(), total);
 }
 
+QString CustomerRecords::CreateDateFormat()
+{
+    return QStringLiteral("dd/MM/yyyy HH:mm:ss");
+}
+
 const QStringList &CustomerRecords::searchColumns()
 {
-    static const QStringList columns = {"LASTNAME", "FIRSTNAME", "ADDRESS", "TOWN", "ZIPCODE", "OCCUPATION", "EMAIL",
-                                        "CODE", "FAX", "PHONE1", "PHONE2", "MOBILE", "PANELPHONE"};
-    return columns;
+    return CustomerSearchColumns();
 }
 
 QList<CustomerRecords::Match> CustomerRecords::search(const QString &column, const QString &text) const
@@ -311,15 +292,23 @@ QList<CustomerRecords::Match> CustomerRecords::search(const QString &column, con
     Connection &connection = m_data.connection(DatabaseId::Customer);
     QString sql = QStringLiteral("SELECT \"CUST_ID\", \"LASTNAME\", \"FIRSTNAME\" FROM \"Customers\"");
     QVariantList values;
-    if (!text.isEmpty()) {
-        registerPrefixFunction(connection);
-        sql += QStringLiteral(" WHERE delvo_prefix(\"%1\", ?) = 1").arg(column);
-        values << text;
+    // A prefix of the search key is a range of the column's search index: from the prefix's key up
+    // to the first key past every key that begins with it.
+    const QString key = SearchKey(text);
+    if (!key.isEmpty()) {
+        const QString expression = SearchKeyExpression(column);
+        sql += QStringLiteral(" WHERE %1 >= ?").arg(expression);
+        values << key;
+        if (const QString end = SearchKeyEnd(key); !end.isEmpty()) {
+            sql += QStringLiteral(" AND %1 < ?").arg(expression);
+            values << end;
+        }
     }
-    sql += QStringLiteral(" ORDER BY \"CUST_ID\"");
     QSqlQuery query = connection.exec(sql, values);
     while (query.next())
         matches.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
+    // In key order from the index; listed in the order the customers were created.
+    std::sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) { return a.id < b.id; });
     return matches;
 }
 

@@ -44,8 +44,10 @@ public:
     // The ways a transaction ends.
     bool transactionActive() const;
     void askSaveQuestion();  // Yes/No, before a move
-    void store();            // the navigator's store button
-    void save();             // the main window's Save command
+    // The navigator's store button and the main window's Save command: commit, and a short
+    // status text either way.
+    void store();
+    void save();
     void discard();          // No at the close question
 
     // Navigator insert: a new customer with CREATE_DATE and the default programming, made current.
@@ -71,6 +73,8 @@ public:
         QString firstName;
     };
     static const QStringList &searchColumns();
+    // CREATE_DATE of a new customer: day/month/year and 24-hour local time ("16/12/2026 14:52:57").
+    static QString CreateDateFormat();
     QList<Match> search(const QString &column, const QString &text) const;
 
     // The per-customer tables a deletion empties, in order, with the progress after each (0: none).
@@ -82,6 +86,7 @@ Q_SIGNALS:
 
 private:
     void commitTransaction();
+    void commitAndSay();
     void afterMove();
 
     DataModule &m_data;

@@ -1,4 +1,5 @@
 #include "core/database/data_module.h"
+#include "core/database/user_records.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,6 +326,11 @@ bool DataModule::ensureAdministrator(const DataModuleOptions &options, std::opti
         account = options.askAdministrator ? options.askAdministrator() : std::nullopt;
     if (!account)
         return false;
+    // No account opens without a name and a password.
+    if (account->userName.trimmed().isEmpty() || account->password.isEmpty()) {
+        showError(IncompleteUserText(account->userName.trimmed().isEmpty(), account->userName));
+        return false;
+    }
     Row admin{{QStringLiteral("ACCESS_ID"), 1},
               {QStringLiteral("USERNAME"), account->userName},
               {QStringLiteral("PASSWORD"), account->password}};

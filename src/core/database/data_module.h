@@ -84,8 +84,10 @@ public:
     // The login check, the one place a credential is verified: the first user in table order whose
     // name matches without regard to letter case, verified by VerifyCredential. A clear-text
     // credential of an older file that verifies is replaced by its hash and committed. Returns the
-    // user's ACCESS_ID, or -1 (an engine error has then been shown).
-    int checkLogin(const QString &userName, const QString &password);
+    // user's ACCESS_ID, or -1 (an engine error has then been shown). `passwordEmpty` (optional)
+    // tells that the user has no password yet: an empty stored credential matches an empty entry
+    // only so that the login can ask for a password before anything opens.
+    int checkLogin(const QString &userName, const QString &password, bool *passwordEmpty = nullptr);
     // Stores the hashed form of `password` (empty: no password) for user `accessId` inside the
     // users transaction, which it starts when none is active; the caller ends it. False on an
     // engine error (shown).

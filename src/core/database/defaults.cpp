@@ -1,5 +1,7 @@
 #include "core/database/defaults.h"
 
+#include <QSqlQuery>
+
 #include <QRegularExpression>
 
 #include <functional>
@@ -428,6 +430,13 @@ bool WriteCustomerDefaults(Connection &connection, const SecretCipher &cipher, c
         // A savepoint, so that a failure inside a caller's transaction undoes only these rows
         // and the new Customers row stays.
         connection.exec(QStringLiteral("SAVEPOINT customer_defaults"));
+        // Defaults are for a new customer only: written over an existing one they would stand
+        // beside (or in front of) its programming, its codes among them.
+        QSqlQuery existing = connection.exec(
+            QStringLiteral("SELECT count(*) FROM \"Downloading\" WHERE \"CUSTOMER_ID\" = ?"), {customerId});
+        if (existing.next() && existing.value(0).toInt() > 0)
+            throw DatabaseError(QStringLiteral("Customer %1 has its programming already; defaults are not written again.")
+                                    .arg(customerId));
         for (const DefaultsStep &step : CustomerDefaultSteps(values)) {
             front.setProgress(step.progress);
             front.showStatusText(step.statusText);

@@ -452,4 +452,27 @@ QString CreateIndexSql(const Table &table)
         .arg(QuoteName(CustomerIndexName(table)), QuoteName(table.name));
 }
 
+const QStringList &CustomerSearchColumns()
+{
+    static const QStringList columns = {"LASTNAME", "FIRSTNAME", "ADDRESS", "TOWN", "ZIPCODE", "OCCUPATION", "EMAIL",
+                                        "CODE", "FAX", "PHONE1", "PHONE2", "MOBILE", "PANELPHONE"};
+    return columns;
+}
+
+QString SearchKeyExpression(const QString &column)
+{
+    return QStringLiteral("delvo_search_key(%1)").arg(QuoteName(column));
+}
+
+QString SearchIndexName(const QString &column)
+{
+    return QStringLiteral("CustomersSearch_") + column;
+}
+
+QString CreateSearchIndexSql(const QString &column)
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Customers\" (%2)")
+        .arg(QuoteName(SearchIndexName(column)), SearchKeyExpression(column));
+}
+
 }  // namespace delvo

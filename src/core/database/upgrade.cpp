@@ -132,6 +132,14 @@ bool UpgradeCustomerDatabase(Connection &connection, const SecretCipher &cipher,
         addMissingColumns();
         changed = true;
     }
+    // The indexes of the customer search: built (filled for every customer) when missing; the
+    // engine keeps them in step afterwards. Not a change that calls for a compaction.
+    if (tables.contains(QStringLiteral("Customers"), Qt::CaseInsensitive)) {
+        const QStringList present = connection.columnNames(QStringLiteral("Customers"));
+        for (const QString &column : CustomerSearchColumns())
+            if (present.contains(column, Qt::CaseInsensitive))
+                connection.exec(CreateSearchIndexSql(column));
+    }
     scope.commit();
     return changed;
 }

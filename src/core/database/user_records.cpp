@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <functional>
+
 #include "core/database/connection.h"
 #include "core/database/data_module.h"
 #include "core/database/table_model.h"
@@ -14,13 +16,22 @@ namespace delvo {
 namespace {
 
 
-// The exit handler of both pages: ask about the pending transaction, then reopen the table.
-void leaveTable(DataModule &data, DatabaseId id, SchemaTableModel *model, const char *question)
+// The exit handler of both pages: ask about the pending transaction, then reopen the table. A
+// Yes is not kept while `incomplete` names a row that may not be stored: the person is told and
+// the changes are rolled back.
+void leaveTable(DataModule &data, DatabaseId id, SchemaTableModel *model, const char *question,
+                const std::function<std::optional<IncompleteUser>()> &incomplete = {})
 {
     if (data.inTransaction(id)) {
         const Answer answer =
             Front::instance().ask(u("Προειδοποίηση"), u(question), Buttons::YesNo, MessageIcon::Warning);
-        if (answer == Answer::Yes)
+        const std::optional<IncompleteUser> refused =
+            answer == Answer::Yes && incomplete ? incomplete() : std::nullopt;
+        if (refused)
+            Front::instance().showMessage(IncompleteUserCaption(),
+                                          refused->text + u(" Οι αλλαγές των χρηστών δεν αποθηκεύτηκαν."),
+                                          MessageIcon::Warning);
+        if (answer == Answer::Yes && !refused)
             data.commit(id);
         else
             data.rollback(id);
@@ -33,9 +44,21 @@ void leaveTable(DataModule &data, DatabaseId id, SchemaTableModel *model, const 
 
 }  // namespace
 
+QString IncompleteUserCaption()
+{
+    return u("Ελλιπή στοιχεία χρήστη");
+}
+
+QString IncompleteUserText(bool nameMissing, const QString &userName)
+{
+    return nameMissing ? u("Κάθε χρήστης πρέπει να έχει όνομα. Γράψτε το όνομα του χρήστη.")
+                       : u("Ο χρήστης \"%1\" δεν έχει κωδικό. Γράψτε έναν κωδικό για τον χρήστη.").arg(userName);
+}
+
 std::optional<LoginUser> CheckLogin(DataModule &data, const QString &userName, const QString &password)
 {
-    const int id = data.checkLogin(userName, password);
+    bool passwordEmpty = false;
+    const int id = data.checkLogin(userName, password, &passwordEmpty);
     if (id < 0)
         return std::nullopt;
     Connection &users = data.connection(DatabaseId::Users);
@@ -47,7 +70,16 @@ std::optional<LoginUser> CheckLogin(DataModule &data, const QString &userName, c
         for (int i = 0; i < row.record().count(); ++i)
             access.insert(row.record().fieldName(i).toUpper(), row.value(i));
     access.remove(QStringLiteral("PASSWORD"));
-    return LoginUser{access, administrator};
+    return LoginUser{access, administrator, passwordEmpty};
+}
+
+bool SetFirstPassword(DataModule &data, int accessId, const QString &password)
+{
+    if (password.isEmpty())
+        return false;
+    if (!data.setUserPassword(accessId, password))
+        return false;
+    return data.commit(DatabaseId::Users);
 }
 
 UserRecords::UserRecords(DataModule &data) : m_data(data)
@@ -84,8 +116,24 @@ bool UserRecords::removeUser(int row)
     return ok;
 }
 
+std::optional<IncompleteUser> UserRecords::incompleteUser() const
+{
+    Connection &users = m_data.connection(DatabaseId::Users);
+    QSqlQuery q = users.exec(QStringLiteral("SELECT \"USERNAME\", \"PASSWORD\" FROM \"Access\" ORDER BY \"ACCESS_ID\""));
+    for (int row = 0; q.next(); ++row) {
+        const QString name = q.value(0).toString().trimmed();
+        if (name.isEmpty())
+            return IncompleteUser{row, QStringLiteral("USERNAME"), IncompleteUserText(true, name)};
+        if (q.value(1).toString().isEmpty())
+            return IncompleteUser{row, QStringLiteral("PASSWORD"), IncompleteUserText(false, name)};
+    }
+    return std::nullopt;
+}
+
 bool UserRecords::save()
 {
+    if (incompleteUser())
+        return false;
     m_data.beginIfNeeded(DatabaseId::Users);
     const bool ok = m_data.commit(DatabaseId::Users);
     model()->closeTable();
@@ -96,7 +144,8 @@ bool UserRecords::save()
 void UserRecords::leave()
 {
     leaveTable(m_data, DatabaseId::Users, model(),
-               "Θέλετε να αποθηκεύσετε τις αλλαγές στα δικαιώματα των χρηστών που έχετε κάνει;");
+               "Θέλετε να αποθηκεύσετε τις αλλαγές στα δικαιώματα των χρηστών που έχετε κάνει;",
+               [this] { return incompleteUser(); });
 }
 
 bool UserRecords::setPassword(int row, const QString &password)

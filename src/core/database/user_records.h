@@ -13,14 +13,30 @@ class DataModule;
 class SchemaTableModel;
 
 struct LoginUser {
-    Row access;          // the Access row (PASSWORD left out)
-    bool administrator;  // the first row in table order
+    Row access;                    // the Access row (PASSWORD left out)
+    bool administrator;            // the first row in table order
+    bool mustSetPassword = false;  // no password stored yet: one is set before the program opens
 };
+
+// A user that may not be stored: without a name, or without a password.
+struct IncompleteUser {
+    int row;
+    QString column;  // "USERNAME" or "PASSWORD"
+    QString text;    // the message, IncompleteUserText
+};
+
+// The caption and text of the message about a user without a name or a password.
+QString IncompleteUserCaption();
+QString IncompleteUserText(bool nameMissing, const QString &userName);
 
 // The login: DataModule::checkLogin (the first Access row in table order whose USERNAME equals
 // `userName` without regard to letter case, verified and, when stored in the clear, re-hashed),
-// with that user's row and whether it is the administrator.
+// with that user's row and whether it is the administrator. A user without a password (an older
+// file may hold one) matches an empty entry only with mustSetPassword set.
 std::optional<LoginUser> CheckLogin(DataModule &data, const QString &userName, const QString &password);
+// The password of a user who logged in without one: stored hashed and committed. False for an
+// empty password or on an engine error (shown).
+bool SetFirstPassword(DataModule &data, int accessId, const QString &password);
 
 class UserRecords {
 public:
@@ -32,9 +48,13 @@ public:
     int addUser();
     // "Διαγραφή": refused (false) for the administrator's row and when fewer than two users exist.
     bool removeUser(int row);
-    // "Αποθήκευση": commit and reopen (the first row becomes current).
+    // The first user without a name or a password, in table order.
+    std::optional<IncompleteUser> incompleteUser() const;
+    // "Αποθήκευση": commit and reopen (the first row becomes current). Refused (false, nothing
+    // stored) while incompleteUser() names a user.
     bool save();
     // The exit handler: asks about a pending transaction (Yes commits, No rolls back); reopens.
+    // Yes with an incomplete user shows why and rolls back.
     void leave();
     // Sets a new password for a row through DataModule::setUserPassword (stored hashed; empty: no
     // password), inside the users transaction like every other edit of the page.

@@ -8,7 +8,7 @@
 
 namespace delvo {
 
-int DataModule::checkLogin(const QString &userName, const QString &password)
+int DataModule::checkLogin(const QString &userName, const QString &password, bool *passwordEmpty)
 {
     Connection &users = connection(DatabaseId::Users);
     int id = -1;
@@ -27,6 +27,8 @@ int DataModule::checkLogin(const QString &userName, const QString &password)
         }
         if (id < 0 || !VerifyCredential(stored, password))
             return -1;
+        if (passwordEmpty)
+            *passwordEmpty = stored.isEmpty();
     } catch (const DatabaseError &e) {
         showError(e.message());
         return -1;

@@ -479,7 +479,7 @@ void ConnectionManager::onPortDropped()
     // The device went away under an open connection (an adapter pulled out): the wait in
     // progress ends and the link is off line.
     m_link.trace().mark(QStringLiteral("serial device gone"));
-    m_link.requestAbort();
+    m_link.lineDropped();
     if (!m_link.LinkConnected && !m_onLine)
         return;
     m_link.LinkConnected = false;

@@ -39,6 +39,17 @@ const QString &PanelLink::failureText()
     return text;
 }
 
+const QString &PanelLink::droppedText()
+{
+    static const QString text = QStringLiteral("Η σύνδεση με τον πίνακα διακόπηκε. Η ενέργεια δεν ολοκληρώθηκε.");
+    return text;
+}
+
+QString PanelLink::attemptText(const QString &statusText, int attempt, int limit)
+{
+    return QStringLiteral("%1 (προσπάθεια %2 από %3)").arg(statusText).arg(attempt).arg(limit);
+}
+
 static const QString &okText()
 {
     static const QString text = QStringLiteral("OK");
@@ -138,6 +149,13 @@ void PanelLink::requestAbort()
     wake();
     if (m_path == LinkPath::CallbackServer)
         serverStep();
+}
+
+void PanelLink::lineDropped()
+{
+    if (OperationInProgress)
+        m_lineDropped = true;
+    requestAbort();
 }
 
 void PanelLink::PauseMs(int ms)
@@ -423,6 +441,9 @@ PanelLink::Attempt PanelLink::restartSequence(int blockIndex, int timeoutMs, int
 PanelLink::Attempt PanelLink::serialAttempt(const QStringList &request, int timeoutMs, int percent, bool isWrite)
 {
     PauseMs(m_timing.blockPauseMs);
+    // A line that went away takes no more attempts (the abort may have come during the pause).
+    if (m_lineDropped)
+        return Attempt::Stopped;
     // Whatever came in since the last wait answers an earlier request: taken now, it would stand
     // for the reply to this one.
     if (m_transport) {
@@ -458,10 +479,11 @@ PanelLink::Attempt PanelLink::serialAttempt(const QStringList &request, int time
 bool PanelLink::serialExchange(int timeoutMs, int percent, const QString &statusText, const QStringList &request,
                                int blockIndex, bool continueMode, bool isWrite)
 {
-    front().showStatusText(statusText);
     const bool later = !isWrite && continueMode && blockIndex > 1;
     const bool restartable = later && canRestart(blockIndex);
     for (int attempts = 0;;) {
+        // Every attempt after the first shows its number, so a silent line is seen to be tried.
+        front().showStatusText(attempts == 0 ? statusText : attemptText(statusText, attempts + 1, RetryLimit));
         Attempt a = Attempt::Ok;
         if (attempts > 0 && later)
             a = restartSequence(blockIndex, timeoutMs, percent);
@@ -491,6 +513,7 @@ OperationFrame::OperationFrame(PanelLink &link) : m_link(link)
     if (link.OperationInProgress)
         return;
     link.OperationInProgress = true;
+    link.m_lineDropped = false;
     m_started = true;
     front().enablePanelCommands(false, false);
     link.ReceiveMode = FrameMode;
@@ -507,6 +530,10 @@ OperationFrame::~OperationFrame()
     m_link.OperationInProgress = false;
     front().setProgress(0);
     front().restartStatusTimer();
+    if (m_link.m_lineDropped) {
+        m_link.m_lineDropped = false;
+        front().showMessage(PanelLink::failureCaption(), PanelLink::droppedText(), MessageIcon::Error, true);
+    }
 }
 
 }  // namespace delvo

@@ -123,6 +123,11 @@ public:
     void requestCancel();
     // The disconnect sequence: the wait in progress ends at once with result 0.
     void requestAbort();
+    // The line went away under the link (a device pulled out, the peer gone): the wait in
+    // progress ends, no further attempt of the operation in progress is made, and that operation
+    // tells the person once, at its end, that it did not complete.
+    void lineDropped();
+    bool lineDroppedDuringOperation() const { return m_lineDropped; }
 
     // Writes text to the transport as it is (serial path) and traces it.
     bool writeText(const QString &text);
@@ -142,6 +147,10 @@ public:
     // The failure message box of a block that could not be exchanged.
     static const QString &failureCaption();
     static const QString &failureText();
+    // The message of an operation whose line dropped half way.
+    static const QString &droppedText();
+    // The status text of a block's attempt after the first: "… (προσπάθεια 2 από 10)".
+    static QString attemptText(const QString &statusText, int attempt, int limit);
 
 Q_SIGNALS:
     void countersChanged();
@@ -193,6 +202,8 @@ private:
     ProtocolTrace m_trace;
 
     bool m_notifyEnabled = false;
+    bool m_lineDropped = false;
+    friend class OperationFrame;
     QTimer m_waitTimer;
     QTimer m_pauseTimer;
     QTimer m_rxdLampTimer;

@@ -92,6 +92,8 @@ void visitLinkKeys(Settings &s, Visitor &&v)
     v.text("DynamicIPPhone", s.dynamicIPPhone);
     v.text("DynamicIPPort", s.dynamicIPPort);
     v.logical("Remind", s.remind, false);
+    // Not a key of the original file: a typed device path survives a restart beside "ComPort".
+    v.text("ComPortDevice", s.typedPort);
 }
 
 // The modem settings dialog's keys.

@@ -71,6 +71,9 @@ struct LinkSettings {
     QString dynamicIPPhone;
     QString dynamicIPPort;
     bool remind = false;
+    // A device path the person typed into the port list ("/dev/ttyUSB0"), kept apart from the list
+    // position; empty when a list entry is chosen.
+    QString typedPort;
 };
 
 // The modem settings dialog's values.

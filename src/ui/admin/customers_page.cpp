@@ -193,7 +193,9 @@ TfrmCustomers::TfrmCustomers(TFMain &main) : Page(main)
     for (int i = 0; i < ButtonCount; ++i) {
         auto *button = new QToolButton(navigator);
         button->setText(QString::fromUtf8(kNavigatorButtons[i].first));
+        button->setObjectName(QStringLiteral("btnNavigator%1").arg(i));
         button->setToolTip(u(kNavigatorButtons[i].second));
+        button->setStatusTip(u(kNavigatorButtons[i].second));
         button->setMinimumWidth(32);
         navLayout->addWidget(button);
         m_navigator[i] = button;

@@ -311,6 +311,8 @@ void TfrmModem::showSettings()
     chkUpdatePhone->setChecked(s.autoUpdatePanelPhone);
     chkTRAVOX->setChecked(s.travox);
     cmbComPort->setCurrentIndex(s.comPort >= 0 && s.comPort < cmbComPort->count() ? s.comPort : -1);
+    if (!s.typedPort.isEmpty())
+        cmbComPort->setEditText(s.typedPort);
     cmbBaudRate->setCurrentIndex(s.baudrate >= 0 && s.baudrate < cmbBaudRate->count() ? s.baudrate : -1);
     cmbSpeakerVolume->setCurrentIndex(s.speakerVolume >= 0 && s.speakerVolume < cmbSpeakerVolume->count() ? s.speakerVolume : -1);
     chooseRadio({rdbSpeakerMuted, rdbSpeakerUntilConnection, rdbSpeakerAlwaysOn}, s.speakerMode);
@@ -337,6 +339,8 @@ void TfrmModem::readBoxes()
     s.travox = chkTRAVOX->isChecked();
     s.comPort = cmbComPort->currentIndex();
     m_modem.portText = cmbComPort->currentText();
+    // A text that is no entry of the list is a device path the person typed.
+    s.typedPort = cmbComPort->findText(m_modem.portText) < 0 ? m_modem.portText.trimmed() : QString();
     s.baudrate = cmbBaudRate->currentIndex();
     s.speakerVolume = cmbSpeakerVolume->currentIndex();
     s.speakerMode = chosenRadio({rdbSpeakerMuted, rdbSpeakerUntilConnection, rdbSpeakerAlwaysOn});

@@ -201,6 +201,7 @@ void TfrmStations::btnDeleteStationClick()
 void TfrmStations::btnSaveStationsClick()
 {
     setCurrentRow(m_records->save(currentRow()));
+    Front::instance().showStatusText(u("Οι αλλαγές των σταθμών αποθηκεύτηκαν."));
 }
 
 void TfrmStations::leaveSheet()

@@ -8,16 +8,21 @@
 #include <QPalette>
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/database/data_module.h"
 #include "core/database/table_model.h"
 #include "core/database/user_records.h"
 #include "ui/shell/main_window.h"
 #include "core/session/session.h"
+#include "core/base/front.h"
 #include "core/base/text.h"
 
 namespace delvo {
@@ -144,10 +149,26 @@ Qt::ItemFlags AccessGridModel::flags(const QModelIndex &index) const
 
 QVariant AccessGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+    // The caption, and the whole caption again as the hint where a narrow column cuts it.
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
         return bandCaption(columnName(section));
     return QIdentityProxyModel::headerData(section, orientation, role);
 }
+
+namespace {
+
+// The width a caption needs on two lines, broken at the blank nearest its middle (one line when
+// it is a single word).
+int twoLineWidth(const QFontMetrics &metrics, const QString &caption)
+{
+    int best = metrics.horizontalAdvance(caption);
+    for (int i = 0; i < caption.size(); ++i)
+        if (caption.at(i) == QLatin1Char(' '))
+            best = qMin(best, qMax(metrics.horizontalAdvance(caption.left(i)), metrics.horizontalAdvance(caption.mid(i + 1))));
+    return best;
+}
+
+}  // namespace
 
 TfrmUsers::TfrmUsers(TFMain &main) : Page(main)
 {
@@ -162,6 +183,8 @@ TfrmUsers::TfrmUsers(TFMain &main) : Page(main)
     grdUsers->verticalHeader()->hide();
     grdUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdUsers->horizontalHeader()->setDefaultAlignment(Qt::Alignment(int(Qt::AlignCenter) | int(Qt::TextWordWrap)));
+    grdUsers->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     groupLayout->addWidget(grdUsers);
     layout->addWidget(group, 1);
 
@@ -180,6 +203,32 @@ TfrmUsers::TfrmUsers(TFMain &main) : Page(main)
             return m_records->setPassword(row, password);
         });
         grdUsers->setModel(m_grid);
+        // The name column in a view of its own over the grid's left edge, sharing model and
+        // selection, so that it stays in view however far the rights are scrolled.
+        m_frozen = new QTableView(grdUsers);
+        m_frozen->setObjectName(QStringLiteral("grdUsersName"));
+        m_frozen->setModel(m_grid);
+        m_frozen->setSelectionModel(grdUsers->selectionModel());
+        m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_frozen->setFocusPolicy(Qt::NoFocus);
+        m_frozen->verticalHeader()->hide();
+        m_frozen->horizontalHeader()->setDefaultAlignment(grdUsers->horizontalHeader()->defaultAlignment());
+        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setFrameShape(QFrame::NoFrame);
+        m_frozen->setStyleSheet(QStringLiteral("QTableView { border-right: 1px solid palette(mid); }"));
+        grdUsers->viewport()->stackUnder(m_frozen);
+        connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, grdUsers->verticalScrollBar(),
+                &QScrollBar::setValue);
+        connect(grdUsers->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
+                &QScrollBar::setValue);
+        connect(grdUsers->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+            if (column == columnOfName()) {
+                m_frozen->setColumnWidth(column, size);
+                placeFrozenColumn();
+            }
+        });
+        grdUsers->installEventFilter(this);
         reattach();
         connect(btnNewUser, &QPushButton::clicked, this, &TfrmUsers::btnNewUserClick);
         connect(btnDeleteUser, &QPushButton::clicked, this, &TfrmUsers::btnDeleteUserClick);
@@ -194,11 +243,69 @@ void TfrmUsers::reattach()
     for (int column = 0; column < m_grid->columnCount(); ++column) {
         const QString name = m_grid->columnName(column);
         grdUsers->setColumnHidden(column, name == QLatin1String("ACCESS_ID") || name == QLatin1String("TEMPLATES"));
+        m_frozen->setColumnHidden(column, name != QLatin1String("USERNAME"));
         if (name == QLatin1String("PASSWORD"))
             grdUsers->setItemDelegateForColumn(column, m_passwordDelegate);
     }
+    sizeColumns();
     if (m_grid->rowCount() > 0)
         grdUsers->setCurrentIndex(m_grid->index(0, 1));
+}
+
+void TfrmUsers::sizeColumns()
+{
+    // Every column as wide as its contents and its caption on two lines, so no caption is cut.
+    QHeaderView *header = grdUsers->horizontalHeader();
+    // Measured in bold: some styles draw the captions of the header in bold.
+    QFont captionFont = header->font();
+    captionFont.setBold(true);
+    const QFontMetrics metrics(captionFont);
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    for (int column = 0; column < m_grid->columnCount(); ++column) {
+        if (grdUsers->isColumnHidden(column))
+            continue;
+        const QString caption = bandCaption(m_grid->columnName(column));
+        const bool right = m_grid->isRight(column);
+        int contents = 0;
+        if (!right) {
+            grdUsers->resizeColumnToContents(column);
+            contents = grdUsers->columnWidth(column);
+        }
+        const int minimum = right ? 0 : metrics.horizontalAdvance(QLatin1Char('M')) * 10;
+        grdUsers->setColumnWidth(column, std::max({twoLineWidth(metrics, caption) + margin, contents, minimum}));
+    }
+    header->setFixedHeight(2 * metrics.lineSpacing() + 2 * margin);
+    m_frozen->horizontalHeader()->setFixedHeight(header->height());
+    const int name = columnOfName();
+    if (name >= 0)
+        m_frozen->setColumnWidth(name, grdUsers->columnWidth(name));
+    placeFrozenColumn();
+}
+
+int TfrmUsers::columnOfName() const
+{
+    for (int column = 0; column < m_grid->columnCount(); ++column)
+        if (m_grid->columnName(column) == QLatin1String("USERNAME"))
+            return column;
+    return -1;
+}
+
+void TfrmUsers::placeFrozenColumn()
+{
+    // The user name stays at the grid's left edge while the rights scroll under it.
+    const int name = columnOfName();
+    if (name < 0)
+        return;
+    const int frame = grdUsers->frameWidth();
+    m_frozen->setGeometry(grdUsers->verticalHeader()->width() + frame, frame, grdUsers->columnWidth(name),
+                          grdUsers->viewport()->height() + grdUsers->horizontalHeader()->height());
+}
+
+bool TfrmUsers::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grdUsers && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeFrozenColumn();
+    return Page::eventFilter(watched, event);
 }
 
 int TfrmUsers::currentRow() const
@@ -221,7 +328,16 @@ void TfrmUsers::btnDeleteUserClick()
 
 void TfrmUsers::btnSaveUsersClick()
 {
-    m_records->save();
+    // A user without a name or a password is never stored: the cell is shown and the person told.
+    if (const std::optional<IncompleteUser> incomplete = m_records->incompleteUser()) {
+        for (int column = 0; column < m_grid->columnCount(); ++column)
+            if (m_grid->columnName(column) == incomplete->column)
+                grdUsers->setCurrentIndex(m_grid->index(incomplete->row, column));
+        Front::instance().showMessageAbout(grdUsers, IncompleteUserCaption(), incomplete->text, MessageIcon::Warning);
+        return;
+    }
+    if (m_records->save())
+        Front::instance().showStatusText(u("Οι αλλαγές των χρηστών αποθηκεύτηκαν."));
     reattach();
 }
 

@@ -55,8 +55,16 @@ public:
     int currentRow() const;
 
     void leaveSheet() override;
+    // The view that keeps the user name column in sight over the grid's left edge.
+    QTableView *nameColumn() const { return m_frozen; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void sizeColumns();
+    void placeFrozenColumn();
+    int columnOfName() const;
     void btnNewUserClick();
     void btnDeleteUserClick();
     void btnSaveUsersClick();
@@ -64,6 +72,7 @@ private:
 
     std::unique_ptr<UserRecords> m_records;
     AccessGridModel *m_grid = nullptr;
+    QTableView *m_frozen = nullptr;
     QAbstractItemDelegate *m_passwordDelegate = nullptr;
 };
 

@@ -56,7 +56,9 @@ TfrmDownload::TfrmDownload(TFMain &main) : AreaPage(main, AccessArea())
         box->setMaxLength(kCodeDigits);
         box->setEchoMode(QLineEdit::Password);
         box->setMaximumWidth(80);
-        new KeyFilter(box, &KeyFilter::hexCharacter);
+        auto *keys = new KeyFilter(box, &KeyFilter::hexCharacter);
+        keys->setUpperCase(true);
+        keys->setSelectAllOnEntry(true);
         // A paste from the context menu keeps to hexadecimal digits as well.
         box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), box));
         // Letters show in upper case, also when pasted.
@@ -66,6 +68,14 @@ TfrmDownload::TfrmDownload(TFMain &main) : AreaPage(main, AccessArea())
                 box->setText(text.toUpper());
                 box->setCursorPosition(cursor);
             }
+        });
+        // A whole code goes into the row as soon as it is typed, as every other box of a page
+        // does: a code that a connection or a Send just used is never lost because its box was
+        // not left before the program closed. The leave rules still put a partial code right.
+        connect(box, &QLineEdit::textEdited, this, [this, box] {
+            const int length = int(box->text().size());
+            if (!m_loading && (length == kCodeDigits || (length == 0 && box == edtCallbackBypassCode)))
+                writeField(columnOf(box), box->text());
         });
         box->installEventFilter(this);
         return box;

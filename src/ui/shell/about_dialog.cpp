@@ -1,5 +1,6 @@
 #include "ui/shell/about_dialog.h"
 
+#include "core/base/version.h"
 #include "ui/widgets/page.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ TFAbout::TFAbout(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     QLabel *title = makeTitleLabel(QStringLiteral("Delvo Lite"), this, 8);
     layout->addWidget(title);
-    auto *version = new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(DELVO_VERSION)), this);
+    auto *version = new QLabel(QString::fromUtf8("Έκδοση %1 (build %2)").arg(ProgramVersion(), BuildVersion()), this);
     version->setObjectName(QStringLiteral("lblVersion"));
     layout->addWidget(version);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

@@ -16,8 +16,9 @@ namespace delvo {
 
 class TFMain;
 
-// Greek texts for the parts of Qt's own dialogs the program shows (standard buttons, file
-// dialogs, print preview); Debian's Qt ships no Greek translation.
+// Greek texts for the parts of Qt's own windows the program shows (standard buttons, context
+// menus of edit boxes, text areas and spin boxes, file dialogs, print preview); Debian's Qt ships
+// no Greek translation.
 class GreekQtTranslator : public QTranslator {
 public:
     using QTranslator::QTranslator;

@@ -30,7 +30,55 @@ void setOpacity(QWidget *window, int level)
         window->setWindowOpacity(qBound(0, level, 255) / 255.0);
 }
 
+QDialogButtonBox *addOkCancel(QDialog *dialog, QFormLayout *layout)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("Άκυρο"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    return buttons;
+}
+
+QLineEdit *passwordBox(QWidget *parent, const char *name)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEchoMode(QLineEdit::Password);
+    return box;
+}
+
+QLabel *errorLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("lblError"));
+    label->setStyleSheet(QStringLiteral("color: red;"));
+    return label;
+}
+
 }  // namespace
+
+// The two password boxes of a dialog: taken, or the fault shown and the box to mend focused.
+static bool passwordPairTaken(QLineEdit *password, QLineEdit *again, QLabel *error)
+{
+    const QString fault = PasswordPairFault(password->text(), again->text());
+    if (fault.isEmpty())
+        return true;
+    error->setText(fault);
+    again->clear();
+    (password->text().isEmpty() ? password : again)->setFocus();
+    return false;
+}
+
+QString PasswordPairFault(const QString &password, const QString &again)
+{
+    if (password.isEmpty())
+        return QString::fromUtf8("Δώστε κωδικό: ο κωδικός δεν μπορεί να είναι κενός.");
+    if (password != again)
+        return QString::fromUtf8("Οι δύο κωδικοί δεν είναι ίδιοι.");
+    return {};
+}
 
 TFLogin::TFLogin(Verifier verify, QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog),
@@ -38,6 +86,12 @@ TFLogin::TFLogin(Verifier verify, QWidget *parent)
       m_beep([] { QApplication::beep(); }),
       m_fadeInTimer(new QTimer(this))
 {
+    askNewPassword = [this](const QString &userName) -> std::optional<QString> {
+        TFSetPassword dialog(userName, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.password();
+    };
     setObjectName(QStringLiteral("FLogin"));
     setWindowTitle(QStringLiteral("Delvo Lite Login"));
     paintWhite(this);
@@ -109,11 +163,32 @@ void TFLogin::checkLogin()
 {
     if (m_closing)
         return;
-    if (m_verify && m_verify(edtUserName->text(), edtPassword->text())) {
-        m_loginSucceeded = true;
-        accept();
+    const Verdict verdict = m_verify ? m_verify(edtUserName->text(), edtPassword->text()) : Verdict::Refused;
+    if (verdict == Verdict::PasswordNeeded) {
+        // An account without a password opens only once it has one.
+        const std::optional<QString> password =
+            askNewPassword ? askNewPassword(edtUserName->text().trimmed()) : std::nullopt;
+        if (!password || password->isEmpty() || !m_setPassword || !m_setPassword(*password)) {
+            edtPassword->clear();
+            edtPassword->setFocus();
+            return;
+        }
+    } else if (verdict != Verdict::Accepted) {
+        refuse();
         return;
     }
+    m_loginSucceeded = true;
+    accept();
+}
+
+void TFLogin::setUserName(const QString &userName)
+{
+    edtUserName->setText(userName);
+    edtPassword->setFocus();
+}
+
+void TFLogin::refuse()
+{
     if (m_beep)
         m_beep();
     edtPassword->clear();
@@ -181,26 +256,15 @@ TFFirstAdmin::TFFirstAdmin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::W
     auto *layout = new QFormLayout(this);
     edtUserName = new QLineEdit(this);
     edtUserName->setObjectName(QStringLiteral("edtUserName"));
-    edtPassword = new QLineEdit(this);
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setEchoMode(QLineEdit::Password);
-    edtPasswordAgain = new QLineEdit(this);
-    edtPasswordAgain->setObjectName(QStringLiteral("edtPasswordAgain"));
-    edtPasswordAgain->setEchoMode(QLineEdit::Password);
-    lblError = new QLabel(this);
-    lblError->setObjectName(QStringLiteral("lblError"));
-    lblError->setStyleSheet(QStringLiteral("color: red;"));
+    edtPassword = passwordBox(this, "edtPassword");
+    edtPasswordAgain = passwordBox(this, "edtPasswordAgain");
+    lblError = errorLabel(this);
     layout->addRow(new QLabel(QString::fromUtf8("Διαχειριστής"), this));
     layout->addRow(QString::fromUtf8("Χρήστης"), edtUserName);
     layout->addRow(QString::fromUtf8("Κωδικός"), edtPassword);
     layout->addRow(QString::fromUtf8("Κωδικός (ξανά)"), edtPasswordAgain);
     layout->addRow(lblError);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("Άκυρο"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFFirstAdmin::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addRow(buttons);
+    addOkCancel(this, layout);
 }
 
 QString TFFirstAdmin::userName() const
@@ -221,13 +285,38 @@ void TFFirstAdmin::accept()
         edtUserName->setFocus();
         return;
     }
-    if (edtPassword->text() != edtPasswordAgain->text()) {
-        lblError->setText(QString::fromUtf8("Οι δύο κωδικοί δεν είναι ίδιοι."));
-        edtPasswordAgain->clear();
-        edtPasswordAgain->setFocus();
-        return;
-    }
-    QDialog::accept();
+    if (passwordPairTaken(edtPassword, edtPasswordAgain, lblError))
+        QDialog::accept();
+}
+
+TFSetPassword::TFSetPassword(const QString &userName, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("FSetPassword"));
+    setWindowTitle(QStringLiteral("Delvo Lite"));
+    auto *layout = new QFormLayout(this);
+    edtPassword = passwordBox(this, "edtPassword");
+    edtPasswordAgain = passwordBox(this, "edtPasswordAgain");
+    lblError = errorLabel(this);
+    auto *intro = new QLabel(QString::fromUtf8("Ο χρήστης \"%1\" δεν έχει κωδικό.\n"
+                                               "Ορίστε κωδικό για να συνεχίσετε.").arg(userName), this);
+    intro->setObjectName(QStringLiteral("lblIntro"));
+    layout->addRow(intro);
+    layout->addRow(QString::fromUtf8("Νέος κωδικός"), edtPassword);
+    layout->addRow(QString::fromUtf8("Νέος κωδικός (ξανά)"), edtPasswordAgain);
+    layout->addRow(lblError);
+    addOkCancel(this, layout);
+}
+
+QString TFSetPassword::password() const
+{
+    return edtPassword->text();
+}
+
+void TFSetPassword::accept()
+{
+    if (passwordPairTaken(edtPassword, edtPasswordAgain, lblError))
+        QDialog::accept();
 }
 
 }  // namespace delvo

@@ -1,9 +1,11 @@
 #pragma once
 // TFLogin: user name and password before anything else is shown; three attempts.
 // TFFirstAdmin: at the first start with no users, asks for the administrator's name and password.
+// TFSetPassword: a user who has no password yet sets one (typed twice) before the program opens.
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -15,8 +17,15 @@ namespace delvo {
 class TFLogin : public QDialog {
     Q_OBJECT
 public:
-    // verify(user name, password) -> the pair matches a user.
-    using Verifier = std::function<bool(const QString &userName, const QString &password)>;
+    // What the check of a user name and password found.
+    enum class Verdict {
+        Refused,         // no such user, or the password does not verify
+        Accepted,        // the pair matches a user
+        PasswordNeeded,  // the user has no password yet: one is set before the login succeeds
+    };
+    using Verifier = std::function<Verdict(const QString &userName, const QString &password)>;
+    // Stores the new password of the user the last check answered PasswordNeeded for.
+    using PasswordSetter = std::function<bool(const QString &password)>;
     static constexpr int kMaxAttempts = 3;
     static constexpr int kFadeTickMs = 1;
     static constexpr int kFadeInStep = 5;
@@ -27,6 +36,12 @@ public:
     bool LoginSucceeded() const { return m_loginSucceeded; }
     int failedAttempts() const { return m_failedAttempts; }
     void setBeep(std::function<void()> beep) { m_beep = std::move(beep); }
+    void setPasswordSetter(PasswordSetter setter) { m_setPassword = std::move(setter); }
+    // Asks for the new password (TFSetPassword by default); nothing when the person cancels.
+    std::function<std::optional<QString>(const QString &userName)> askNewPassword;
+    // The user box filled in (the administrator just named at the first start); the password
+    // box takes the focus.
+    void setUserName(const QString &userName);
 
     QLineEdit *edtUserName;
     QLineEdit *edtPassword;
@@ -46,7 +61,10 @@ private:
     void checkLogin();
     void btnCancelClick();
 
+    void refuse();
+
     Verifier m_verify;
+    PasswordSetter m_setPassword;
     std::function<void()> m_beep;
     bool m_loginSucceeded = false;
     int m_failedAttempts = 0;
@@ -71,5 +89,21 @@ public:
 
     void accept() override;
 };
+
+class TFSetPassword : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFSetPassword(const QString &userName, QWidget *parent = nullptr);
+    QString password() const;
+
+    QLineEdit *edtPassword;
+    QLineEdit *edtPasswordAgain;
+    QLabel *lblError;
+
+    void accept() override;
+};
+
+// Why a password typed twice cannot be taken (empty, or the two differ); empty when it can.
+QString PasswordPairFault(const QString &password, const QString &again);
 
 }  // namespace delvo

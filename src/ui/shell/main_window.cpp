@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -24,19 +25,18 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cerrno>
-#include <cstring>
-
 #include "core/link/connection.h"
 #include "core/link/transport.h"
 #include "core/link/exchange.h"
 #include "ui/shell/about_dialog.h"
+#include "ui/shell/user_guide.h"
 #include "core/base/front.h"
 #include "ui/admin/modem_page.h"
 #include "ui/pages/page_table.h"
 #include "ui/widgets/page.h"
 #include "core/session/session.h"
 #include "core/base/text.h"
+#include "core/base/version.h"
 
 namespace delvo {
 
@@ -75,7 +75,7 @@ TFMain::TFMain(Session *session, const QString &dataRoot, QWidget *parent)
     : QMainWindow(parent), m_session(session), m_dataRoot(dataRoot)
 {
     setObjectName(QStringLiteral("FMain"));
-    setWindowTitle(QStringLiteral("Delvo Lite") + QLatin1Char(' ') + QStringLiteral("v1.6"));
+    setWindowTitle(ProgramTitle());
     connect(this, &TFMain::cancelRequested, this, [this] {
         if (m_link)
             m_link->CancelRequested = true;
@@ -116,6 +116,10 @@ void TFMain::wireConnectionManager()
     ConnectionManager &manager = *m_connection;
     connect(&manager, &ConnectionManager::linkStatusChanged, this, [this](bool onLine) { setOnLine(onLine); });
     connect(&manager, &ConnectionManager::panelModelChanged, this, &TFMain::adaptToPanelModel);
+    // While a connection is being made the progress pane moves on its own (its attempts and
+    // time-outs take a while); Cancel ends it.
+    connect(&manager, &ConnectionManager::busyChanged, this,
+            [this](bool busy) { prgActionProgress->setRange(0, busy ? 0 : 100); });
     connect(&manager, &ConnectionManager::statusTitleChanged, this, [this](const QString &title) {
         // The live-status page's title; until that page exists, its sheet's title.
         if (Page *status = page(QStringLiteral("tabStatus"))) {
@@ -290,6 +294,9 @@ void TFMain::buildMenus()
         m_commands.insert(action->objectName(), action);
         connect(action, &QAction::triggered, this, [this, i] { openManual(i); });
     }
+    help->addSeparator();
+    connect(addCommand(help, "actUserGuide", "Οδηγός χρήσης", "Οδηγίες για τα πρώτα βήματα, τη σύνδεση και τον προσομοιωτή πίνακα"),
+            &QAction::triggered, this, &TFMain::showUserGuide);
     connect(addCommand(help, "actAbout", "Περί..."), &QAction::triggered, this, &TFMain::showAbout);
 
     QToolBar *toolbar = addToolBar(QStringLiteral("Main Toolbar"));
@@ -371,11 +378,23 @@ void TFMain::buildNavigation()
     splitter->addWidget(nvbMain);
     splitter->addWidget(pagAllPages);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 800});
+    // The navigation bar as wide as its longest caption (bold group captions included).
+    int widestCaption = 0;
+    for (int g = 0; g < nvbMain->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = nvbMain->topLevelItem(g);
+        widestCaption = qMax(widestCaption, QFontMetrics(group->font(0)).horizontalAdvance(group->text(0)));
+        for (int i = 0; i < group->childCount(); ++i)
+            widestCaption = qMax(widestCaption, nvbMain->indentation() + QFontMetrics(group->child(i)->font(0))
+                                                                              .horizontalAdvance(group->child(i)->text(0)));
+    }
+    const int navigationWidth = widestCaption + 2 * nvbMain->frameWidth() +
+                                style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+    nvbMain->setMinimumWidth(navigationWidth);
+    splitter->setSizes({navigationWidth, kDesignedSize.width() - navigationWidth});
     setCentralWidget(splitter);
     // The progress pane is as wide as the navigation bar.
     connect(splitter, &QSplitter::splitterMoved, this, [this] { prgActionProgress->setFixedWidth(nvbMain->width()); });
-    prgActionProgress->setFixedWidth(220);
+    prgActionProgress->setFixedWidth(navigationWidth);
 }
 
 QTreeWidgetItem *TFMain::navGroup(const QString &caption) const
@@ -606,14 +625,23 @@ bool TFMain::openManual(int index)
 {
     const QString path = manualPath(index);
     if (!QFileInfo::exists(path)) {
-        // The system's own text for a file that is not there.
-        Front::instance().showMessage(QStringLiteral("Delvo Lite"),
-                                      QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                                          QString::fromLocal8Bit(std::strerror(ENOENT)),
-                                      MessageIcon::Error);
+        // Which file is missing and where it goes, so the person can put it there.
+        const QFileInfo file(path);
+        Front::instance().showMessage(u("Οδηγίες τεχνικού"),
+                                      u("Δεν βρέθηκε το αρχείο οδηγιών \"%1\".\n\nΑντιγράψτε το στον φάκελο\n%2\n"
+                                        "και επιλέξτε ξανά την εντολή. Οι σύντομες οδηγίες του προγράμματος "
+                                        "βρίσκονται στο \"Οδηγός χρήσης\" του ίδιου μενού.")
+                                          .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())),
+                                      MessageIcon::Warning);
         return false;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TFMain::showUserGuide()
+{
+    TFUserGuide guide(this);
+    guide.exec();
 }
 
 void TFMain::showAbout()

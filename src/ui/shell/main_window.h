@@ -134,6 +134,7 @@ private:
     void actGetSendAllExecute(bool send);
     void chooseConnectionKind(int kind);
     void showAbout();
+    void showUserGuide();
     void pressPageButton(const QString &sheetName, const QString &buttonName);
     QTreeWidgetItem *navGroup(const QString &caption) const;
     QTreeWidgetItem *navItem(const QString &caption) const;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLocale>
 
 #include "core/areas/registry.h"
 #include "core/database/data_module.h"
@@ -80,6 +81,8 @@ int RunProgram(QApplication &app)
     QApplication::setQuitOnLastWindowClosed(false);
     auto *translator = new GreekQtTranslator(&app);
     QCoreApplication::installTranslator(translator);
+    // Numbers, dates and the texts Qt takes from the locale in Greek, whatever the system's language.
+    QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
     WidgetFront front;
 
     // The data module first: finds, upgrades and opens the databases; at the first start it asks
@@ -87,10 +90,12 @@ int RunProgram(QApplication &app)
     DataModule data;
     DataModuleOptions options;
     options.dataRoot = ResolveDataRoot(parser.value(dataDir));
-    options.askAdministrator = []() -> std::optional<AdministratorAccount> {
+    QString firstAdministrator;  // named at this start: the login's user box shows it
+    options.askAdministrator = [&firstAdministrator]() -> std::optional<AdministratorAccount> {
         TFFirstAdmin dialog;
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
+        firstAdministrator = dialog.userName();
         return AdministratorAccount{dialog.userName(), dialog.password()};
     };
     if (!data.DataModuleCreate(options))
@@ -99,22 +104,29 @@ int RunProgram(QApplication &app)
     Session session(data);
     int result = 0;
     {
+        std::optional<LoginUser> user;
         TFLogin login([&](const QString &userName, const QString &password) {
             try {
-                const std::optional<LoginUser> user = CheckLogin(data, userName, password);
-                if (user)
-                    session.setCurrentUser(user->access, user->administrator);
-                return user.has_value();
+                user = CheckLogin(data, userName, password);
             } catch (const DatabaseError &e) {
                 Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
-                return false;
+                user.reset();
             }
+            if (!user)
+                return TFLogin::Verdict::Refused;
+            return user->mustSetPassword ? TFLogin::Verdict::PasswordNeeded : TFLogin::Verdict::Accepted;
         });
+        login.setPasswordSetter([&](const QString &password) {
+            return user && SetFirstPassword(data, user->access.value(QStringLiteral("ACCESS_ID")).toInt(), password);
+        });
+        if (!firstAdministrator.isEmpty())
+            login.setUserName(firstAdministrator);
         login.exec();
-        if (!login.LoginSucceeded()) {
+        if (!login.LoginSucceeded() || !user) {
             data.DataModuleDestroy();
             return 0;
         }
+        session.setCurrentUser(user->access, user->administrator);
     }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -4,11 +4,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QSqlRecord>
+#include <QStyle>
+#include <QToolTip>
 
 #include "core/database/table_model.h"
 
@@ -206,6 +209,20 @@ QString BandHeader::captionOf(int logicalColumn) const
     return band >= 0 ? m_captions.at(band) : QString();
 }
 
+bool BandHeader::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString caption = captionOf(logicalIndexAt(help->pos()));
+        if (caption.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), caption, this);
+        return true;
+    }
+    return QHeaderView::viewportEvent(event);
+}
+
 QSize BandHeader::sizeHint() const
 {
     QSize size = QHeaderView::sizeHint();
@@ -391,6 +408,17 @@ void BandedGrid::setColumnEditor(const QString &column, const GridDelegate::Edit
 void BandedGrid::setListColumn(const QString &column, const QStringList &items)
 {
     setColumnEditor(column, {.kind = GridDelegate::Editor::List, .items = items});
+    // Wide enough for the longest choice in its drop-down box, whatever the rows hold now.
+    DetailGridModel *m = detailModel();
+    const int logical = m ? m->columnOf(column) : -1;
+    if (logical < 0)
+        return;
+    int widest = 0;
+    for (const QString &item : items)
+        widest = qMax(widest, fontMetrics().horizontalAdvance(item));
+    const int needed = widest + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;  // the drop-down arrow
+    if (m_header->sectionSize(logical) < needed)
+        m_header->resizeSection(logical, needed);
 }
 
 void BandedGrid::setSpinColumn(const QString &column, int minimum, int maximum)

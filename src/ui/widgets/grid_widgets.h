@@ -98,6 +98,8 @@ public:
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    // The band's whole caption as the hint of every one of its sections.
+    bool viewportEvent(QEvent *event) override;
 
 private:
     int bandOf(int logicalColumn) const;

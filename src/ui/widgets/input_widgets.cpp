@@ -1,14 +1,17 @@
 #include "ui/widgets/input_widgets.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace delvo {
 
 KeyFilter::KeyFilter(QLineEdit *box, std::function<bool(QChar)> allowed, std::function<void()> onEnter)
-    : QObject(box), m_allowed(std::move(allowed)), m_onEnter(std::move(onEnter))
+    : QObject(box), m_box(box), m_allowed(std::move(allowed)), m_onEnter(std::move(onEnter))
 {
     box->installEventFilter(this);
 }
@@ -24,8 +27,22 @@ bool KeyFilter::hexCharacter(QChar c)
            || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
 }
 
+QString KeyFilter::allowedPart(const QString &text) const
+{
+    QString kept;
+    for (QChar c : text)
+        if (c.isPrint() && m_allowed(c))
+            kept.append(m_upperCase ? c.toUpper() : c);
+    return kept;
+}
+
 bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && m_selectAllOnEntry) {
+        // After the click that gave the focus has placed the cursor.
+        QTimer::singleShot(0, m_box, &QLineEdit::selectAll);
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
@@ -34,11 +51,27 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
             m_onEnter();
         return true;
     }
+    if (key->matches(QKeySequence::Paste)) {
+        const QString kept = allowedPart(QApplication::clipboard()->text());
+        if (!kept.isEmpty() && !m_box->isReadOnly())
+            m_box->insert(kept);
+        return true;
+    }
+    for (QKeySequence::StandardKey editing : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                              QKeySequence::Undo, QKeySequence::Redo})
+        if (key->matches(editing))
+            return false;
     if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->text().isEmpty())
         return false;
-    // A character key: control characters (Ctrl combinations) are dropped as well.
+    // A character key: other control characters (Ctrl combinations) are dropped as well.
     const QChar c = key->text().at(0);
-    return !(c.isPrint() && m_allowed(c));
+    if (!(c.isPrint() && m_allowed(c)))
+        return true;
+    if (m_upperCase && c != c.toUpper()) {
+        m_box->insert(QString(c.toUpper()));
+        return true;
+    }
+    return false;
 }
 
 void makeRadioGroup(const QList<QRadioButton *> &group)

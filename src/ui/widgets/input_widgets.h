@@ -3,7 +3,8 @@
 //
 // Key filters of edit boxes that take only some characters: a character key outside the allowed
 // set is dropped, Backspace always passes, Enter either runs an action or is dropped. Keys that
-// type nothing (arrows, Tab, Delete) pass unchanged.
+// type nothing (arrows, Tab, Delete) and the usual editing keys (select all, copy, cut, undo,
+// redo) pass unchanged; a paste inserts only the allowed characters of the clipboard.
 
 #include <QList>
 #include <QObject>
@@ -25,12 +26,23 @@ public:
     // 0-9, A-F, a-f (code boxes).
     static bool hexCharacter(QChar c);
 
+    // Typed and pasted letters go in in upper case (undo keeps working, unlike a rewrite of the text).
+    void setUpperCase(bool upper) { m_upperCase = upper; }
+    // The whole text is selected whenever the box is entered (by Tab or a click), so a code typed
+    // next replaces the old one even when the box is full.
+    void setSelectAllOnEntry(bool select) { m_selectAllOnEntry = select; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QString allowedPart(const QString &text) const;
+
+    QLineEdit *m_box;
     std::function<bool(QChar)> m_allowed;
     std::function<void()> m_onEnter;
+    bool m_upperCase = false;
+    bool m_selectAllOnEntry = false;
 };
 
 // Makes the buttons one exclusive group of their own (radio buttons of nested groups under one

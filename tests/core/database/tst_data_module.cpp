@@ -30,6 +30,7 @@ private Q_SLOTS:
     void defaultsCountsAndValues();
     void defaultsProgressAndStatus();
     void secondCustomerLeavesFirstUntouched();
+    void defaultsAreNeverWrittenOverAnExistingCustomer();
     void failedDefaultsRollBack();
     void rowsRoundTrip();
     void noSecretInClearText();
@@ -265,6 +266,22 @@ void TestDataModule::secondCustomerLeavesFirstUntouched()
     QVERIFY(second != first);
     QCOMPARE(m.readCustomerRows(first), before);
     QCOMPARE(m.readCustomerRows(second).value("Codes").size(), 97);
+}
+
+void TestDataModule::defaultsAreNeverWrittenOverAnExistingCustomer()
+{
+    RecordingFront front;
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    const int id = db.addCustomer(QStringLiteral("First"));
+    m.connection(DatabaseId::Customer)
+        .exec(QStringLiteral("UPDATE \"Downloading\" SET \"ACCESS_CODE\" = ? WHERE \"CUSTOMER_ID\" = ?"),
+              {QStringLiteral("4321"), id});  // a plain value reads as it is
+    const TableSet before = m.readCustomerRows(id);
+    QCOMPARE(before.value("Downloading").first().value("ACCESS_CODE").toString(), QStringLiteral("4321"));
+    QVERIFY(!m.CreateCustomerDefaults(id));
+    QCOMPARE(m.readCustomerRows(id), before);
+    QVERIFY(!m.inTransaction(DatabaseId::Customer));
 }
 
 void TestDataModule::failedDefaultsRollBack()

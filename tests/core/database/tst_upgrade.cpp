@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "core/database/credential.h"
+#include "core/database/customer_records.h"
 #include "core/database/defaults.h"
 #include "core/database/table_model.h"
 #include "support/database_fixture.h"
@@ -140,6 +141,13 @@ void TestUpgrade::olderDatabaseGetsTablesAndRows()
     QCOMPARE(value(m, DatabaseId::Customer,
                    QStringLiteral("SELECT count(*) FROM \"Tcp\" WHERE \"STATION1_ENCRYPTION_KEY\" NOT LIKE '$E1$%'")),
              0);
+    // The search indexes of the find dialog's thirteen columns, filled for the older customers.
+    QCOMPARE(value(m, DatabaseId::Customer,
+                   QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'CustomersSearch_%'")),
+             13);
+    CustomerRecords records(m);
+    QCOMPARE(records.search(QStringLiteral("LASTNAME"), QStringLiteral("bE")).size(), 1);
+    QCOMPARE(records.search(QStringLiteral("LASTNAME"), QStringLiteral("bE")).first().lastName, QStringLiteral("Beta"));
 }
 
 void TestUpgrade::olderDatabaseUnderLegacyName()

@@ -117,6 +117,7 @@ private Q_SLOTS:
     void callBack_data();
     void callBack();
     void unpluggedPortDropsTheLink();
+    void silentPanelShowsEveryAttempt();
     void unpluggedDuringAnOperation();
 };
 
@@ -428,6 +429,35 @@ void TestConnection::unpluggedPortDropsTheLink()
     QCOMPARE(rig.front.commandStates.last(), qMakePair(false, true));
 }
 
+void TestConnection::silentPanelShowsEveryAttempt()
+{
+    Rig rig(false);
+    // The specified ten attempts, each with a short time-out: nothing answers.
+    LinkTiming timing = rig.link.timing();
+    timing.serialRetryLimit = 10;
+    rig.link.setTiming(timing);
+    rig.panel.addFault({SimFault::Drop, 1, 0});
+    QList<bool> busy;
+    QObject::connect(&rig.manager, &ConnectionManager::busyChanged, [&busy](bool b) { busy.append(b); });
+    rig.manager.btnConnectClick();
+
+    QVERIFY(!rig.link.LinkConnected);
+    // Ten code exchanges reached the panel (then the two frames that end the connection).
+    QTRY_COMPARE(rig.panel.log().filter(QStringLiteral("<- (50")).size(), 10);
+    QStringList attempts;
+    for (const QString &text : std::as_const(rig.front.statusTexts))
+        if (text.startsWith(QStringLiteral("Γίνεται ανταλλαγή κωδικών...")))
+            attempts.append(text);
+    QStringList expected{QStringLiteral("Γίνεται ανταλλαγή κωδικών...")};
+    for (int n = 2; n <= 10; ++n)
+        expected.append(QStringLiteral("Γίνεται ανταλλαγή κωδικών... (προσπάθεια %1 από 10)").arg(n));
+    QCOMPARE(attempts, expected);
+    QCOMPARE(rig.front.messages.size(), 1);
+    QCOMPARE(rig.front.messages[0].text, QStringLiteral("Πολλαπλά λάθη επικοινωνίας με τον πίνακα."));
+    QCOMPARE(busy.first(), true);
+    QCOMPARE(busy.last(), false);
+}
+
 void TestConnection::unpluggedDuringAnOperation()
 {
     Rig rig(false);
@@ -436,7 +466,7 @@ void TestConnection::unpluggedDuringAnOperation()
     rig.front.messages.clear();
 
     // The line goes away while the access area is being read: the read ends at once, without the
-    // retries and without a message, and the link is off line.
+    // retries, the link is off line, and one message says that the read did not complete.
     rig.panel.addFault({SimFault::HangUp, rig.panel.counters().requests + 1, 0});
     Row row;
     QVERIFY(!GetAccessArea(rig.link, row));
@@ -446,8 +476,12 @@ void TestConnection::unpluggedDuringAnOperation()
     QVERIFY(!rig.link.OperationInProgress);
     QVERIFY(!rig.manager.modem().isOpen());
     QCOMPARE(rig.link.ErrorTotal, 0);
-    QVERIFY(rig.front.messages.isEmpty());
+    QCOMPARE(rig.front.messages.size(), 1);
+    QCOMPARE(rig.front.messages[0].caption, QStringLiteral("Σφάλματα επικοινωνίας"));
+    QCOMPARE(rig.front.messages[0].text, QStringLiteral("Η σύνδεση με τον πίνακα διακόπηκε. Η ενέργεια δεν ολοκληρώθηκε."));
     QCOMPARE(rig.front.commandStates.last(), qMakePair(false, true));
+    QCOMPARE(rig.front.progress.last(), 0);
+    QVERIFY(!rig.link.lineDroppedDuringOperation());
 }
 
 QTEST_MAIN(TestConnection)

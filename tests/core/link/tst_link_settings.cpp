@@ -42,6 +42,7 @@ void TestLinkSettings::roundTripKeepsEveryValueAndForeignKeys()
     s.dynamicIPPhone = QStringLiteral("6970000000");
     s.dynamicIPPort = QStringLiteral("5001");
     s.remind = true;
+    s.typedPort = QStringLiteral("/dev/ttyUSB0");
     ModemOptions o;
     o.firstCallWaitTime = 7;
     o.secondCallWaitTime = 8;
@@ -65,7 +66,7 @@ void TestLinkSettings::roundTripKeepsEveryValueAndForeignKeys()
                                "SMSByModem", "SMSByPhone", "MissedCall", "PanelPhone", "rdbStaticAddress",
                                "rdbStaticIP", "edtPanelAddress", "PanelIP3", "PanelIP2", "PanelIP1", "PanelIP0",
                                "PanelPort", "AutoUpdatePanelIP", "DynamicIPPhone", "DynamicIPPort", "Remind",
-                               "FirstCallWaitTime", "SecondCallWaitTime", "CallBackAnswerDials", "HangUpTimeout",
+                               "ComPortDevice", "FirstCallWaitTime", "SecondCallWaitTime", "CallBackAnswerDials", "HangUpTimeout",
                                "DefaultInitialization", "CustomInitialization", "ToneMode", "PulseMode",
                                "CurrentRecord"};
     QCOMPARE(ini.keys(QStringLiteral("Modem Settings")), QStringList{"SomethingElse"} + order);
@@ -96,6 +97,7 @@ void TestLinkSettings::roundTripKeepsEveryValueAndForeignKeys()
     QCOMPARE(r.dynamicIPPhone, s.dynamicIPPhone);
     QCOMPARE(r.dynamicIPPort, s.dynamicIPPort);
     QCOMPARE(r.remind, true);
+    QCOMPARE(r.typedPort, QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(ro.firstCallWaitTime, 7);
     QCOMPARE(ro.secondCallWaitTime, 8);
     QCOMPARE(ro.callBackAnswerDials, 0);

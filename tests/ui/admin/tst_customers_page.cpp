@@ -2,6 +2,8 @@
 // the counter, the number boxes and the find dialog.
 
 #include <QApplication>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/base/text.h"
 #include "core/database/connection.h"
 #include "core/database/table_model.h"
 #include "ui/admin/customer_find_dialog.h"
@@ -181,8 +184,48 @@ private Q_SLOTS:
         QVERIFY(fx.customers().transactionActive());
         main.command(QStringLiteral("actSave"))->trigger();
         QVERIFY(!fx.customers().transactionActive());
+        QCOMPARE(front.statusTexts.last(), u("Οι αλλαγές αποθηκεύτηκαν."));
+        // The navigator's store button says what it did, also with nothing to store.
+        press(page, TfrmCustomers::Store);
+        QCOMPARE(front.statusTexts.last(), u("Δεν υπάρχουν αλλαγές για αποθήκευση."));
+        type(page->edit(QStringLiteral("TOWN")), u("Βόλος"));
+        press(page, TfrmCustomers::Store);
+        QCOMPARE(front.statusTexts.last(), u("Οι αλλαγές αποθηκεύτηκαν."));
+        QVERIFY(!fx.customers().transactionActive());
         QVERIFY(fx.reopen());
         QCOMPARE(fx.customers().field(QStringLiteral("LASTNAME")).toString(), u("Παπαδόπουλος"));
+    }
+
+    void creationDateIsGreekAndLocal()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        fx.customers().add();
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+        const QString text = fx.customers().field(QStringLiteral("CREATE_DATE")).toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}$")).match(text).hasMatch(),
+                 qPrintable(text));
+        const QDateTime read = QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        QVERIFY(read.isValid());
+        QVERIFY2(read >= before.addMSecs(-before.time().msec()) && read <= after, qPrintable(text));  // local time
+    }
+
+    void everyNavigatorButtonHasItsHint()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        TfrmCustomers *page = customersPage(fx.mainWindow());
+        const QList<QPair<QString, QString>> expected = {
+            {"|<", u("Αρχική εγγραφή")},    {"<", u("Προηγούμενη εγγραφή")},      {">", u("Επόμενη εγγραφή")},
+            {">|", u("Τελευταία εγγραφή")}, {"+", u("Δημιουργία νέας εγγραφής")}, {"-", u("Διαγραφή εγγραφής")},
+            {u("✓"), u("Αποθήκευση εγγραφής")},
+        };
+        for (int i = 0; i < TfrmCustomers::ButtonCount; ++i) {
+            QToolButton *button = page->navigatorButton(TfrmCustomers::NavigatorButton(i));
+            QCOMPARE(button->text(), expected[i].first);
+            QCOMPARE(button->toolTip(), expected[i].second);
+        }
     }
 
     void numberBoxes_data()
@@ -238,8 +281,15 @@ private Q_SLOTS:
         QTest::newRow("percent is literal") << "LASTNAME" << "%" << QStringList({"%Percent"});
         QTest::newRow("underscore is literal") << "LASTNAME" << "_" << QStringList();
         QTest::newRow("empty lists everyone")
-            << "LASTNAME" << "" << QStringList({u("ΠΑΠΑΔΟΠΟΥΛΟΣ"), u("Παππάς"), "O'Brien", "%Percent", u("Αλεξίου")});
+            << "LASTNAME" << "" << QStringList({u("ΠΑΠΑΔΟΠΟΥΛΟΣ"), u("Παππάς"), "O'Brien", "%Percent", u("Αλεξίου"),
+                                                u("Ιωάννου"), u("Καΐρης")});
         QTest::newRow("other column") << "TOWN" << u("αθ") << QStringList({u("Αλεξίου")});
+        QTest::newRow("accent stored, none typed") << "LASTNAME" << u("ιωαν") << QStringList({u("Ιωάννου")});
+        QTest::newRow("accent typed, none stored") << "LASTNAME" << u("ΠΑΠΆΔ") << QStringList({u("ΠΑΠΑΔΟΠΟΥΛΟΣ")});
+        QTest::newRow("diaeresis with accent") << "LASTNAME" << u("καιρ") << QStringList({u("Καΐρης")});
+        QTest::newRow("diaeresis typed") << "LASTNAME" << u("ΚΑΪ") << QStringList({u("Καΐρης")});
+        QTest::newRow("final sigma typed as sigma") << "LASTNAME" << u("παππασ") << QStringList({u("Παππάς")});
+        QTest::newRow("accented town") << "TOWN" << u("ΗΡΑΚ") << QStringList({u("Ιωάννου")});
     }
 
     void search()
@@ -255,7 +305,9 @@ private Q_SLOTS:
                                                        {u("Παππάς"), u("Βόλος")},
                                                        {"O'Brien", "Dublin"},
                                                        {"%Percent", ""},
-                                                       {u("Αλεξίου"), u("ΑΘΗΝΑ")}};
+                                                       {u("Αλεξίου"), u("ΑΘΗΝΑ")},
+                                                       {u("Ιωάννου"), u("Ηράκλειο")},
+                                                       {u("Καΐρης"), QString()}};
         for (const auto &[name, town] : people) {
             press(page, TfrmCustomers::Insert);
             fx.customers().setField(QStringLiteral("LASTNAME"), name);
@@ -280,6 +332,35 @@ private Q_SLOTS:
             QCOMPARE(fx.customers().currentId(), id);
             QCOMPARE(page->edit(QStringLiteral("LASTNAME"))->text(), found.last());
         }
+    }
+
+    // A keystroke is a range of the column's search index, which every write keeps in step.
+    void searchKeysFollowEveryWrite()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        Connection &c = fx.data().connection(DatabaseId::Customer);
+        for (const QString &column : CustomerRecords::searchColumns()) {
+            QSqlQuery plan = c.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT \"CUST_ID\" FROM \"Customers\" WHERE "
+                                                   "delvo_search_key(\"%1\") >= ? AND delvo_search_key(\"%1\") < ?")
+                                        .arg(column),
+                                    {QStringLiteral("a"), QStringLiteral("b")});
+            QString detail;
+            while (plan.next())
+                detail += plan.value(3).toString();
+            QVERIFY2(detail.contains(QStringLiteral("USING INDEX CustomersSearch_") + column), qPrintable(detail));
+        }
+        fx.customers().add();
+        fx.customers().setField(QStringLiteral("LASTNAME"), u("Ιωάννου"));
+        fx.customers().save();
+        QCOMPARE(fx.customers().search(QStringLiteral("LASTNAME"), u("ιωαν")).size(), 1);
+        // A write by any path (here plain SQL) moves the key with it.
+        c.exec(QStringLiteral("UPDATE \"Customers\" SET \"LASTNAME\" = ?"), {u("Ζαΐμης")});
+        QCOMPARE(fx.customers().search(QStringLiteral("LASTNAME"), u("ιωαν")).size(), 0);
+        QCOMPARE(fx.customers().search(QStringLiteral("LASTNAME"), u("ζαι")).size(), 1);
+        QSqlQuery check = c.exec(QStringLiteral("PRAGMA integrity_check"));
+        QVERIFY(check.next());
+        QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
     }
 
     // Every keystroke searches again, also while another query of the connection is open.

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -26,6 +27,7 @@
 #include "panelsim/sim_panel.h"
 #include "core/areas/access.h"
 #include "ui/pages/access_page.h"
+#include "ui/pages/codes_page.h"
 #include "ui/admin/modem_page.h"
 #include "ui/admin/modem_settings_dialog.h"
 #include "ui/shell/startup.h"
@@ -112,6 +114,8 @@ void verifyOffLine(Rig &rig)
     QVERIFY(!rig.download->btnGetDownload->isEnabled());
     QVERIFY(!rig.main->command(QStringLiteral("actGetAll"))->isEnabled());
     QVERIFY(rig.main->command(QStringLiteral("actConnect"))->isEnabled());
+    QCOMPARE(rig.main->prgActionProgress->maximum(), 100);  // no longer moving on its own
+    QCOMPARE(rig.main->prgActionProgress->value(), 0);
 }
 
 }  // namespace
@@ -126,6 +130,7 @@ private Q_SLOTS:
     void connectCommandShowsThePageWhenThePhoneIsMissing();
     void portThatCannotBeOpened();
     void unpluggedLineGoesOffLine();
+    void lineDroppedMidGetLeavesEverythingIdle();
     void choosingAnotherPortEndsTheConnection();
     void traceFromCommandLineOrSettings();
     void enablingFollowsTheConnectionKind();
@@ -299,6 +304,42 @@ void TestModemPage::unpluggedLineGoesOffLine()
     verifyOffLine(rig);
 }
 
+void TestModemPage::lineDroppedMidGetLeavesEverythingIdle()
+{
+    Rig rig(false);
+    rig.connect(rig.modem->rdbDirectConnection);
+    QCOMPARE(rig.onLineText(), QStringLiteral("ON LINE"));
+    // Request 1 was the code exchange; the codes Get reads seven blocks (requests 2 to 8). The
+    // panel goes away without answering the fourth of them.
+    rig.panel.addFault({SimFault::HangUp, 5, 5});
+    auto *codes = qobject_cast<TfrmCodes *>(rig.main->page(QStringLiteral("tabCodes")));
+    QVERIFY(codes);
+    const TableSet before = rig.fixture.data().readCustomerRows(rig.fixture.data().currentCustomerId());
+    rig.main->showSheet(QStringLiteral("tabCodes"));
+    QTest::mouseClick(codes->btnGetCodes, Qt::LeftButton);
+
+    // Every flag, bar and button is back at rest, and the person is told the Get did not finish.
+    verifyOffLine(rig);
+    QCOMPARE(rig.main->prgActionProgress->value(), 0);
+    QVERIFY(!codes->btnGetCodes->isEnabled());
+    QVERIFY(!rig.link().CancelRequested);
+    QCOMPARE(rig.front.captions(), QStringList{QStringLiteral("Σφάλματα επικοινωνίας")});
+    QCOMPARE(rig.front.messages[0].text, QStringLiteral("Η σύνδεση με τον πίνακα διακόπηκε. Η ενέργεια δεν ολοκληρώθηκε."));
+    QCOMPARE(rig.main->stpInfo->text(), QStringLiteral("Ο πίνακας αποσυνδέθηκε."));
+    QCOMPARE(rig.fixture.data().readCustomerRows(rig.fixture.data().currentCustomerId()), before);
+
+    // The next Connect works at once, on the panel's new line.
+    QString error;
+    QVERIFY2(rig.pty.open(&error), qPrintable(error));
+    rig.typePort();
+    QTest::mouseClick(rig.modem->btnConnect, Qt::LeftButton);
+    QCOMPARE(rig.onLineText(), QStringLiteral("ON LINE"));
+    QTest::mouseClick(codes->btnGetCodes, Qt::LeftButton);
+    QCOMPARE(rig.front.messages.size(), 1);
+    QVERIFY(rig.link().LinkConnected);
+    QVERIFY(!rig.link().OperationInProgress);
+}
+
 void TestModemPage::choosingAnotherPortEndsTheConnection()
 {
     Rig rig(false);
@@ -422,6 +463,7 @@ void TestModemPage::settingsSavedAtCloseAndLoadedAtStart()
         rig.modem->chkTRAVOX->click();
         rig.modem->edtModemPanelPhone->setText(kPhone);
         rig.modem->cmbSpeakerVolume->setCurrentIndex(2);
+        rig.typePort();  // a device path no list holds
         QVERIFY(rig.main->close());
         const IniFile &ini = rig.fixture.data().settings();
         const QString section = QStringLiteral("Modem Settings");
@@ -430,6 +472,7 @@ void TestModemPage::settingsSavedAtCloseAndLoadedAtStart()
         QCOMPARE(ini.value(section, QStringLiteral("SpeakerUntilConnection")), QStringLiteral("0"));
         QCOMPARE(ini.value(section, QStringLiteral("TRAVOX")), QStringLiteral("1"));
         QCOMPARE(ini.value(section, QStringLiteral("SpeakerVolume")), QStringLiteral("2"));
+        QCOMPARE(ini.value(section, QStringLiteral("ComPortDevice")), rig.pty.devicePath());
         // A new main window (a new start) shows them again.
         TFMain &again = rig.fixture.mainWindow();
         auto *page = qobject_cast<TfrmModem *>(again.page(QStringLiteral("tabCommunication")));
@@ -438,6 +481,12 @@ void TestModemPage::settingsSavedAtCloseAndLoadedAtStart()
         QVERIFY(page->chkTRAVOX->isChecked());
         QCOMPARE(page->cmbSpeakerVolume->currentIndex(), 2);
         QVERIFY(page->rdbModemConnection->isChecked());
+        QCOMPARE(page->cmbComPort->currentText(), rig.pty.devicePath());
+        // Chosen from the list again, the typed path is forgotten.
+        page->cmbComPort->addItem(QStringLiteral("ttyS0"));
+        page->cmbComPort->setCurrentIndex(page->cmbComPort->count() - 1);
+        QVERIFY(again.close());
+        QCOMPARE(ini.value(section, QStringLiteral("ComPortDevice")), QString());
     }
 }
 

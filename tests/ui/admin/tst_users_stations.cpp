@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "core/base/text.h"
 #include "core/database/connection.h"
 #include "core/database/credential.h"
 #include "core/database/table_model.h"
@@ -77,6 +78,82 @@ private Q_SLOTS:
         QVERIFY(!CheckLogin(fx.data(), QStringLiteral("nobody"), QString()));
     }
 
+    void anEmptyStoredPasswordOnlyLeadsToSettingOne()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        // An older file may hold a user without a password.
+        fx.data().connection(DatabaseId::Users)
+            .exec(QStringLiteral("INSERT INTO \"Access\" (\"USERNAME\", \"PASSWORD\") VALUES ('Old', '')"));
+        QVERIFY(!CheckLogin(fx.data(), QStringLiteral("Old"), QStringLiteral("anything")));
+        const auto old = CheckLogin(fx.data(), QStringLiteral("old"), QString());
+        QVERIFY(old);
+        QVERIFY(old->mustSetPassword);
+        const int id = old->access.value(QStringLiteral("ACCESS_ID")).toInt();
+        QCOMPARE(id, 2);
+        QVERIFY(!SetFirstPassword(fx.data(), id, QString()));
+        QCOMPARE(accessValue(fx.data(), id, QStringLiteral("PASSWORD")).toString(), QString());
+        QVERIFY(SetFirstPassword(fx.data(), id, QStringLiteral("n3w")));
+        QVERIFY(!fx.data().inTransaction(DatabaseId::Users));
+        QVERIFY(IsHashedCredential(accessValue(fx.data(), id, QStringLiteral("PASSWORD")).toString()));
+        QVERIFY(!CheckLogin(fx.data(), QStringLiteral("Old"), QString()));  // the empty match is gone
+        const auto again = CheckLogin(fx.data(), QStringLiteral("Old"), QStringLiteral("n3w"));
+        QVERIFY(again);
+        QVERIFY(!again->mustSetPassword);
+        const auto admin = CheckLogin(fx.data(), QStringLiteral("Admin"), QStringLiteral("secret"));
+        QVERIFY(admin);
+        QVERIFY(!admin->mustSetPassword);
+    }
+
+    void aUserWithoutNameOrPasswordIsNotSaved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("flagged");  // the column whose cell is made current
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing typed") << QString() << QString() << "USERNAME"
+                                       << u("Κάθε χρήστης πρέπει να έχει όνομα. Γράψτε το όνομα του χρήστη.");
+        QTest::newRow("blank name") << "   " << "pw" << "USERNAME"
+                                    << u("Κάθε χρήστης πρέπει να έχει όνομα. Γράψτε το όνομα του χρήστη.");
+        QTest::newRow("no password") << "maria" << QString() << "PASSWORD"
+                                     << u("Ο χρήστης \"maria\" δεν έχει κωδικό. Γράψτε έναν κωδικό για τον χρήστη.");
+    }
+
+    void aUserWithoutNameOrPasswordIsNotSaved()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, flagged);
+        QFETCH(QString, text);
+        RecordingFront front;
+        ShellFixture fx;
+        TFMain &main = fx.mainWindow();
+        auto *page = qobject_cast<TfrmUsers *>(main.page(QStringLiteral("tabUsers")));
+        AccessGridModel *grid = page->gridModel();
+        page->btnNewUser->click();
+        if (!name.isEmpty())
+            QVERIFY(grid->setData(grid->index(1, columnOf(grid, "USERNAME")), name));
+        if (!password.isEmpty())
+            QVERIFY(grid->setData(grid->index(1, columnOf(grid, "PASSWORD")), password));
+        page->btnSaveUsers->click();
+        QCOMPARE(front.messages.size(), 1);
+        QCOMPARE(front.messages[0].caption, u("Ελλιπή στοιχεία χρήστη"));
+        QCOMPARE(front.messages[0].text, text);
+        QCOMPARE(front.messages[0].icon, MessageIcon::Warning);
+        QCOMPARE(page->currentRow(), 1);
+        QCOMPARE(grid->columnName(page->grdUsers->currentIndex().column()), flagged);
+        QVERIFY(fx.data().inTransaction(DatabaseId::Users));  // nothing stored, the edit goes on
+
+        // Mended, it is stored, and the status pane says so.
+        QVERIFY(grid->setData(grid->index(1, columnOf(grid, "USERNAME")), QStringLiteral("nikos")));
+        QVERIFY(grid->setData(grid->index(1, columnOf(grid, "PASSWORD")), QStringLiteral("pw2")));
+        page->btnSaveUsers->click();
+        QCOMPARE(front.messages.size(), 1);
+        QVERIFY(!fx.data().inTransaction(DatabaseId::Users));
+        QCOMPARE(front.statusTexts.last(), u("Οι αλλαγές των χρηστών αποθηκεύτηκαν."));
+        QVERIFY(CheckLogin(fx.data(), QStringLiteral("nikos"), QStringLiteral("pw2")));
+    }
+
     void newUserDefaultsAndTheAdministratorStays()
     {
         RecordingFront front;
@@ -136,14 +213,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("users");
-        QTest::newRow("No rolls back") << int(Answer::No) << 1;
-        QTest::newRow("Yes commits") << int(Answer::Yes) << 2;
+        QTest::addColumn<bool>("complete");  // the new user has a name and a password
+        QTest::addColumn<int>("messages");
+        QTest::newRow("No rolls back") << int(Answer::No) << 1 << true << 0;
+        QTest::newRow("Yes commits") << int(Answer::Yes) << 2 << true << 0;
+        QTest::newRow("Yes with an incomplete user rolls back") << int(Answer::Yes) << 1 << false << 1;
     }
 
     void leavingTheUsersPageAsksAboutChanges()
     {
         QFETCH(int, answer);
         QFETCH(int, users);
+        QFETCH(bool, complete);
+        QFETCH(int, messages);
         RecordingFront front;
         ShellFixture fx;
         TFMain &main = fx.mainWindow();
@@ -153,8 +235,14 @@ private Q_SLOTS:
         QVERIFY(front.questions.isEmpty());  // nothing changed: nothing asked
         main.showSheet(QStringLiteral("tabUsers"));
         page->btnNewUser->click();
+        if (complete) {
+            AccessGridModel *grid = page->gridModel();
+            QVERIFY(grid->setData(grid->index(1, columnOf(grid, "USERNAME")), QStringLiteral("eleni")));
+            QVERIFY(grid->setData(grid->index(1, columnOf(grid, "PASSWORD")), QStringLiteral("pw")));
+        }
         front.answers = {Answer(answer)};
         main.showSheet(QStringLiteral("tabStations"));
+        QCOMPARE(front.messages.size(), messages);
         QCOMPARE(front.questions,
                  QStringList({u("Προειδοποίηση|Θέλετε να αποθηκεύσετε τις αλλαγές στα δικαιώματα των χρηστών που έχετε κάνει;")}));
         QCOMPARE(page->gridModel()->rowCount(), users);

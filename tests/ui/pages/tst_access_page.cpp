@@ -2,7 +2,9 @@
 // is left (the code put back with its message, the silent call-back rule, the rings question), the
 // masking, and what the connection manager reads from the page.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -66,10 +68,12 @@ private Q_SLOTS:
     void codeBoxLeaveRules_data();
     void codeBoxLeaveRules();
     void codeBoxTakesHexDigitsInUpperCase();
+    void codeBoxEditingKeysWorkAndEnteringSelectsTheCode();
     void ringsQuestion_data();
     void ringsQuestion();
     void codesMaskedUntilShown();
     void connectionManagerReadsTheBoxesAsShown();
+    void aCodeTypedButNotLeftSurvivesARestart();
 };
 
 void TestDownloadPage::codeBoxLeaveRules_data()
@@ -147,6 +151,42 @@ void TestDownloadPage::codeBoxTakesHexDigitsInUpperCase()
     QCOMPARE(box->text(), QString());
 }
 
+void TestDownloadPage::codeBoxEditingKeysWorkAndEnteringSelectsTheCode()
+{
+    Rig rig;
+    rig.main->show();
+    QApplication::setActiveWindow(rig.main);
+    QVERIFY(QTest::qWaitForWindowActive(rig.main));
+    rig.main->showSheet(QStringLiteral("tabDownload"));
+    QLineEdit *box = rig.page->edtPanelAccessCode;
+    rig.store(QStringLiteral("ACCESS_CODE"), QStringLiteral("12AB"));
+    QCOMPARE(box->text(), QStringLiteral("12AB"));
+
+    // A click into the full box selects the whole code: what is typed next replaces it.
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(4, box->height() / 2));
+    QTRY_COMPARE(box->selectedText(), QStringLiteral("12AB"));
+    QTest::keyClicks(box, QStringLiteral("c0"));
+    QCOMPARE(box->text(), QStringLiteral("C0"));
+    QCOMPARE(box->echoMode(), QLineEdit::Password);  // still masked
+
+    // Undo takes the typing back; select all and paste take the clipboard's hexadecimal digits.
+    rig.page->ApplyCodeVisibility(true);
+    QTest::keyClicks(box, QStringLiteral("d"));
+    QCOMPARE(box->text(), QStringLiteral("C0D"));
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);  // the typing since the click, as one step
+    QCOMPARE(box->text(), QStringLiteral("12AB"));
+    rig.page->ApplyCodeVisibility(false);
+    QApplication::clipboard()->setText(QStringLiteral(" 9-z f\t7e "));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(box->selectedText(), QStringLiteral("12AB"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->text(), QStringLiteral("9F7E"));
+
+    // Tabbing in selects the code as well.
+    rig.page->edtPanelCode->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(rig.page->edtPanelCode->selectedText(), rig.page->edtPanelCode->text());
+}
+
 void TestDownloadPage::ringsQuestion_data()
 {
     QTest::addColumn<int>("before");
@@ -212,6 +252,33 @@ void TestDownloadPage::connectionManagerReadsTheBoxesAsShown()
     QCOMPARE(codes.panelCode, QStringLiteral("1111"));
     QCOMPARE(codes.accessCode, QStringLiteral("2222"));
     QCOMPARE(codes.callBackCode, QStringLiteral("12"));
+}
+
+void TestDownloadPage::aCodeTypedButNotLeftSurvivesARestart()
+{
+    Rig rig;
+    rig.store(QStringLiteral("DEVICE_CODE"), QStringLiteral("ABCD"));
+    rig.fixture.customers().save();
+    rig.main->show();
+    QApplication::setActiveWindow(rig.main);
+    QVERIFY(QTest::qWaitForWindowActive(rig.main));
+    rig.main->showSheet(QStringLiteral("tabDownload"));
+    // The access code is typed and used (a connection reads the box as shown), and the program is
+    // closed with the focus still in the box.
+    QLineEdit *box = rig.page->edtPanelAccessCode;
+    box->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("12ef"));
+    QCOMPARE(rig.main->connectionManager()->accessCodes().accessCode, QStringLiteral("12EF"));
+    rig.front.answers = {Answer::Yes};
+    QVERIFY(rig.main->close());
+    QCOMPARE(rig.front.questions,
+             QStringList{QStringLiteral("Αποθήκευση αλλαγών|Θέλετε να αποθηκευτούν οι αλλαγές που έχετε κάνει;")});
+    rig.front.setMainWindow(nullptr);
+
+    QVERIFY(rig.fixture.reopen());
+    QCOMPARE(rig.stored(QStringLiteral("ACCESS_CODE")).toString(), QStringLiteral("12EF"));
+    QCOMPARE(rig.stored(QStringLiteral("DEVICE_CODE")).toString(), QStringLiteral("ABCD"));
 }
 
 QTEST_MAIN(TestDownloadPage)

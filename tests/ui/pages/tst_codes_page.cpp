@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/base/text.h"
 #include "core/database/table_model.h"
 #include "panelsim/sim_panel.h"
 #include "core/areas/codes.h"

@@ -1,5 +1,6 @@
 // The login dialog as a user meets it: typing, Enter, wrong passwords, cancel.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,10 +12,15 @@ using namespace delvo;
 
 namespace {
 
-// One user "Admin" with password "Secret"; names compare without regard to case.
-bool verify(const QString &name, const QString &password)
+// One user "Admin" with password "Secret"; names compare without regard to case. "Old" comes
+// from an older file and has no password yet.
+TFLogin::Verdict verify(const QString &name, const QString &password)
 {
-    return name.compare(QStringLiteral("Admin"), Qt::CaseInsensitive) == 0 && password == QStringLiteral("Secret");
+    if (name.compare(QStringLiteral("Admin"), Qt::CaseInsensitive) == 0 && password == QStringLiteral("Secret"))
+        return TFLogin::Verdict::Accepted;
+    if (name == QStringLiteral("Old") && password.isEmpty())
+        return TFLogin::Verdict::PasswordNeeded;
+    return TFLogin::Verdict::Refused;
 }
 
 struct Attempt {
@@ -119,6 +125,79 @@ private Q_SLOTS:
         QCOMPARE(m_beeps, 0);
     }
 
+    void anAccountWithoutPasswordSetsOneBeforeItOpens_data()
+    {
+        QTest::addColumn<QStringList>("answers");  // what the new-password question returns, in order ("-": cancel)
+        QTest::addColumn<bool>("succeeded");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("set") << QStringList{"new1"} << true << QStringList{"new1"};
+        QTest::newRow("cancelled, then set") << QStringList{"-", "new2"} << true << QStringList{"new2"};
+        QTest::newRow("cancelled") << QStringList{"-"} << false << QStringList{};
+    }
+
+    void anAccountWithoutPasswordSetsOneBeforeItOpens()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, succeeded);
+        QFETCH(QStringList, stored);
+        auto login = open();
+        QStringList asked;
+        QStringList written;
+        login->askNewPassword = [&](const QString &user) -> std::optional<QString> {
+            asked.append(user);
+            const QString answer = answers.takeFirst();
+            return answer == QLatin1String("-") ? std::nullopt : std::optional<QString>(answer);
+        };
+        login->setPasswordSetter([&](const QString &password) {
+            written.append(password);
+            return true;
+        });
+        QSignalSpy finished(login.get(), &QDialog::finished);
+        const int tries = answers.size();
+        for (int i = 0; i < tries; ++i)
+            attempt(*login, {QStringLiteral("Old"), QString()});
+        QCOMPARE(asked.size(), tries);
+        QCOMPARE(asked.first(), QStringLiteral("Old"));
+        QCOMPARE(written, stored);
+        if (succeeded)
+            QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(login->LoginSucceeded(), succeeded);
+        QCOMPARE(login->isVisible(), !succeeded);  // a cancel leaves the login open
+        QCOMPARE(m_beeps, 0);
+        QCOMPARE(login->failedAttempts(), 0);
+    }
+
+    void theFirstAdministratorsNameIsFilledIn()
+    {
+        auto login = open();
+        login->setUserName(QStringLiteral("Admin"));
+        QCOMPARE(login->edtUserName->text(), QStringLiteral("Admin"));
+        QTRY_VERIFY(login->edtPassword->hasFocus());
+        QTest::keyClicks(login->edtPassword, QStringLiteral("Secret"));
+        QSignalSpy finished(login.get(), &QDialog::finished);
+        QTest::keyClick(login->edtPassword, Qt::Key_Return);
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(login->LoginSucceeded());
+    }
+
+    void newPasswordIsNeverEmptyAndTypedTheSameTwice()
+    {
+        TFSetPassword dialog(QStringLiteral("Old"));
+        dialog.show();
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        dialog.accept();  // nothing typed
+        QCOMPARE(accepted.size(), 0);
+        QVERIFY(!dialog.lblError->text().isEmpty());
+        dialog.edtPassword->setText(QStringLiteral("one"));
+        dialog.edtPasswordAgain->setText(QStringLiteral("two"));
+        dialog.accept();
+        QCOMPARE(accepted.size(), 0);
+        dialog.edtPasswordAgain->setText(QStringLiteral("one"));
+        dialog.accept();
+        QCOMPARE(accepted.size(), 1);
+        QCOMPARE(dialog.password(), QStringLiteral("one"));
+    }
+
     void firstAdminNeedsNameAndTheSamePasswordTwice()
     {
         TFFirstAdmin dialog;
@@ -130,6 +209,11 @@ private Q_SLOTS:
         dialog.accept();
         QCOMPARE(accepted.size(), 0);
         dialog.edtUserName->setText(QStringLiteral("Admin"));
+        dialog.edtPassword->clear();  // no password at all
+        dialog.edtPasswordAgain->clear();
+        dialog.accept();
+        QCOMPARE(accepted.size(), 0);
+        dialog.edtPassword->setText(QStringLiteral("one"));
         dialog.edtPasswordAgain->setText(QStringLiteral("two"));
         dialog.accept();
         QCOMPARE(accepted.size(), 0);

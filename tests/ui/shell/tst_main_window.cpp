@@ -10,10 +10,21 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <functional>
+#include <memory>
+#include <QTextBrowser>
+#include <QDir>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "core/base/text.h"
 #include "ui/pages/page_table.h"
+#include "ui/shell/about_dialog.h"
+#include "ui/shell/user_guide.h"
 #include "ui/shell/gui_front.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/page.h"
@@ -77,6 +88,10 @@ private Q_SLOTS:
                                      "tabTCPIP", "tabEventsPhones", "tabSystemInfo", "tabPowerSupplies"}));
         QCOMPARE(main.currentSheet(), QStringLiteral("tabCustomers"));
         QCOMPARE(main.windowTitle(), QStringLiteral("Delvo Lite v1.6"));
+        // The About box shows the same version, and the build beside it.
+        TFAbout about(&main);
+        QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(),
+                 QStringLiteral("Έκδοση 1.6 (build %1)").arg(QStringLiteral(DELVO_VERSION)));
         // A sheet without a page of its own shows its title.
         auto *title = main.page(QStringLiteral("tabTemplates"))->findChild<QLabel *>(QStringLiteral("lblPageTitle"));
         QVERIFY(title);
@@ -235,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(main.prgActionProgress->value(), 40);
     }
 
-    void missingManualGetsTheSystemMessage()
+    void missingManualIsNamedWithItsFolder()
     {
         QTemporaryDir root;
         test::RecordingFront front;
@@ -243,8 +258,63 @@ private Q_SLOTS:
         QVERIFY(main.manualPath(3).endsWith(QStringLiteral("Help/LUMEN_MANUAL_TECH.pdf")));
         main.command(QStringLiteral("actManual3"))->trigger();
         QCOMPARE(front.messages.size(), 1);
-        QVERIFY(front.messages[0].text.contains(QStringLiteral("LUMEN_MANUAL_TECH.pdf")));
-        QCOMPARE(front.messages[0].icon, MessageIcon::Error);
+        QCOMPARE(front.messages[0].caption, u("Οδηγίες τεχνικού"));
+        QCOMPARE(front.messages[0].text,
+                 u("Δεν βρέθηκε το αρχείο οδηγιών \"LUMEN_MANUAL_TECH.pdf\".\n\nΑντιγράψτε το στον φάκελο\n%1\n"
+                   "και επιλέξτε ξανά την εντολή. Οι σύντομες οδηγίες του προγράμματος βρίσκονται στο "
+                   "\"Οδηγός χρήσης\" του ίδιου μενού.")
+                     .arg(QDir::toNativeSeparators(QDir(root.path()).filePath(QStringLiteral("Help")))));
+        QCOMPARE(front.messages[0].icon, MessageIcon::Warning);
+    }
+
+    // Qt's own context menus speak Greek through the program's translator.
+    void contextMenusOfEditBoxesAreGreek()
+    {
+        GreekQtTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        QLineEdit line;
+        line.setText(QStringLiteral("abc"));
+        line.selectAll();
+        QPlainTextEdit area;
+        area.setPlainText(QStringLiteral("abc"));
+        const std::unique_ptr<QMenu> lineMenu(line.createStandardContextMenu());
+        const std::unique_ptr<QMenu> areaMenu(area.createStandardContextMenu());
+        QStringList texts;
+        std::function<void(QMenu *)> collect = [&](QMenu *menu) {
+            for (QAction *action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                texts.append(action->text().section(QLatin1Char('\t'), 0, 0));  // the shortcut after the tab
+                if (action->menu())
+                    collect(action->menu());
+            }
+        };
+        collect(lineMenu.get());
+        collect(areaMenu.get());
+        texts << QCoreApplication::translate("QAbstractSpinBox", "&Step up")
+              << QCoreApplication::translate("QAbstractSpinBox", "Step &down");
+        QVERIFY(texts.contains(u("&Αναίρεση")));
+        QVERIFY(texts.contains(u("Επι&κόλληση")));
+        QVERIFY(texts.contains(u("Επιλογή όλων")));
+        QVERIFY(texts.contains(u("&Αύξηση")));
+        static const QRegularExpression english(QStringLiteral("[a-z]"));
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(!text.contains(english), qPrintable(text));
+        QCoreApplication::removeTranslator(&translator);
+    }
+
+    void userGuideShipsWithTheProgram()
+    {
+        TFMain main(nullptr, QString());
+        QAction *guide = main.command(QStringLiteral("actUserGuide"));
+        QVERIFY(guide);
+        QVERIFY(main.menu(QStringLiteral("mnuHelp"))->actions().contains(guide));
+        QCOMPARE(guide->text(), u("Οδηγός χρήσης"));
+        TFUserGuide dialog(&main);
+        const QString text = dialog.browser()->toPlainText();
+        for (const char *heading : {"1. Πρώτα βήματα", "2. Σύνδεση με πίνακα", "3. Ο προσομοιωτής πίνακα"})
+            QVERIFY2(text.contains(u(heading)), heading);
+        QVERIFY(text.contains(QStringLiteral("delvolite-panelsim --pty")));
     }
 
     void placementRoundTrip()

@@ -5,9 +5,18 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "ui/admin/customers_page.h"
+#include "ui/admin/users_page.h"
+#include "ui/pages/codes_page.h"
+#include "ui/widgets/grid_widgets.h"
 #include "ui/shell/login_dialog.h"
 #include "support/recording_front.h"
 #include "support/shell_fixture.h"
@@ -34,7 +43,7 @@ private:
 private Q_SLOTS:
     void login()
     {
-        TFLogin login([](const QString &, const QString &) { return false; });
+        TFLogin login([](const QString &, const QString &) { return TFLogin::Verdict::Refused; });
         login.edtUserName->setText(QStringLiteral("Admin"));
         login.edtPassword->setText(QStringLiteral("secret"));
         login.show();
@@ -69,6 +78,81 @@ private Q_SLOTS:
         keep(main, QStringLiteral("codes_page.png"));
         main.showMakerPage();
         keep(main, QStringLiteral("maker_page.png"));
+    }
+
+    // At 1280 x 800 nothing a person reads is cut: the navigation captions, the users grid's
+    // captions (each also whole in its hint) with the user name kept in view, the codes grid's
+    // levels.
+    void nothingCutAt1280x800()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        fx.customers().add();
+        TFMain &main = fx.mainWindow();
+        main.resize(1280, 800);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+        auto *navigation = main.findChild<QTreeWidget *>(QStringLiteral("nvbMain"));
+        QVERIFY(navigation);
+        for (int g = 0; g < navigation->topLevelItemCount(); ++g) {
+            QTreeWidgetItem *group = navigation->topLevelItem(g);
+            if (group->isHidden())
+                continue;
+            QList<QTreeWidgetItem *> items{group};
+            for (int i = 0; i < group->childCount(); ++i)
+                items.append(group->child(i));
+            for (QTreeWidgetItem *item : std::as_const(items)) {
+                if (item->isHidden())
+                    continue;
+                const QRect rect = navigation->visualItemRect(item);
+                const int needed = QFontMetrics(item->font(0)).horizontalAdvance(item->text(0));
+                QVERIFY2(navigation->viewport()->width() - rect.left() >= needed + 4, qPrintable(item->text(0)));
+            }
+        }
+        QCOMPARE(main.prgActionProgress->width(), navigation->width());
+
+        main.showSheet(QStringLiteral("tabUsers"));
+        auto *users = qobject_cast<TfrmUsers *>(main.page(QStringLiteral("tabUsers")));
+        QVERIFY(users);
+        users->btnNewUser->click();
+        QHeaderView *header = users->grdUsers->horizontalHeader();
+        QFont bold = header->font();  // the style may draw the captions in bold
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        for (int column = 0; column < users->gridModel()->columnCount(); ++column) {
+            if (users->grdUsers->isColumnHidden(column))
+                continue;
+            const QString caption = users->gridModel()->headerData(column, Qt::Horizontal).toString();
+            QCOMPARE(users->gridModel()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString(), caption);
+            // Every word of the caption fits, on two lines at most.
+            for (const QString &word : caption.split(QLatin1Char(' ')))
+                QVERIFY2(header->sectionSize(column) >= metrics.horizontalAdvance(word) + 4, qPrintable(caption));
+            QVERIFY2(2 * header->sectionSize(column) >= metrics.horizontalAdvance(caption), qPrintable(caption));
+        }
+        QVERIFY(header->height() >= 2 * metrics.lineSpacing());
+        // Scrolled to the last right, the user name is still in view.
+        users->grdUsers->horizontalScrollBar()->setValue(users->grdUsers->horizontalScrollBar()->maximum());
+        QVERIFY(users->grdUsers->horizontalScrollBar()->maximum() > 0);
+        QTableView *name = users->nameColumn();
+        QVERIFY(name->isVisible());
+        QCOMPARE(name->geometry().left(), users->grdUsers->frameWidth());
+        int shown = -1;
+        for (int column = 0; column < users->gridModel()->columnCount(); ++column)
+            if (!name->isColumnHidden(column))
+                shown = column;
+        QCOMPARE(users->gridModel()->columnName(shown), QStringLiteral("USERNAME"));
+        QCOMPARE(name->width(), users->grdUsers->columnWidth(shown));
+        keep(main, QStringLiteral("users_page_1280x800.png"));
+
+        main.showSheet(QStringLiteral("tabCodes"));
+        auto *codes = qobject_cast<TfrmCodes *>(main.page(QStringLiteral("tabCodes")));
+        QVERIFY(codes);
+        const int level = codes->gridModel()->columnOf(QStringLiteral("CODE_LEVEL"));
+        const int widest = codes->grdCodes->fontMetrics().horizontalAdvance(QString::fromUtf8("2ος ΒΟΗΘΗΤΙΚΟΣ"));
+        QVERIFY(codes->grdCodes->columnWidth(level) >= widest + 16);
+        QCOMPARE(codes->grdCodes->bandHeader()->captionOf(level).isEmpty(), false);
+        keep(main, QStringLiteral("codes_page_1280x800.png"));
     }
 
     void communicationAndAccessPages()

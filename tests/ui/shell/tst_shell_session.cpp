@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/base/text.h"
 #include "core/database/connection.h"
 #include "ui/admin/customers_page.h"
 #include "support/recording_front.h"
