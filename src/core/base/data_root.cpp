@@ -44,6 +44,23 @@ QString KeyFilePath(const QString &dataRoot)
     return QDir(dataRoot).filePath(QStringLiteral("DelvoLite.key"));
 }
 
+QString InstalledDataDir()
+{
+    const QDir installed(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/delvolite"));
+    return installed.exists() ? QDir::cleanPath(installed.absolutePath()) : QString();
+}
+
+QString FindProgramFile(const QString &dataRoot, const QString &relativePath)
+{
+    const QString own = QDir(dataRoot).filePath(relativePath);
+    if (QFileInfo::exists(own))
+        return own;
+    const QString shared = InstalledDataDir();
+    if (!shared.isEmpty() && QFileInfo::exists(QDir(shared).filePath(relativePath)))
+        return QDir(shared).filePath(relativePath);
+    return own;
+}
+
 QString NetworkFileSystemName(quint64 magic, const QString &mountType)
 {
     static const struct {

@@ -16,6 +16,15 @@ QString SettingsFilePath(const QString &dataRoot);  // <root>/DelvoLite.ini
 QString DatabasesDir(const QString &dataRoot);      // <root>/Databases
 QString KeyFilePath(const QString &dataRoot);       // <root>/DelvoLite.key (the installation key)
 
+// The folder of the files installed with the program (help manuals, report templates):
+// <prefix>/share/delvolite beside <prefix>/bin where the program runs from; empty when there is none
+// (a build folder or a portable copy).
+QString InstalledDataDir();
+// A program file by its path under the data root ("Help/X.pdf", "Reports/events.mustache"): the data
+// root's copy when it has one, else the installed one; the data root's path when neither exists, so
+// that a message can say where to put it.
+QString FindProgramFile(const QString &dataRoot, const QString &relativePath);
+
 // The file system type of `path` when it is a network file system (nfs, cifs, smb, ...), else
 // empty. SQLite's locking is not reliable there, so the start warns about such a data root.
 QString NetworkFileSystemType(const QString &path);

@@ -29,6 +29,7 @@
 #include "core/link/transport.h"
 #include "core/link/exchange.h"
 #include "ui/shell/about_dialog.h"
+#include "core/base/data_root.h"
 #include "ui/shell/user_guide.h"
 #include "core/base/front.h"
 #include "ui/admin/modem_page.h"
@@ -618,7 +619,7 @@ void TFMain::actGetSendAllExecute(bool send)
 
 QString TFMain::manualPath(int index) const
 {
-    return QDir(m_dataRoot).filePath(QStringLiteral("Help/") + QString::fromLatin1(kManuals[index]));
+    return FindProgramFile(m_dataRoot, QStringLiteral("Help/") + QString::fromLatin1(kManuals[index]));
 }
 
 bool TFMain::openManual(int index)
