@@ -334,6 +334,16 @@ void TestCli::endlessImportRefused()
     QVERIFY2(run.err.contains("/dev/zero: the input is larger than 16 MiB"), qPrintable(run.err));
     QVERIFY2(run.err.contains("nothing was imported"), qPrintable(run.err));
     QCOMPARE(exportCustomer(), before);
+    // Text that is not JSON at all: the message names the file and nothing empty after it.
+    const QString notJson = m_dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(notJson);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("just some notes\n");
+    }
+    const Run text = cli({"import", "--customer", m_customer, notJson});
+    QCOMPARE(text.exitCode, 1);
+    QVERIFY2(text.err.contains(notJson + QStringLiteral(": not JSON at offset")), qPrintable(text.err));
     // A text with a control character is refused by add as by import.
     const Run add = cli({"customers", "add", "--lastname", "Α\x1b[2JΒ"});
     QCOMPARE(add.exitCode, 2);

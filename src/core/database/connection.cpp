@@ -6,6 +6,9 @@
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <QFileInfo>
+
+#include <sys/statvfs.h>
 
 #include <sqlite3.h>
 
@@ -41,8 +44,30 @@ QString fileOf(const QSqlQuery &query)
     return {};
 }
 
+// SQLITE_FULL, or an I/O error on a disk that has no room left: the engine calls the second one
+// "disk I/O error", which tells a person nothing.
+bool isDiskFull(const QSqlError &error, const QString &filePath)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    if (!ok || (code != 13 && code != 10))
+        return false;
+    if (code == 13)
+        return true;
+    struct statvfs fs {};
+    return !filePath.isEmpty() &&
+           ::statvfs(QFile::encodeName(QFileInfo(filePath).absolutePath()).constData(), &fs) == 0 &&
+           fs.f_bavail == 0;
+}
+
 DatabaseError failure(const QSqlError &error, const QString &statement, const QString &filePath)
 {
+    if (isDiskFull(error, filePath))
+        return DatabaseError(QString::fromUtf8("Ο δίσκος του αρχείου %1 είναι γεμάτος: η ενέργεια δεν ολοκληρώθηκε και δεν "
+                                               "αποθηκεύτηκε τίποτα από αυτήν. Ελευθερώστε χώρο στον δίσκο και "
+                                               "δοκιμάστε ξανά.")
+                                 .arg(QDir::toNativeSeparators(filePath)),
+                             DatabaseProblem::DiskFull);
     if (isBusy(error))
         return DatabaseError(QString::fromUtf8("Η βάση δεδομένων %1 χρησιμοποιείται αυτή τη στιγμή από άλλο πρόγραμμα. "
                                                "Η ενέργεια δεν ολοκληρώθηκε και δεν αποθηκεύτηκε τίποτα από αυτήν. "
@@ -177,7 +202,7 @@ void Connection::open(bool create, const QString &expectedTable)
         exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const DatabaseError &e) {
         db.close();
-        if (e.busy())
+        if (e.busy() || e.problem() == DatabaseProblem::DiskFull)
             throw;
         throw DatabaseError(QString::fromUtf8("Το αρχείο %1 δεν μπορεί να διαβαστεί ως βάση δεδομένων του προγράμματος (%2).")
                                 .arg(QDir::toNativeSeparators(m_filePath), e.message()));

@@ -1,5 +1,7 @@
 #include "core/database/credential.h"
 
+#include "core/base/text.h"
+
 #include <QByteArray>
 #include <QRegularExpression>
 
@@ -26,7 +28,7 @@ QByteArray derive(const QString &password, const QByteArray &salt)
     if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
                           int(salt.size()), kCredentialIterations, EVP_sha256(), kHashBytes,
                           reinterpret_cast<unsigned char *>(out.data())) != 1)
-        throw DatabaseError(QStringLiteral("Cipher error: the password hash failed."));
+        throw DatabaseError(u("Σφάλμα κρυπτογράφησης: ο κωδικός χρήστη δεν μπορεί να ελεγχθεί ή να αποθηκευτεί. Δοκιμάστε ξανά."));
     return out;
 }
 

@@ -136,10 +136,15 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
         if (!firstAdmin)
             return false;
     } else {
-        Front::instance().showMessage(DatabaseErrorCaption(),
-                                      u("Δεν στάθηκε δυνατόν να βρεθεί η βάση δεδομένων των χρηστών.") +
-                                          QStringLiteral("\n\r") + u("Η εφαρμογή θα τερματιστεί."),
-                                      MessageIcon::Error);
+        // The customer database is missing while other files are there: say which file, and that
+        // the program does not make a new, empty one in its place.
+        Front::instance().showMessage(
+            DatabaseErrorCaption(),
+            u("Δεν στάθηκε δυνατόν να βρεθεί η βάση δεδομένων των πελατών (%1). Αντιγράψτε το αρχείο της στη θέση "
+              "αυτή (για παράδειγμα από αντίγραφο ασφαλείας) και ξεκινήστε ξανά το πρόγραμμα.")
+                    .arg(QDir::toNativeSeparators(dir.filePath(DatabaseFileOf(DatabaseId::Customer).fileName))) +
+                QStringLiteral("\n\r") + u("Η εφαρμογή θα τερματιστεί."),
+            MessageIcon::Error);
         return false;
     }
     if (!loadInstallationKey(firstStart))

@@ -1,5 +1,7 @@
 #include "core/database/secrets.h"
 
+#include "core/base/text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +30,7 @@ CipherContext newContext()
 {
     CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!ctx)
-        throw DatabaseError(QStringLiteral("Cipher error: no cipher context."));
+        throw DatabaseError(u("Σφάλμα κρυπτογράφησης: η βιβλιοθήκη κρυπτογράφησης δεν αποκρίθηκε. Η ενέργεια δεν ολοκληρώθηκε και δεν αποθηκεύτηκε τίποτα από αυτήν· ξεκινήστε ξανά το πρόγραμμα."));
     return ctx;
 }
 
@@ -38,7 +40,7 @@ QByteArray RandomBytes(int count)
 {
     QByteArray bytes(count, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), count) != 1)
-        throw DatabaseError(QStringLiteral("Cipher error: the random generator failed."));
+        throw DatabaseError(u("Σφάλμα κρυπτογράφησης: η γεννήτρια τυχαίων αριθμών του συστήματος απέτυχε. Η ενέργεια δεν ολοκληρώθηκε και δεν αποθηκεύτηκε τίποτα από αυτήν· δοκιμάστε ξανά."));
     return bytes;
 }
 
@@ -57,7 +59,7 @@ QString SecretCipher::encipher(const QString &plain, const QString &context) con
     if (plain.isEmpty())
         return plain;
     if (!hasKey())
-        throw DatabaseError(QStringLiteral("Cipher error: the installation key is not loaded."));
+        throw DatabaseError(u("Σφάλμα κρυπτογράφησης: το αρχείο κλειδιού της εγκατάστασης δεν έχει διαβαστεί, οπότε οι κωδικοί δεν μπορούν να διαβαστούν ή να γραφτούν. Ξεκινήστε ξανά το πρόγραμμα."));
     const QByteArray nonce = RandomBytes(kNonceBytes);
     const QByteArray aad = context.toUtf8();
     const QByteArray in = plain.toUtf8();
@@ -79,7 +81,7 @@ QString SecretCipher::encipher(const QString &plain, const QString &context) con
     total += len;
     ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) == 1;
     if (!ok)
-        throw DatabaseError(QStringLiteral("Cipher error: a value could not be enciphered."));
+        throw DatabaseError(u("Σφάλμα κρυπτογράφησης: ένας κωδικός δεν μπορεί να κρυπτογραφηθεί. Η ενέργεια δεν ολοκληρώθηκε και δεν αποθηκεύτηκε τίποτα από αυτήν· δοκιμάστε ξανά."));
     out.truncate(total);
     return kMarker + QString::fromLatin1(QByteArray(nonce + out + tag).toBase64());
 }
@@ -89,11 +91,11 @@ QString SecretCipher::decipher(const QString &stored, const QString &context) co
     if (!isEnciphered(stored))
         return stored;
     if (!hasKey())
-        throw DatabaseError(QStringLiteral("Cipher error: the installation key is not loaded."));
+        throw DatabaseError(u("Σφάλμα κρυπτογράφησης: το αρχείο κλειδιού της εγκατάστασης δεν έχει διαβαστεί, οπότε οι κωδικοί δεν μπορούν να διαβαστούν ή να γραφτούν. Ξεκινήστε ξανά το πρόγραμμα."));
     const QByteArray raw = QByteArray::fromBase64(stored.mid(kMarker.size()).toLatin1(),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (raw.size() < kNonceBytes + kTagBytes)
-        throw DatabaseError(QStringLiteral("Cipher error: a stored value of %1 is damaged.").arg(context));
+        throw DatabaseError(u("Ο αποθηκευμένος κωδικός της στήλης %1 είναι αλλοιωμένος και δεν διαβάζεται. Γράψτε τον ξανά στη σελίδα του ή πάρτε τον από τον πίνακα με Λήψη.").arg(context));
     const QByteArray nonce = raw.left(kNonceBytes);
     const QByteArray tag = raw.right(kTagBytes);
     const QByteArray body = raw.mid(kNonceBytes, raw.size() - kNonceBytes - kTagBytes);
@@ -116,7 +118,7 @@ QString SecretCipher::decipher(const QString &stored, const QString &context) co
     ok = ok && EVP_DecryptFinal_ex(ctx.get(), o + total, &len) == 1;
     if (!ok)
         throw DatabaseError(
-            QStringLiteral("Cipher error: a stored value of %1 does not match the installation key.").arg(context));
+            u("Ο αποθηκευμένος κωδικός της στήλης %1 δεν ανοίγει με το αρχείο κλειδιού αυτής της εγκατάστασης. Βάλτε στη θέση του το αρχείο κλειδιού με το οποίο γράφτηκε, ή γράψτε τον κωδικό ξανά.").arg(context));
     total += len;
     out.truncate(total);
     return QString::fromUtf8(out);

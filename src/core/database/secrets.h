@@ -19,6 +19,7 @@ enum class DatabaseProblem {
     Busy,     // locked by another process (the operation may succeed later)
     NotOurs,  // empty, not a database, or another program's database
     Damaged,  // fails the engine's check of its structures
+    DiskFull, // the disk has no room for the write
 };
 
 // An error of the database engine or of the cipher: ends the operation in progress.

@@ -105,7 +105,10 @@ void TestDataModule::filesWithoutCustomerDatabaseEndTheStart()
     QCOMPARE(front.messages.size(), 1);
     QCOMPARE(front.messages.first().caption, QString::fromUtf8("Σφάλμα βάσης δεδομένων"));
     QCOMPARE(front.messages.first().text,
-             QString::fromUtf8("Δεν στάθηκε δυνατόν να βρεθεί η βάση δεδομένων των χρηστών.\n\rΗ εφαρμογή θα τερματιστεί."));
+             QString::fromUtf8("Δεν στάθηκε δυνατόν να βρεθεί η βάση δεδομένων των πελατών (%1). Αντιγράψτε το "
+                               "αρχείο της στη θέση αυτή (για παράδειγμα από αντίγραφο ασφαλείας) και ξεκινήστε "
+                               "ξανά το πρόγραμμα.\n\rΗ εφαρμογή θα τερματιστεί.")
+                 .arg(QDir::toNativeSeparators(db.filePath(QStringLiteral("DelvoLite.ABS")))));
     QCOMPARE(front.messages.first().icon, MessageIcon::Error);
     QVERIFY(!QFile::exists(db.filePath(QStringLiteral("DelvoLite.ABS"))));
 }
@@ -150,14 +153,18 @@ void TestDataModule::lockFileLeftBehindDoesNotBlock()
 void TestDataModule::unwritableFolderSaysWhatItIs_data()
 {
     QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("lockLeftBehind");  // the lock file of an earlier run is there
     QTest::addColumn<QString>("says");
-    QTest::newRow("read-only folder") << true << QStringLiteral("δέχεται μόνο ανάγνωση");
-    QTest::newRow("full disk") << false << QStringLiteral("είναι γεμάτος");
+    QTest::newRow("read-only folder") << true << false << QStringLiteral("δέχεται μόνο ανάγνωση");
+    QTest::newRow("full disk") << false << false << QStringLiteral("είναι γεμάτος");
+    // The lock takes the room its old content leaves; the database is what cannot be written.
+    QTest::newRow("full disk, database") << false << true << QStringLiteral("/Databases/DelvoLite.ABS είναι γεμάτος");
 }
 
 void TestDataModule::unwritableFolderSaysWhatItIs()
 {
     QFETCH(bool, readOnly);
+    QFETCH(bool, lockLeftBehind);
     QFETCH(QString, says);
     DatabaseFixture prepared;
     QTemporaryDir temp;
@@ -169,7 +176,7 @@ void TestDataModule::unwritableFolderSaysWhatItIs()
     QVERIFY(QDir().mkpath(root + QStringLiteral("/Databases")));
     const QDir from(prepared.root());
     for (const QString &name : from.entryList(QDir::Files | QDir::Hidden))
-        if (name != QLatin1String("DelvoLite.lock"))
+        if (lockLeftBehind || name != QLatin1String("DelvoLite.lock"))
             QVERIFY(QFile::copy(from.filePath(name), root + QLatin1Char('/') + name));
     for (const QString &name : QDir(prepared.databasesDir()).entryList(QDir::Files))
         QVERIFY(QFile::copy(prepared.filePath(name), root + QStringLiteral("/Databases/") + name));

@@ -1,6 +1,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include "core/database/credential.h"
 #include "core/database/secrets.h"
 
@@ -48,6 +50,21 @@ void TestSecrets::cipherRefusesWrongKeyOrColumn()
     QString damaged = stored;
     damaged[10] = damaged[10] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     QVERIFY_THROWS_EXCEPTION(DatabaseError, cipher.decipher(damaged, QStringLiteral("Codes.CODE")));
+    // What the person is told: in Greek, naming the column and what to do.
+    const auto messageOf = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const DatabaseError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const QString wrongKey = messageOf([&] { SecretCipher(RandomBytes(32)).decipher(stored, QStringLiteral("Codes.CODE")); });
+    QVERIFY2(wrongKey.startsWith(QStringLiteral("Ο αποθηκευμένος κωδικός της στήλης Codes.CODE δεν ανοίγει με το αρχείο "
+                                                "κλειδιού")),
+             qPrintable(wrongKey));
+    const QString noKey = messageOf([&] { SecretCipher().decipher(stored, QStringLiteral("Codes.CODE")); });
+    QVERIFY2(noKey.startsWith(QStringLiteral("Σφάλμα κρυπτογράφησης: το αρχείο κλειδιού")), qPrintable(noKey));
 }
 
 void TestSecrets::plainValuesPassThrough()
