@@ -2,6 +2,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLineEdit>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
+
+#include <csignal>
+#include <unistd.h>
 #include <QLocale>
 
 #include "core/areas/registry.h"
@@ -60,6 +68,51 @@ void openProtocolTrace(PanelLink &link, const QStringList &arguments, const IniF
         qWarning("Delvo Lite: the protocol trace %s cannot be written: %s", qPrintable(path), qPrintable(error));
 }
 
+namespace {
+
+int g_terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_terminationPipe[1], &byte, 1);
+}
+
+// Two lines of standard input typed into the login window, then Enter: the same check as a
+// person's typing, three attempts and all.
+void typeLoginFromInput(TFLogin &login)
+{
+    QTextStream input(stdin);
+    login.edtUserName->setText(input.readLine());
+    login.edtPassword->setText(input.readLine());
+    QTimer::singleShot(0, login.btnEnter, &QToolButton::click);
+}
+
+}  // namespace
+
+TerminationRequest::TerminationRequest()
+{
+    // SIGTERM reaches the event loop through a pipe: a signal handler may only write a byte.
+    if (g_terminationPipe[0] < 0 && ::pipe(g_terminationPipe) != 0)
+        return;
+    m_notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(g_terminationPipe[0], &byte, 1);
+        Q_EMIT requested();
+    });
+    struct sigaction action {};
+    action.sa_handler = &onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+TerminationRequest::~TerminationRequest()
+{
+    signal(SIGTERM, SIG_DFL);
+}
+
 int RunProgram(QApplication &app)
 {
     QCommandLineParser parser;
@@ -71,12 +124,17 @@ int RunProgram(QApplication &app)
     QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Folder of the settings and databases."),
                                QStringLiteral("DIR"));
     parser.addOption(dataDir);
+    QCommandLineOption loginFromInput(
+        QStringLiteral("login-from-stdin"),
+        QStringLiteral("Type the first two lines of standard input (user name, password) into the login window."));
+    parser.addOption(loginFromInput);
     QCommandLineOption trace(QStringLiteral("trace"),
                              QStringLiteral("Append every exchange with the panel to FILE (secrets masked)."),
                              QStringLiteral("FILE"));
     parser.addOption(trace);
     parser.process(app);
 
+    TerminationRequest termination;
     // Until the main window shows, closing a dialog must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     auto *translator = new GreekQtTranslator(&app);
@@ -121,6 +179,9 @@ int RunProgram(QApplication &app)
         });
         if (!firstAdministrator.isEmpty())
             login.setUserName(firstAdministrator);
+        if (parser.isSet(loginFromInput))
+            typeLoginFromInput(login);
+        QObject::connect(&termination, &TerminationRequest::requested, &login, &QDialog::reject);
         login.exec();
         if (!login.LoginSucceeded() || !user) {
             data.DataModuleDestroy();
@@ -149,6 +210,8 @@ int RunProgram(QApplication &app)
             main.showMinimized();
         else
             main.show();
+        // Asked to end (the session ends, the system shuts down): as the Exit command.
+        QObject::connect(&termination, &TerminationRequest::requested, &main, &QWidget::close);
         result = app.exec();
         writeForm(data.settings(), main.placement());
         front.setMainWindow(nullptr);
