@@ -284,11 +284,11 @@ void TestCodesTransfer::everyFaultPosition()
     rig.panel().addFault({sim::SimFault(fault), request, request});
     if (send) {
         const TableSet tables{{kCodesTable, CaseRows()}, {kTechnicianTable, {kTechnician}}};
-        QVERIFY(codesArea().send(rig.link, tables));
+        QVERIFY(codesArea().send(rig.link, tables, QString()));
         QCOMPARE(rig.panel().area(kCodesArea).toHex(' '), PanelImage(true).toHex(' '));
     } else {
         TableSet tables = StoredTables();
-        QVERIFY(codesArea().get(rig.link, tables));
+        QVERIFY(codesArea().get(rig.link, tables, QString()));
         TableSet expected = StoredTables();
         QVERIFY(DecodeCodesArea(PanelImage(false), expected[kCodesTable], expected[kTechnicianTable][0]));
         QCOMPARE(tables, expected);
@@ -331,13 +331,13 @@ void TestCodesTransfer::randomFaults()
             if (send) {
                 rig.panel().setArea(kCodesArea, QByteArray(kCodesImageSize, char(0xAA)));
                 const TableSet tables{{kCodesTable, CaseRows()}, {kTechnicianTable, {kTechnician}}};
-                ok = codesArea().send(rig.link, tables);
+                ok = codesArea().send(rig.link, tables, QString());
                 if (ok)
                     QVERIFY2(rig.panel().area(kCodesArea) == PanelImage(true), seedText);
             } else {
                 rig.panel().setArea(kCodesArea, PanelImage(false));
                 TableSet tables = StoredTables();
-                ok = codesArea().get(rig.link, tables);
+                ok = codesArea().get(rig.link, tables, QString());
                 TableSet expected = StoredTables();
                 if (ok)
                     QVERIFY(DecodeCodesArea(PanelImage(false), expected[kCodesTable], expected[kTechnicianTable][0]));
