@@ -22,28 +22,31 @@ QStringList TransferRunner::partsToRun(const AreaDescription &area, const QStrin
     return area.partsFor ? area.partsFor(panelModel) : area.parts;
 }
 
-TableSet TransferRunner::rowsOf(const AreaDescription &area, int customerId)
-{
-    const TableSet all = m_data.readCustomerRows(customerId);
-    TableSet rows;
-    for (const QString &name : area.tables)
-        rows.insert(name, all.value(name));
-    return rows;
-}
+namespace {
 
-void TransferRunner::writeBack(const AreaDescription &area, int customerId, const TableSet &tables)
+// The rows of the tables the area owns, and only those.
+TableSet ownTables(const AreaDescription &area, const TableSet &tables)
 {
     TableSet owned;
     for (const QString &name : area.tables)
         owned.insert(name, tables.value(name));
-    if (m_writeBack == WriteBack::JoinTransaction) {
-        // The rows the panel gave are an edit like any other.
+    return owned;
+}
+
+}  // namespace
+
+TableSet TransferRunner::rowsOf(const AreaDescription &area, int customerId)
+{
+    return ownTables(area, m_data.readCustomerRows(customerId));
+}
+
+void TransferRunner::writeBack(const AreaDescription &area, int customerId, const TableSet &tables)
+{
+    // In the program the rows the panel gave are an edit like any other; outside a transaction
+    // the write is committed at once.
+    if (m_writeBack == WriteBack::JoinTransaction)
         m_data.beginIfNeeded(DatabaseId::Customer);
-        m_data.writeCustomerRows(customerId, owned);
-    } else {
-        // Outside a transaction the write is committed at once.
-        m_data.writeCustomerRows(customerId, owned);
-    }
+    m_data.writeCustomerRows(customerId, ownTables(area, tables));
 }
 
 bool TransferRunner::get(const AreaDescription &area, int customerId, const QString &part)

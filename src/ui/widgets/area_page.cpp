@@ -62,15 +62,22 @@ void BoundPage::postEdits()
         binding->post();
 }
 
+TransferRunner AreaPage::makeRunner(DataModule &data, PanelLink &link) const
+{
+    // The page's rows join the customer's transaction, like any edit.
+    TransferRunner runner(data, link, WriteBack::JoinTransaction);
+    if (ConnectionManager *manager = mainWindow().connectionManager())
+        runner.panelModel = manager->PanelModel;
+    return runner;
+}
+
 bool AreaPage::runGet(const QString &part)
 {
     PanelLink *l = link();
     DataModule *d = data();
     if (!l || !d)
         return false;
-    TransferRunner runner(*d, *l, WriteBack::JoinTransaction);
-    if (ConnectionManager *manager = mainWindow().connectionManager())
-        runner.panelModel = manager->PanelModel;
+    TransferRunner runner = makeRunner(*d, *l);
     if (!runner.get(m_area, d->currentCustomerId(), part))
         return false;
     for (const QString &name : m_area.tables)
@@ -87,9 +94,7 @@ bool AreaPage::runSend(const QString &part)
     if (!l || !d || l->OperationInProgress)
         return false;
     postEdits();
-    TransferRunner runner(*d, *l, WriteBack::JoinTransaction);
-    if (ConnectionManager *manager = mainWindow().connectionManager())
-        runner.panelModel = manager->PanelModel;
+    TransferRunner runner = makeRunner(*d, *l);
     return runner.send(m_area, d->currentCustomerId(), part, [this](TableSet &tables) { sendRows(tables); });
 }
 

@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include "core/base/rows.h"
+#include "core/transfer/transfer_runner.h"
 #include "ui/widgets/page.h"
 
 class QBoxLayout;
@@ -85,6 +86,8 @@ protected:
     virtual void afterGet() {}
 
 private:
+    TransferRunner makeRunner(DataModule &data, PanelLink &link) const;
+
     const AreaDescription &m_area;
 };
 
