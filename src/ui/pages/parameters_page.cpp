@@ -124,7 +124,10 @@ TfrmParameters::TfrmParameters(TFMain &main) : AreaPage(main, ParametersArea())
         fixed.setFamilies({QStringLiteral("Fixedsys"), fixed.family()});
         fixed.setPointSize(fixed.pointSize() + 4);
         edtDisplayMessage->setFont(fixed);
-        edtDisplayMessage->setStyleSheet(QStringLiteral("QLineEdit { background: #5BAA04; color: black; }"));
+        QPalette green = edtDisplayMessage->palette();
+        green.setColor(QPalette::Base, QColor(0x5B, 0xAA, 0x04));
+        green.setColor(QPalette::Text, Qt::black);
+        edtDisplayMessage->setPalette(green);
         edtDisplayMessage->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(kDisplayMessageSize + 2, QLatin1Char('W'))));
         // Printable Latin characters and Greek letters; shown (and stored) as the display shows them.
         edtDisplayMessage->setValidator(new QRegularExpressionValidator(
