@@ -86,12 +86,11 @@ void TestTimesPage::numberBoxLeaveRules()
 
     QCOMPARE(spin->value(), kept);
     QCOMPARE(rig.stored(partition, qPrintable(column)).toInt(), kept);
-    if (message.isEmpty()) {
-        QVERIFY(rig.front.messages.isEmpty());
-    } else {
-        QCOMPARE(rig.front.messages.size(), 1);
-        QCOMPARE(rig.front.messages[0].caption, QStringLiteral("Λάθος τιμή"));
+    // The one message of the box's range, as an error, or none.
+    QCOMPARE(rig.front.captions(), message.isEmpty() ? QStringList() : QStringList{QStringLiteral("Λάθος τιμή")});
+    if (!message.isEmpty()) {
         QCOMPARE(rig.front.messages[0].text, message);
+        QCOMPARE(rig.front.messages[0].icon, MessageIcon::Error);
     }
 }
 
