@@ -417,6 +417,13 @@ void TestCli::areaOverPseudoTerminal_data()
         sent[4] = char(0x55);
         QTest::newRow("codes") << "codes" << 0x04 << CodesImage() << "Codes" << 1 << "CODE" << QJsonValue("5555") << sent;
     }
+    QTest::newRow("parameters")
+        << "parameters" << 0x01 << QByteArray::fromHex("7A07050F6300000000000048492020202020202020202020202020")
+        << "Parameters" << 0 << "ZONE_DEACTIVATE_NUMBER" << QJsonValue(3)
+        << QByteArray::fromHex("7A03050F6300000000000048492020202020202020202020202020");
+    QTest::newRow("times") << "times" << 0x02 << QByteArray::fromHex("1EFF633C162D071EFFFF00001F4005") << "TimesPart2"
+                           << 0 << "EXIT_INTERVAL" << QJsonValue(45)
+                           << QByteArray::fromHex("1E2D633C162D071EFFFF00001F4005");
 }
 
 void TestCli::areaOverPseudoTerminal()

@@ -93,6 +93,7 @@ void RunAreaContract(const AreaContractCase &c)
     TransferRunner &runner = t.runner;
     c.panel.writeTo(rig.panel());
     runner.panelModel = c.panelModel;
+    rig.link.panel.identified(c.panelModel, c.firmwareVersion);
 
     // 1. The Get gives the rows.
     QVERIFY2(runner.get(*c.area, customer, c.part), qPrintable(rig.panel().log().join(QLatin1Char('\n'))));

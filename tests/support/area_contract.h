@@ -68,6 +68,7 @@ struct AreaContractCase {
     const AreaDescription *area = nullptr;
     QString part;                  // one part of an area sent in parts; empty: every part of the model
     int panelModel = Kestra32Model;
+    quint8 firmwareVersion = 0;    // of the connected panel, with panelModel (link.panel)
     PanelBytes panel;              // what the panel holds before the Get, written from the byte layout
     TableSet expectedRows;         // per table, rows by position; only the columns given are compared
     std::function<void(TableSet &rows)> edit;  // an edit of the customer's rows before the second Send

@@ -70,8 +70,9 @@ QString Description()
                "\n"
                "Areas:\n")
         + AreaList()
-        + QStringLiteral("\n\nMemory ranges (a fresh panel holds the wireless factory state and unprogrammed FF\n"
-                         "power supplies; 0x68 00 + six mask bytes deletes wireless peripherals, 0x69 restores\n"
+        + QStringLiteral("\n\nMemory ranges (a fresh panel holds the wireless factory state, unprogrammed FF\n"
+                         "power supplies, the option byte 82 and a factory parameters and times programming;\n"
+                         "0x68 00 + six mask bytes deletes wireless peripherals, 0x69 restores\n"
                          "the wireless factory state, both acknowledged with (5A5A5A)):\n")
         + MemoryList()
         + QStringLiteral(

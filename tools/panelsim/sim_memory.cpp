@@ -14,6 +14,9 @@ constexpr int kMaskBytes = 6;
 constexpr quint16 kWirelessEnd = 0x5C60;
 constexpr quint16 kPowerSupplies = 0x0D70;
 constexpr int kPowerSuppliesSize = 49;
+constexpr quint16 kOptionByte = 0x07CB;
+constexpr quint8 kParametersArea = 0x01;
+constexpr quint8 kTimesArea = 0x02;
 
 // One image per peripheral: first address, bytes per peripheral, factory bytes of one peripheral.
 struct PeripheralImage {
@@ -62,6 +65,15 @@ void InstallMemoryAreas(SimPanel &panel)
 {
     panel.setMemory(kSimWirelessBase, WirelessFactoryMemory());
     panel.setMemory(kPowerSupplies, QByteArray(kPowerSuppliesSize, char(0xFF)));
+    // Bit 1 of the option byte is set, as the program's parameters Send leaves it; bit 7 stands for
+    // an option of the panel's own that the program must keep.
+    panel.setMemory(kOptionByte, QByteArray(1, char(0x82)));
+    // Parameters: siren and encoder, continuous, arm with alarm, no deactivation, tone dialling
+    // with wait for dial tone, no line or mains check, a message; the bells byte stays 0.
+    panel.setArea(kParametersArea, QByteArray::fromHex("0100010000000000000000") + QByteArray("  ALARM SYSTEM  "));
+    // Times: exit 30 s in both partitions, general alarm 4 min, 24-hour zones 60 s, every auto time
+    // off, no days, fire zones 5 min.
+    panel.setArea(kTimesArea, QByteArray::fromHex("1E1E043CFFFFFFFFFFFFFFFF000005"));
 
     SimPanel *p = &panel;
     panel.setCommandHandler(kDeleteCommand, [p](const QByteArray &payload) -> std::optional<QByteArray> {

@@ -11,7 +11,8 @@
 //   remote panic PGM 01, fire/flash 8F (fire from partitions 1-4, flash on), terminals 00 00.
 // A delete (0x68 00, six mask bytes for peripherals 41-48 first ... 1-8 last) puts every marked
 // position back to that state, its type byte 00. The bus power supplies at 0x0D70 (49 bytes)
-// start unprogrammed: all FF. Everything else starts at 00.
+// start unprogrammed: all FF. The option byte 0x07CB holds 0x82, the parameters area (0x01) and the
+// times area (0x02) a panel's factory programming (sim_memory.cpp). Everything else starts at 00.
 
 #include <QByteArray>
 #include <QList>
@@ -27,7 +28,8 @@ class SimPanel;
 QByteArray WirelessFactoryMemory();
 constexpr quint16 kSimWirelessBase = 0x3400;
 
-// Puts the fresh-panel content into the panel's memory and answers 0x68 and 0x69 there.
+// Puts the fresh-panel content into the panel (the memory above and the factory parameters and
+// times) and answers 0x68 and 0x69 there.
 void InstallMemoryAreas(SimPanel &panel);
 
 }  // namespace delvo::sim

@@ -18,6 +18,29 @@
 
 namespace delvo {
 
+class PanelLink;
+
+inline constexpr char kParametersTable[] = "Parameters";
+// The columns of Parameters, as the conversion, the page and the row checks name them.
+namespace ParametersColumn {
+inline constexpr char DeviceType[] = "DEVICE_TYPE";
+inline constexpr char ArmOpenZonesAction[] = "ARM_OPEN_ZONES_ACTION";
+inline constexpr char AlarmType[] = "ALARM_TYPE";
+inline constexpr char ZoneDeactivateNumber[] = "ZONE_DEACTIVATE_NUMBER";
+inline constexpr char AutoHome[] = "AUTO_HOME";
+inline constexpr char AutoDaylight[] = "AUTO_DAYLIGHT";
+inline constexpr char DialMode[] = "DIAL_MODE";
+inline constexpr char WaitDialTone[] = "WAIT_DIAL_TONE";
+inline constexpr char LineCheck[] = "LINE_CHECK";
+inline constexpr char LineFaultDelay[] = "LINE_FAULT_DELAY";
+inline constexpr char LineAlarmType[] = "LINE_ALARM_TYPE";
+inline constexpr char MainsCheck[] = "MAINS_CHECK";
+inline constexpr char MainsFaultDelay[] = "MAINS_FAULT_DELAY";
+inline constexpr char DisplayMessage[] = "DISPLAY_MESSAGE";
+inline constexpr char BellPart1[] = "BELL_PART1";
+inline constexpr char BellPart2[] = "BELL_PART2";
+}  // namespace ParametersColumn
+
 constexpr quint8 kParametersArea = 0x01;
 constexpr quint8 kBellsArea = 0x0B;
 constexpr quint16 kDaylightAddress = 0x0009;
@@ -26,6 +49,10 @@ constexpr quint8 kFactoryRestoreCommand = 0x64;
 constexpr int kParametersImageSize = 27;
 constexpr int kDisplayMessageOffset = 11;
 constexpr int kDisplayMessageSize = 16;
+// The boxes' ranges.
+constexpr int kZoneDeactivateMax = 9;
+constexpr int kFaultDelayMin = 1;
+constexpr int kFaultDelayMax = 99;
 
 // The five lists of the page; the value sent is the text's position.
 const QStringList &DeviceTypeTexts();            // DEVICE_TYPE
@@ -56,5 +83,25 @@ constexpr quint8 OptionByteToSend(quint8 storedOptionByte) { return storedOption
 // Whether the panel has the auto daylight byte: Kestra16 (model 0) from firmware 112 (7.0),
 // Kestra32 / Tamrin (model 1) from 34 (2.2), every Lumen (model 2).
 bool SupportsAutoDaylight(int panelModel, int firmwareVersion);
+
+// Get and Send of the area through the operation frame, over the panel the link is connected to
+// (link.panel: its model and firmware decide the auto daylight byte).
+//   Get:  area 0x01, area 0x0B, the daylight byte where the panel has it, the option byte (kept in
+//         link.panel). The row changes only when every step has arrived.
+//   Send: the option byte first when it was not read in this connection, then area 0x01, area
+//         0x0B, the daylight byte where the panel has it, the option byte with bit 1 set. A failed
+//         step ends it; what was written before stays written.
+// False when nothing (or not everything) was done; the user has been told.
+bool GetParametersArea(PanelLink &link, Row &parameters);
+bool SendParametersArea(PanelLink &link, const Row &parameters);
+
+// "Επαναφορά αρχικών ρυθμίσεων": asks for confirmation, then orders the panel back to its factory
+// settings (the command 0x64) in the operation frame. The database does not change. False when the
+// user cancelled or the panel did not acknowledge.
+bool RestoreFactorySettings(PanelLink &link);
+
+struct AreaDescription;
+// The area as the registry lists it ("parameters": table Parameters).
+const AreaDescription &ParametersArea();
 
 }  // namespace delvo

@@ -1,10 +1,17 @@
 #include "core/areas/times.h"
 
+#include "core/base/front.h"
+#include "core/link/exchange.h"
+#include "core/link/transport.h"
+#include "core/programming/area.h"
+#include "core/programming/block_loops.h"
 #include "core/programming/packing.h"
 
 namespace delvo {
 
 namespace {
+
+namespace C = TimesColumn;
 
 // The four auto times: which partition's row, which columns, where in the image.
 struct AutoTime {
@@ -15,10 +22,10 @@ struct AutoTime {
 };
 
 constexpr AutoTime kAutoTimes[] = {
-    {0, "AUTO_ARM_ENABLE", "AUTO_ARM_TIME", 4},
-    {0, "AUTO_DISARM_ENABLE", "AUTO_DISARM_TIME", 6},
-    {1, "AUTO_ARM_ENABLE", "AUTO_ARM_TIME", 8},
-    {1, "AUTO_DISARM_ENABLE", "AUTO_DISARM_TIME", 10},
+    {0, C::AutoArmEnable, C::AutoArmTime, 4},
+    {0, C::AutoDisarmEnable, C::AutoDisarmTime, 6},
+    {1, C::AutoArmEnable, C::AutoArmTime, 8},
+    {1, C::AutoDisarmEnable, C::AutoDisarmTime, 10},
 };
 
 // Single-byte fields: partition row, column, offset, bits sent (the day lists have seven items).
@@ -30,13 +37,13 @@ struct TimesByte {
 };
 
 constexpr TimesByte kTimesBytes[] = {
-    {0, "EXIT_INTERVAL", 0},
-    {1, "EXIT_INTERVAL", 1},
-    {0, "GENERAL_ALARM_DURATION", 2},
-    {0, "ZONES_24_ALARM_DURATION", 3},
-    {0, "AUTO_DISARM_DAYS", 12, 0x7F},
-    {1, "AUTO_DISARM_DAYS", 13, 0x7F},
-    {0, "FIREZONES_ALARM_DURATION", 14},
+    {0, C::ExitInterval, 0},
+    {1, C::ExitInterval, 1},
+    {0, C::GeneralAlarmDuration, 2},
+    {0, C::Zones24AlarmDuration, 3},
+    {0, C::AutoDisarmDays, 12, 0x7F},
+    {1, C::AutoDisarmDays, 13, 0x7F},
+    {0, C::FireZonesAlarmDuration, 14},
 };
 
 }  // namespace
@@ -89,6 +96,73 @@ bool DecodeTimes(const QByteArray &image, Row &part1, Row &part2)
         row.insert(time.enableColumn, true);
     }
     return true;
+}
+
+namespace {
+
+AreaBlocks timesBlocks(bool send)
+{
+    return {kTimesArea, kTimesImageSize,
+            send ? QStringLiteral("Αποστολή προγραμματισμού χρόνων...") : QStringLiteral("Λήψη προγραμματισμού χρόνων..."),
+            {50}};
+}
+
+}  // namespace
+
+const QString &TimesEncodeErrorCaption()
+{
+    static const QString caption = QStringLiteral("Σφάλμα ώρας");
+    return caption;
+}
+
+const QString &TimesEncodeErrorText()
+{
+    static const QString text = QStringLiteral("Μια ώρα αυτόματης όπλισης ή αφόπλισης δεν είναι έγκυρη. Η αποστολή χρόνων δεν έγινε.");
+    return text;
+}
+
+bool GetTimesArea(PanelLink &link, Row &part1, Row &part2)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    const std::optional<QByteArray> image = ReadAreaBlocks(link, timesBlocks(false));
+    return image && DecodeTimes(*image, part1, part2);
+}
+
+bool SendTimesArea(PanelLink &link, const Row &part1, const Row &part2)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    const std::optional<QByteArray> image = EncodeTimes(part1, part2);
+    if (!image) {
+        Front::instance().showMessage(TimesEncodeErrorCaption(), TimesEncodeErrorText(), MessageIcon::Error);
+        return false;
+    }
+    return WriteAreaBlocks(link, timesBlocks(true), *image);
+}
+
+const AreaDescription &TimesArea()
+{
+    static const AreaDescription area{
+        QStringLiteral("times"),
+        {QLatin1String(kTimesPart1Table), QLatin1String(kTimesPart2Table)},
+        {{kTimesArea, kTimesImageSize}},
+        {},
+        false,
+        {},
+        {},
+        [](PanelLink &link, TableSet &tables, const QString &) {
+            return GetTimesArea(link, SingleRow(tables, QLatin1String(kTimesPart1Table)),
+                                SingleRow(tables, QLatin1String(kTimesPart2Table)));
+        },
+        [](PanelLink &link, const TableSet &tables, const QString &) {
+            return SendTimesArea(link, tables.value(QLatin1String(kTimesPart1Table)).value(0),
+                                 tables.value(QLatin1String(kTimesPart2Table)).value(0));
+        },
+    };
+    return area;
 }
 
 }  // namespace delvo

@@ -15,6 +15,7 @@
 #include "core/areas/parameters.h"
 #include "core/areas/pgm.h"
 #include "core/areas/phones.h"
+#include "core/areas/times.h"
 #include "core/areas/wireless.h"
 #include "core/areas/zone_descriptions.h"
 #include "core/areas/zones.h"
@@ -203,7 +204,7 @@ const QList<Rule> &Rules()
 {
     static const QList<Rule> rules = [] {
         const QStringList zoneTables{QStringLiteral("Zones"), QStringLiteral("Expansion1"), QStringLiteral("ZonesLumen")};
-        const QStringList timesTables{QStringLiteral("TimesPart1"), QStringLiteral("TimesPart2")};
+        const QStringList timesTables{QLatin1String(kTimesPart1Table), QLatin1String(kTimesPart2Table)};
         QList<Rule> r{
             // Customers (customers page): a customer is known by its last name.
             {{"Customers"}, {"LASTNAME"}, [](const QVariant &value, const Row &, int) {
@@ -221,21 +222,21 @@ const QList<Rule> &Rules()
             {{"Downloading"}, {QLatin1String(AccessColumn::CallBackCode)}, digitCode(4, 4, true, true)},
             {{"Downloading"}, {QLatin1String(AccessColumn::Rings)}, range(0, 99)},
             // Parameters.
-            {{"Parameters"}, {"DEVICE_TYPE"}, oneOf({&DeviceTypeTexts})},
-            {{"Parameters"}, {"ALARM_TYPE"}, oneOf({&AlarmTypeTexts})},
-            {{"Parameters"}, {"ARM_OPEN_ZONES_ACTION"}, oneOf({&ArmOpenZonesActionTexts})},
-            {{"Parameters"}, {"DIAL_MODE"}, oneOf({&DialModeTexts})},
-            {{"Parameters"}, {"LINE_ALARM_TYPE"}, oneOf({&LineAlarmTypeTexts})},
-            {{"Parameters"}, {"ZONE_DEACTIVATE_NUMBER"}, range(0, 9)},
-            {{"Parameters"}, {"LINE_FAULT_DELAY", "MAINS_FAULT_DELAY"}, range(1, 99)},
-            {{"Parameters"}, {"DISPLAY_MESSAGE"}, maxLength(kDisplayMessageSize)},
+            {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::DeviceType)}, oneOf({&DeviceTypeTexts})},
+            {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::AlarmType)}, oneOf({&AlarmTypeTexts})},
+            {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::ArmOpenZonesAction)}, oneOf({&ArmOpenZonesActionTexts})},
+            {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::DialMode)}, oneOf({&DialModeTexts})},
+            {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::LineAlarmType)}, oneOf({&LineAlarmTypeTexts})},
+            {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::ZoneDeactivateNumber)}, range(0, kZoneDeactivateMax)},
+            {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::LineFaultDelay), QLatin1String(ParametersColumn::MainsFaultDelay)}, range(kFaultDelayMin, kFaultDelayMax)},
+            {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::DisplayMessage)}, maxLength(kDisplayMessageSize)},
             // Times.
-            {timesTables, {"EXIT_INTERVAL"}, range(0, 255)},
-            {timesTables, {"AUTO_ARM_TIME"}, timeOfDay(QStringLiteral("AUTO_ARM_ENABLE"))},
-            {timesTables, {"AUTO_DISARM_TIME"}, timeOfDay(QStringLiteral("AUTO_DISARM_ENABLE"))},
-            {timesTables, {"AUTO_DISARM_DAYS"}, range(0, 127)},
-            {{"TimesPart1"}, {"GENERAL_ALARM_DURATION", "FIREZONES_ALARM_DURATION"}, range(0, 99)},
-            {{"TimesPart1"}, {"ZONES_24_ALARM_DURATION"}, range(0, 255)},
+            {timesTables, {QLatin1String(TimesColumn::ExitInterval)}, range(0, kTimesByteMax)},
+            {timesTables, {QLatin1String(TimesColumn::AutoArmTime)}, timeOfDay(QLatin1String(TimesColumn::AutoArmEnable))},
+            {timesTables, {QLatin1String(TimesColumn::AutoDisarmTime)}, timeOfDay(QLatin1String(TimesColumn::AutoDisarmEnable))},
+            {timesTables, {QLatin1String(TimesColumn::AutoDisarmDays)}, range(0, 127)},
+            {{QLatin1String(kTimesPart1Table)}, {QLatin1String(TimesColumn::GeneralAlarmDuration), QLatin1String(TimesColumn::FireZonesAlarmDuration)}, range(0, kTimesMinutesMax)},
+            {{QLatin1String(kTimesPart1Table)}, {QLatin1String(TimesColumn::Zones24AlarmDuration)}, range(0, kTimesByteMax)},
             // Zones.
             {zoneTables, {"TYPE"}, oneOf({&ZoneTypeTexts})},
             {zoneTables, {"TERMINATION"}, oneOf({&TerminationTexts})},

@@ -387,6 +387,7 @@ bool ConnectionManager::ExchangeCodes()
             FirmwareVersion = id->firmwareVersion;
             if (id->model)
                 PanelModel = *id->model;
+            m_link.panel.identified(PanelModel, FirmwareVersion);
             Q_EMIT panelModelChanged(PanelModel);
             if (writePanelVersion)
                 writePanelVersion(id->panelVersion);

@@ -20,6 +20,7 @@
 
 #include <functional>
 
+#include "core/link/connected_panel.h"
 #include "core/link/trace.h"
 
 class QEventLoop;
@@ -92,6 +93,8 @@ public:
     QByteArray ReceivedData;
     int PacketTotal = 0;
     int ErrorTotal = 0;
+    // The panel this link is connected to, as far as the code exchange and the reads told.
+    ConnectedPanel panel;
 
     // Call-back server hand-over (the server side of the link).
     QString TcpExchangeText;

@@ -39,6 +39,14 @@ std::optional<QByteArray> ReadAreaBlocks(PanelLink &link, const AreaBlocks &bloc
 // Blocks already written stay written in the panel.
 bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray &image);
 
+// One range of panel memory in one request: "read memory" (0x66 + address high, low + count) gives
+// count bytes (nothing when the request failed or the reply was short, reported like a block that
+// never came); "write memory" (0x67 + address + count + the bytes) is acknowledged like a block.
+std::optional<QByteArray> ReadMemoryBlock(PanelLink &link, quint16 address, int count, int percent,
+                                          const QString &statusText);
+bool WriteMemoryBlock(PanelLink &link, quint16 address, const QByteArray &bytes, int percent,
+                      const QString &statusText);
+
 // The first row of a customer's one-row table (created empty when the table has none yet).
 Row &SingleRow(TableSet &tables, const QString &table);
 

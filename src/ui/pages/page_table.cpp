@@ -9,7 +9,9 @@
 #include "ui/pages/access_page.h"
 #include "ui/pages/codes_page.h"
 #include "ui/pages/norva_page.h"
+#include "ui/pages/parameters_page.h"
 #include "ui/pages/system_info_page.h"
+#include "ui/pages/times_page.h"
 
 namespace delvo {
 
@@ -36,8 +38,8 @@ const QList<PageEntry> &PageTable()
     static const QList<PageEntry> pages = {
         {"tabCustomers", "Στοιχεία πελατών", G::Customers, 0, "", "CUSTOMERS", &makePage<TfrmCustomers>},
         {"tabStatus", "Κατάσταση συστήματος", G::Status, 0, "", "STATUS", nullptr},
-        {"tabParameters", "Παράμετροι πίνακα", G::PanelSettings, 0, "Παράμετροι", "PARAMETERS", nullptr},
-        {"tabTimes", "Προγραμματισμός χρόνων", G::PanelSettings, 1, "Χρόνοι", "TIMES", nullptr},
+        {"tabParameters", "Παράμετροι πίνακα", G::PanelSettings, 0, "Παράμετροι", "PARAMETERS", &makePage<TfrmParameters>},
+        {"tabTimes", "Προγραμματισμός χρόνων", G::PanelSettings, 1, "Χρόνοι", "TIMES", &makePage<TfrmTimes>},
         {"tabZones", "Προγραμματισμός ζωνών", G::PanelSettings, 2, "Ζώνες", "ZONES", nullptr},
         {"tabCodes", "Προγραμματισμός κωδικών", G::PanelSettings, 3, "Κωδικοί", "CODES", &makePage<TfrmCodes>},
         {"tabPGM", "Προγραμματισμός PGM's", G::PanelSettings, 4, "PGM", "PGM", nullptr},

@@ -154,6 +154,7 @@ void TestConnection::directConnectIdentifiesModel()
     id.modelByte = quint8(modelByte);
     rig.panel.setIdentity(id);
     rig.manager.PanelModel = LumenModel;
+    rig.link.panel.setStoredOptionByte(0x81);  // read in an earlier connection
 
     rig.manager.btnConnectClick();
 
@@ -164,6 +165,10 @@ void TestConnection::directConnectIdentifiesModel()
     QCOMPARE(rig.models, QList<int>{expectedModel});
     QCOMPARE(rig.manager.FirmwareVersion, quint8(0x70));
     QCOMPARE(rig.manager.FirmwareVersionText, QStringLiteral("7.0"));
+    // The transfers find the panel with the link; its option byte is to be read again.
+    QCOMPARE(rig.link.panel.model, expectedModel);
+    QCOMPARE(rig.link.panel.firmwareVersion, quint8(0x70));
+    QVERIFY(!rig.link.panel.optionByteRead);
     QCOMPARE(rig.panelVersions, QStringList{QStringLiteral("7.0 - 15/03/21")});
     QCOMPARE(rig.titles, QStringList{expectedTitle});
     QVERIFY(rig.front.messages.isEmpty());

@@ -167,6 +167,24 @@ private Q_SLOTS:
         keep(main, QStringLiteral("communication_page.png"));
         main.showSheet(QStringLiteral("tabDownload"));
         keep(main, QStringLiteral("access_page.png"));
+        main.showSheet(QStringLiteral("tabParameters"));
+        keep(main, QStringLiteral("parameters_page.png"));
+        main.showSheet(QStringLiteral("tabTimes"));
+        keep(main, QStringLiteral("times_page.png"));
+    }
+
+    void parametersAndTimesPages()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        fx.customers().add();
+        TFMain &main = fx.mainWindow();
+        main.resize(1200, 760);
+        main.show();
+        main.showSheet(QStringLiteral("tabParameters"));
+        keep(main, QStringLiteral("parameters_page.png"));
+        main.showSheet(QStringLiteral("tabTimes"));
+        keep(main, QStringLiteral("times_page.png"));
     }
 };
 

@@ -1,0 +1,40 @@
+#pragma once
+// What the program knows of the panel at the other end of the link beyond the link itself: the
+// model and firmware the code exchange reported, and the panel's option byte. The transfers that
+// depend on them (the auto daylight byte, the option byte a parameters Send writes back) find
+// them here, with the link they run over.
+
+#include <QtGlobal>
+
+namespace delvo {
+
+struct ConnectedPanel {
+    // PanelModel (0 Kestra16, 1 Kestra32 / Tamrin, 2 Lumen) and FirmwareVersion (high nibble major,
+    // low nibble minor) of the last code exchange; Kestra32 and 0 until there was one.
+    int model = 1;
+    quint8 firmwareVersion = 0;
+
+    // StoredOptionByte: the panel's byte at memory 0x07CB as last read, by the parameters Get or by
+    // the first status read of a connection (0 until then). The parameters Send writes it back with
+    // bit 1 set, so it must have been read in the same connection (optionByteRead) or the other
+    // option bits of this panel would be overwritten.
+    quint8 StoredOptionByte = 0;
+    bool optionByteRead = false;
+
+    void setStoredOptionByte(quint8 value)
+    {
+        StoredOptionByte = value;
+        optionByteRead = true;
+    }
+
+    // A successful code exchange: a new connection, perhaps to another panel, whose option byte
+    // has not been read yet.
+    void identified(int panelModel, quint8 panelFirmware)
+    {
+        model = panelModel;
+        firmwareVersion = panelFirmware;
+        optionByteRead = false;
+    }
+};
+
+}  // namespace delvo
