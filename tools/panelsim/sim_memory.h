@@ -11,7 +11,10 @@
 //   remote panic PGM 01, fire/flash 8F (fire from partitions 1-4, flash on), terminals 00 00.
 // A delete (0x68 00, six mask bytes for peripherals 41-48 first ... 1-8 last) puts every marked
 // position back to that state, its type byte 00. The bus power supplies at 0x0D70 (49 bytes)
-// start unprogrammed: all FF. Everything else starts at 00.
+// start unprogrammed: all FF. Every zone group (areas 0x03, 0x0A, 0x09; memory 0x0100, 0x0EC0,
+// 0x0920) starts as 16 perimeter zones in use on partition 1 with EOL termination, no alarm codes
+// (FF FF), blank descriptions (spaces, no preset), and no follower zones (0x0080: all FF).
+// Everything else starts at 00.
 
 #include <QByteArray>
 #include <QList>

@@ -2,6 +2,8 @@
 
 #include "core/areas/access.h"
 #include "core/areas/codes.h"
+#include "core/areas/zone_descriptions.h"
+#include "core/areas/zones.h"
 
 namespace delvo {
 
@@ -11,6 +13,8 @@ using Describe = const AreaDescription &(*)();
 
 // One line per area, in the order Get all runs them.
 const Describe kAreas[] = {
+    &ZonesArea,
+    &ZoneDescriptionsArea,
     &CodesArea,
     &AccessArea,
 };

@@ -27,6 +27,25 @@ int blockCount(int size)
     return (size + kBlockDataBytes - 1) / kBlockDataBytes;
 }
 
+// The first `wanted` data bytes of the reply just received (its trailer left off); nothing, with
+// the link's failure message, when the reply carried fewer.
+std::optional<QByteArray> replyData(const PanelLink &link, int wanted)
+{
+    const QByteArray data = link.ReceivedData.left(link.ReceivedData.size() - 2);
+    if (data.size() < wanted) {
+        Front::instance().showMessage(PanelLink::failureCaption(), PanelLink::failureText(), MessageIcon::Error);
+        return std::nullopt;
+    }
+    return data.left(wanted);
+}
+
+QByteArray memoryRequest(quint8 command, quint16 address, int count)
+{
+    QByteArray payload;
+    payload.append(char(command)).append(char(address >> 8)).append(char(address & 0xFF)).append(char(count));
+    return payload;
+}
+
 }  // namespace
 
 std::optional<QByteArray> ReadAreaBlocks(PanelLink &link, const AreaBlocks &blocks)
@@ -41,14 +60,10 @@ std::optional<QByteArray> ReadAreaBlocks(PanelLink &link, const AreaBlocks &bloc
         if (!link.ReadPanelBlock(link.timing().programmingTimeoutMs, blocks.percents.value(i), blocks.statusText,
                                  MakeRequest(payload), i + 1, true))
             return std::nullopt;
-        const int wanted = blockBytes(blocks.size, i);
-        // The reply's data without its two trailer bytes.
-        const QByteArray data = link.ReceivedData.left(link.ReceivedData.size() - 2);
-        if (data.size() < wanted) {
-            Front::instance().showMessage(PanelLink::failureCaption(), PanelLink::failureText(), MessageIcon::Error);
+        const std::optional<QByteArray> data = replyData(link, blockBytes(blocks.size, i));
+        if (!data)
             return std::nullopt;
-        }
-        image.append(data.left(wanted));
+        image.append(*data);
     }
     return image;
 }
@@ -64,6 +79,24 @@ bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray
             return false;
     }
     return true;
+}
+
+std::optional<QByteArray> ReadMemoryBlock(PanelLink &link, quint16 address, int count, int percent,
+                                          const QString &statusText)
+{
+    Q_ASSERT(count > 0 && count <= 0xFF);
+    if (!link.ReadPanelBlock(link.timing().programmingTimeoutMs, percent, statusText,
+                             MakeRequest(memoryRequest(Cmd::ReadMemory, address, count)), 1, false))
+        return std::nullopt;
+    return replyData(link, count);
+}
+
+bool WriteMemoryBlock(PanelLink &link, quint16 address, const QByteArray &bytes, int percent,
+                      const QString &statusText)
+{
+    Q_ASSERT(!bytes.isEmpty() && bytes.size() <= 0xFF);
+    return link.WritePanelBlock(link.timing().programmingTimeoutMs, percent, statusText,
+                                MakeRequest(memoryRequest(Cmd::WriteMemory, address, int(bytes.size())) + bytes));
 }
 
 Row &SingleRow(TableSet &tables, const QString &table)

@@ -39,6 +39,17 @@ std::optional<QByteArray> ReadAreaBlocks(PanelLink &link, const AreaBlocks &bloc
 // Blocks already written stay written in the panel.
 bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray &image);
 
+// One piece of panel memory: "read memory" (0x66, address high, low, count) answers with count
+// bytes; "write memory" (0x67, address high, low, count, the bytes) with the acknowledgement. A
+// retry repeats the same request. At most 255 bytes a request.
+// Reads count bytes at address; nothing when the request failed or the reply was short (reported
+// like a request that never got an answer).
+std::optional<QByteArray> ReadMemoryBlock(PanelLink &link, quint16 address, int count, int percent,
+                                          const QString &statusText);
+// Writes bytes at address; false when the panel did not acknowledge.
+bool WriteMemoryBlock(PanelLink &link, quint16 address, const QByteArray &bytes, int percent,
+                      const QString &statusText);
+
 // The first row of a customer's one-row table (created empty when the table has none yet).
 Row &SingleRow(TableSet &tables, const QString &table);
 
