@@ -10,6 +10,7 @@
 #include "ui/pages/codes_page.h"
 #include "ui/pages/norva_page.h"
 #include "ui/pages/system_info_page.h"
+#include "ui/pages/zones_page.h"
 
 namespace delvo {
 
@@ -38,7 +39,7 @@ const QList<PageEntry> &PageTable()
         {"tabStatus", "Κατάσταση συστήματος", G::Status, 0, "", "STATUS", nullptr},
         {"tabParameters", "Παράμετροι πίνακα", G::PanelSettings, 0, "Παράμετροι", "PARAMETERS", nullptr},
         {"tabTimes", "Προγραμματισμός χρόνων", G::PanelSettings, 1, "Χρόνοι", "TIMES", nullptr},
-        {"tabZones", "Προγραμματισμός ζωνών", G::PanelSettings, 2, "Ζώνες", "ZONES", nullptr},
+        {"tabZones", "Προγραμματισμός ζωνών", G::PanelSettings, 2, "Ζώνες", "ZONES", &makePage<TfrmZones>},
         {"tabCodes", "Προγραμματισμός κωδικών", G::PanelSettings, 3, "Κωδικοί", "CODES", &makePage<TfrmCodes>},
         {"tabPGM", "Προγραμματισμός PGM's", G::PanelSettings, 4, "PGM", "PGM", nullptr},
         {"tabPhones", "Προγραμματισμός τηλεφώνων", G::PanelSettings, 5, "Τηλέφωνα", "PHONES", nullptr},

@@ -62,7 +62,7 @@ void BoundPage::postEdits()
         binding->post();
 }
 
-bool AreaPage::runGet(const QString &part)
+bool AreaPage::runGetOf(const AreaDescription &area, const QString &part)
 {
     PanelLink *l = link();
     DataModule *d = data();
@@ -71,16 +71,16 @@ bool AreaPage::runGet(const QString &part)
     TransferRunner runner(*d, *l, WriteBack::JoinTransaction);
     if (ConnectionManager *manager = mainWindow().connectionManager())
         runner.panelModel = manager->PanelModel;
-    if (!runner.get(m_area, d->currentCustomerId(), part))
+    if (!runner.get(area, d->currentCustomerId(), part))
         return false;
-    for (const QString &name : m_area.tables)
+    for (const QString &name : area.tables)
         if (SchemaTableModel *t = table(name))
             t->open();
     afterGet();
     return true;
 }
 
-bool AreaPage::runSend(const QString &part)
+bool AreaPage::runSendOf(const AreaDescription &area, const QString &part)
 {
     PanelLink *l = link();
     DataModule *d = data();
@@ -90,7 +90,7 @@ bool AreaPage::runSend(const QString &part)
     TransferRunner runner(*d, *l, WriteBack::JoinTransaction);
     if (ConnectionManager *manager = mainWindow().connectionManager())
         runner.panelModel = manager->PanelModel;
-    return runner.send(m_area, d->currentCustomerId(), part, [this](TableSet &tables) { sendRows(tables); });
+    return runner.send(area, d->currentCustomerId(), part, [this](TableSet &tables) { sendRows(tables); });
 }
 
 }  // namespace delvo

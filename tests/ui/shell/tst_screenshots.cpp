@@ -83,6 +83,8 @@ private Q_SLOTS:
         keep(main, QStringLiteral("communication_page.png"));
         main.showSheet(QStringLiteral("tabDownload"));
         keep(main, QStringLiteral("access_page.png"));
+        main.showSheet(QStringLiteral("tabZones"));
+        keep(main, QStringLiteral("zones_page.png"));
     }
 };
 
