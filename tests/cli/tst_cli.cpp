@@ -131,6 +131,7 @@ private Q_SLOTS:
     void exportToFullDisk();
     void areaOverPseudoTerminal_data();
     void areaOverPseudoTerminal();
+    void zoneGroupsByName();
     void modemConnection_data();
     void modemConnection();
     void deadPort_data();
@@ -461,6 +462,42 @@ void TestCli::areaOverPseudoTerminal()
     const Run send = cli(QStringList{"send"} + line);
     QVERIFY2(send.exitCode == 0, qPrintable(send.err));
     QCOMPARE(sim.panel.area(quint8(areaNumber)).toHex(), sentImage.toHex());
+}
+
+// The zone areas by group: one group named, or every group of the connected model (a Kestra32:
+// the panel's zones, then the expansion's); a group the area does not have is refused.
+void TestCli::zoneGroupsByName()
+{
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    // Expansion zone 1 (zone 17): type 1, EOL, in use; the panel's zone 1: type 4.
+    QByteArray expansion = sim.panel.memory(0x0100, 64);
+    expansion[0] = char(0x51);
+    sim.panel.setMemory(0x0100, expansion);
+    QByteArray panelZones = sim.panel.area(0x03);
+    panelZones[0] = char(0x54);
+    sim.panel.setArea(0x03, panelZones);
+    const QStringList line{"--serial", sim.devicePath(), "--customer", m_customer};
+
+    QCOMPARE(cli(QStringList{"get", "--area", "zones", "--group", "expansion"} + line).exitCode, 0);
+    QJsonObject doc = ParseObject(exportCustomer());
+    QCOMPARE(Cell(doc, "Expansion1", 0, "TYPE").toString(), QStringLiteral("1. ΕΣΩΤΕΡΙΚΗ ΖΩΝΗ"));
+    QVERIFY(Cell(doc, "Zones", 0, "TYPE").toString() != QStringLiteral("4. ΑΝΙΧΝΕΥΤΗΣ IR/MW - ΠΕΡΙΜΕΤΡΙΚΟΣ"));
+
+    // Descriptions of both groups of the model, without --group.
+    SetCell(doc, "Zones", 0, "DESCRIPTION", QStringLiteral("ΠΥΛΗ"));
+    SetCell(doc, "Expansion1", 0, "DESCRIPTION", QStringLiteral("29. W.C."));
+    QCOMPARE(cli({"import", "--customer", m_customer, writeFile("zones.json", doc)}).exitCode, 0);
+    const Run send = cli(QStringList{"send", "--area", "zone-descriptions"} + line);
+    QVERIFY2(send.exitCode == 0, qPrintable(send.err));
+    QCOMPARE(sim.panel.area(0x09).mid(16, 16), QByteArray::fromHex("05590348") + QByteArray(12, ' '));  // Π Υ Λ Η
+    QCOMPARE(quint8(sim.panel.memory(0x0920 + 272, 1).at(0)), quint8(29));
+
+    const Run wrong = cli(QStringList{"get", "--area", "zones", "--group", "wireless"} + line);
+    QCOMPARE(wrong.exitCode, 2);
+    QVERIFY2(wrong.err.contains("panel, expansion, lumen"), qPrintable(wrong.err));
 }
 
 void TestCli::modemConnection_data()

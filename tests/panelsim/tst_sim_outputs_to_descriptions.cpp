@@ -192,7 +192,8 @@ void TestSimOutputsToDescriptions::expansionDescriptionsInMemory()
     for (const ZoneDescriptionMemoryBlock &block : kZoneDescriptionMemoryBlocks)
         QVERIFY(line.writeMemory(block.address, image.mid(block.offset, block.count)));
     QCOMPARE(line.panel.memory(0x0920, kZoneDescriptionsImageSize), image);
-    QCOMPARE(line.panel.area(kZoneDescriptionsArea), QByteArray(kZoneDescriptionsImageSize, 0));  // tables 0 and 2 untouched
+    // Tables 0 and 2 untouched: blank texts (spaces), no presets, as a fresh panel has them.
+    QCOMPARE(line.panel.area(kZoneDescriptionsArea), QByteArray(272, ' ') + QByteArray(16, 0));
     QByteArray back;
     for (const ZoneDescriptionMemoryBlock &block : kZoneDescriptionMemoryBlocks)
         back += line.readMemory(block.address, block.count);

@@ -24,6 +24,7 @@ static const QList<SimMemoryRange> kMemoryRanges = {
     {0x0080, 10, "zone follower bits (2 per zone table)"},
     {0x0100, 64, "expansion zone data"},
     {0x07CB, 1, "option byte"},
+    {0x0920, 288, "expansion zone descriptions"},
     {0x0D70, 49, "bus power supplies"},
     {0x0EC0, 32, "expansion alarm codes"},
     {0x1580, 246, "TCP/IP module"},

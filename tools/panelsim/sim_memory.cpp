@@ -49,6 +49,35 @@ void resetPeripheral(QByteArray &wireless, int i)
     }
 }
 
+// Factory zones, the same in every zone group: type 2 (perimeter), EOL, in use, affecting arming;
+// restore at rest, dialler channel 1, no bell; partition 1; zone 1 with entry time 10. No alarm
+// codes, no follower zones; descriptions blank (spaces, no preset).
+QByteArray factoryZoneData()
+{
+    QByteArray data(64, '\0');
+    data.replace(0, 16, QByteArray(16, char(0x52)));
+    data.replace(16, 16, QByteArray(16, char(0x48)));
+    data.replace(32, 16, QByteArray(16, char(0x01)));
+    data[48] = char(10);
+    return data;
+}
+
+QByteArray factoryZoneDescriptions()
+{
+    return QByteArray(272, ' ') + QByteArray(16, '\0');
+}
+
+void installZones(SimPanel &panel)
+{
+    panel.setArea(0x03, factoryZoneData());
+    panel.setArea(0x0A, QByteArray(32, char(0xFF)));
+    panel.setArea(0x09, factoryZoneDescriptions());
+    panel.setMemory(0x0080, QByteArray(10, char(0xFF)));
+    panel.setMemory(0x0100, factoryZoneData());
+    panel.setMemory(0x0EC0, QByteArray(32, char(0xFF)));
+    panel.setMemory(0x0920, factoryZoneDescriptions());
+}
+
 }  // namespace
 
 QByteArray WirelessFactoryMemory()
@@ -74,6 +103,7 @@ void InstallMemoryAreas(SimPanel &panel)
     // Times: exit 30 s in both partitions, general alarm 4 min, 24-hour zones 60 s, every auto time
     // off, no days, fire zones 5 min.
     panel.setArea(kTimesArea, QByteArray::fromHex("1E1E043CFFFFFFFFFFFFFFFF000005"));
+    installZones(panel);
 
     SimPanel *p = &panel;
     panel.setCommandHandler(kDeleteCommand, [p](const QByteArray &payload) -> std::optional<QByteArray> {

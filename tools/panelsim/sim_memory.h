@@ -12,7 +12,10 @@
 // A delete (0x68 00, six mask bytes for peripherals 41-48 first ... 1-8 last) puts every marked
 // position back to that state, its type byte 00. The bus power supplies at 0x0D70 (49 bytes)
 // start unprogrammed: all FF. The option byte 0x07CB holds 0x82, the parameters area (0x01) and the
-// times area (0x02) a panel's factory programming (sim_memory.cpp). Everything else starts at 00.
+// times area (0x02) a panel's factory programming (sim_memory.cpp). Every zone group (areas 0x03,
+// 0x0A, 0x09; memory 0x0100, 0x0EC0, 0x0920) starts as 16 perimeter zones in use on partition 1
+// with EOL termination, no alarm codes (FF FF), blank descriptions (spaces, no preset), and no
+// follower zones (0x0080: all FF). Everything else starts at 00.
 
 #include <QByteArray>
 #include <QList>

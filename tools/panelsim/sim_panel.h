@@ -91,7 +91,8 @@ public:
     void setArea(quint8 number, const QByteArray &image);
     QByteArray memory(int address, int count) const;
     // What the factory-restore command does: every area but the access area, and every named
-    // memory range (SimMemoryRanges), back to zeros. Identity and codes stay.
+    // memory range (SimMemoryRanges), back to its fresh-panel content (zeros, but for the zones,
+    // the wireless map and the power supplies, see sim_memory.h). Identity and codes stay.
     void factoryRestore();
     void setMemory(int address, const QByteArray &bytes);
 

@@ -4,6 +4,8 @@
 #include "core/areas/codes.h"
 #include "core/areas/parameters.h"
 #include "core/areas/times.h"
+#include "core/areas/zone_descriptions.h"
+#include "core/areas/zones.h"
 
 namespace delvo {
 
@@ -15,6 +17,8 @@ using Describe = const AreaDescription &(*)();
 const Describe kAreas[] = {
     &ParametersArea,
     &TimesArea,
+    &ZonesArea,
+    &ZoneDescriptionsArea,
     &CodesArea,
     &AccessArea,
 };

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "core/areas/zones.h"
+#include "core/link/exchange.h"
+#include "core/link/transport.h"
+#include "core/programming/area.h"
+#include "core/programming/block_loops.h"
 #include "core/programming/packing.h"
 #include "core/programming/panel_text.h"
 
@@ -9,11 +14,18 @@ namespace delvo {
 
 namespace {
 
-const QString kDescription = QStringLiteral("DESCRIPTION");
+const QString kDescription = QLatin1String(ZonesColumn::Description);
 
 constexpr int kTextsAt = 16;    // zone z's text at 16 + 16(z - 1)
 constexpr int kPresetsAt = 272; // zone z's preset number at 272 + (z - 1)
 constexpr char kSpace = ' ';
+
+constexpr int kExpansionTable = 1;  // the zone expansion's descriptions live in panel memory
+const QList<int> kPercents{15, 30, 45, 60, 75};
+const QString kGetPanelText = QStringLiteral("Λήψη περιγραφών ζωνών πίνακα...");
+const QString kGetExpansionText = QStringLiteral("Λήψη περιγραφών ζωνών επέκτασης Νο1...");
+const QString kSendPanelText = QStringLiteral("Αποστολή περιγραφών ζωνών πίνακα...");
+const QString kSendExpansionText = QStringLiteral("Αποστολή περιγραφών ζωνών επέκτασης Νο1...");
 
 }  // namespace
 
@@ -93,6 +105,60 @@ bool DecodeZoneDescriptions(const QByteArray &image, Rows &zoneRows)
             SetListTextOrKeep(zoneRows[i], kDescription, ZoneDescriptionPresets(), preset - 1);
     }
     return true;
+}
+
+bool GetZoneDescriptions(PanelLink &link, int k, Rows &zoneRows)
+{
+    if (k < 0 || k >= kZoneTableCount)
+        return false;
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    std::optional<QByteArray> image;
+    if (k == kExpansionTable) {
+        image = QByteArray();
+        for (int i = 0; i < int(std::size(kZoneDescriptionMemoryBlocks)); ++i) {
+            const ZoneDescriptionMemoryBlock &block = kZoneDescriptionMemoryBlocks[i];
+            const std::optional<QByteArray> part =
+                ReadMemoryBlock(link, block.address, block.count, kPercents.at(i), kGetExpansionText);
+            if (!part)
+                return false;
+            image->append(*part);
+        }
+    } else {
+        image = ReadAreaBlocks(link, {kZoneDescriptionsArea, kZoneDescriptionsImageSize, kGetPanelText, kPercents});
+    }
+    // Decoded only after the fifth reply: a Get that broke off changes no description.
+    return image && DecodeZoneDescriptions(*image, zoneRows);
+}
+
+bool SendZoneDescriptions(PanelLink &link, int k, const Rows &zoneRows)
+{
+    if (k < 0 || k >= kZoneTableCount)
+        return false;
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    const QByteArray image = EncodeZoneDescriptions(zoneRows);
+    if (k != kExpansionTable)
+        return WriteAreaBlocks(link, {kZoneDescriptionsArea, kZoneDescriptionsImageSize, kSendPanelText, kPercents}, image);
+    for (int i = 0; i < int(std::size(kZoneDescriptionMemoryBlocks)); ++i) {
+        const ZoneDescriptionMemoryBlock &block = kZoneDescriptionMemoryBlocks[i];
+        if (!WriteMemoryBlock(link, block.address, image.mid(block.offset, block.count), kPercents.at(i),
+                              kSendExpansionText))
+            return false;
+    }
+    return true;
+}
+
+const AreaDescription &ZoneDescriptionsArea()
+{
+    const ZoneDescriptionMemoryBlock &last = kZoneDescriptionMemoryBlocks[std::size(kZoneDescriptionMemoryBlocks) - 1];
+    static const AreaDescription area = ZoneGroupArea(
+        QStringLiteral("zone-descriptions"), {{kZoneDescriptionsArea, kZoneDescriptionsImageSize}},
+        {{kZoneDescriptionMemoryBlocks[0].address, last.address + last.count - 1}}, &GetZoneDescriptions,
+        &SendZoneDescriptions);
+    return area;
 }
 
 }  // namespace delvo

@@ -12,6 +12,9 @@
 
 namespace delvo {
 
+class PanelLink;
+struct AreaDescription;
+
 constexpr quint8 kZoneDescriptionsArea = 0x09;
 constexpr int kZoneDescriptionsImageSize = 288;
 constexpr int kZoneDescriptionZones = 16;
@@ -41,5 +44,15 @@ QByteArray EncodeZoneDescriptions(const Rows &zoneRows);
 // text: that zone keeps its stored description. Refuses (false, rows untouched) an image shorter
 // than 288 bytes.
 bool DecodeZoneDescriptions(const QByteArray &image, Rows &zoneRows);
+
+// Get and Send of the descriptions of zone table k (0 Zones, 1 Expansion1, 2 ZonesLumen) through
+// the operation frame, in five blocks. The Get changes the rows only after the fifth reply; a Send
+// stops at the first block that fails (blocks written before stay in the panel).
+bool GetZoneDescriptions(PanelLink &link, int k, Rows &zoneRows);
+bool SendZoneDescriptions(PanelLink &link, int k, const Rows &zoneRows);
+
+// The area as the registry lists it ("zone-descriptions": the DESCRIPTION column of the three zone
+// tables, one part per zone group, as the zones area has them).
+const AreaDescription &ZoneDescriptionsArea();
 
 }  // namespace delvo

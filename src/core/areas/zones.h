@@ -9,6 +9,10 @@
 // Alarm-code image, 32 bytes: zone z at 2(z-1): the code's number and 00, or FF FF when none.
 // Follower bits: ten bytes at panel memory 0x0080; table k owns bytes 2k and 2k+1, zone z is bit
 // (z-1) mod 8 of byte 2k + (z-1) div 8, 1 when the zone is NOT a follower.
+//
+// Each table is a zone group that travels on its own ("panel", "expansion", "lumen"): the panel's
+// own tables 0 and 2 as areas 0x03 and 0x0A, the expansion (table 1) as memory 0x0100 and 0x0EC0,
+// and every group's follower bits within the ten bytes at 0x0080.
 
 #include <QByteArray>
 #include <QList>
@@ -18,6 +22,33 @@
 #include "core/base/rows.h"
 
 namespace delvo {
+
+class PanelLink;
+struct AreaDescription;
+struct AreaImage;
+struct MemoryRange;
+
+inline constexpr char kZonesTable[] = "Zones";
+inline constexpr char kExpansion1Table[] = "Expansion1";
+inline constexpr char kZonesLumenTable[] = "ZonesLumen";
+// The columns the three zone tables share, as the conversions, the page and the row checks name them.
+namespace ZonesColumn {
+inline constexpr char ZoneNumber[] = "ZONE_NUMBER";
+inline constexpr char Type[] = "TYPE";
+inline constexpr char Description[] = "DESCRIPTION";
+inline constexpr char OnOff[] = "ON_OFF";
+inline constexpr char Following[] = "FOLLOWING";
+inline constexpr char Bell[] = "BELL";
+inline constexpr char Delay[] = "DELAY";
+inline constexpr char Termination[] = "TERMINATION";
+inline constexpr char Dialler[] = "DIALLER";
+inline constexpr char Part1[] = "PART1";
+inline constexpr char Part2[] = "PART2";
+inline constexpr char GroupBypass[] = "GROUP_BYPASS";
+inline constexpr char AffectArming[] = "AFFECT_ARMING";
+inline constexpr char Restore[] = "RESTORE";
+inline constexpr char Code[] = "CODE";
+}  // namespace ZonesColumn
 
 constexpr quint8 kZoneDataArea = 0x03;
 constexpr quint8 kAlarmCodesArea = 0x0A;
@@ -33,6 +64,13 @@ constexpr int kFollowerBytesPerTable = 2;
 
 // "Zones", "Expansion1", "ZonesLumen" for k = 0, 1, 2.
 QString ZoneTableName(int k);
+
+// The zone groups by table index k: "panel", "expansion", "lumen" (the parts of the zones and
+// zone-descriptions areas), and the groups a panel model has, in the order Get all runs them:
+// Kestra16 the panel's zones, Kestra32 / Tamrin the panel's and the expansion's, Lumen its own.
+const QStringList &ZoneGroupNames();
+int ZoneGroupIndex(const QString &group);  // -1 for no such group
+QStringList ZoneGroupsFor(int panelModel);
 
 // TYPE texts; the value of a text is the number in front of it (position + 1).
 const QStringList &ZoneTypeTexts();
@@ -64,5 +102,20 @@ bool DecodeAlarmCodes(const QByteArray &image, Rows &zones);
 QByteArray EncodeFollowerBits(const Rows &zones);
 // FOLLOWING of table k's zones from the ten follower bytes; a shorter reply changes nothing.
 bool DecodeFollowerBits(int k, const QByteArray &followerBytes, Rows &zones);
+
+// Get and Send of zone table k (zone data, alarm codes, follower bits) through the operation
+// frame. The Get changes the rows only once all three replies have arrived; a Send stops at the
+// first write that fails (what was written before stays in the panel).
+bool GetZoneGroup(PanelLink &link, int k, Rows &zones);
+bool SendZoneGroup(PanelLink &link, int k, const Rows &zones);
+
+// The area as the registry lists it ("zones": tables Zones, Expansion1, ZonesLumen, one part per
+// zone group).
+const AreaDescription &ZonesArea();
+
+// The description of an area that travels per zone group over the three zone tables: its parts
+// are the zone groups, and get / send work on the group's table.
+AreaDescription ZoneGroupArea(const QString &name, const QList<AreaImage> &images, const QList<MemoryRange> &memory,
+                              bool (*get)(PanelLink &, int k, Rows &), bool (*send)(PanelLink &, int k, const Rows &));
 
 }  // namespace delvo

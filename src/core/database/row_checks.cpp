@@ -203,7 +203,7 @@ QList<int> span(int from, int to)
 const QList<Rule> &Rules()
 {
     static const QList<Rule> rules = [] {
-        const QStringList zoneTables{QStringLiteral("Zones"), QStringLiteral("Expansion1"), QStringLiteral("ZonesLumen")};
+        const QStringList zoneTables{QLatin1String(kZonesTable), QLatin1String(kExpansion1Table), QLatin1String(kZonesLumenTable)};
         const QStringList timesTables{QLatin1String(kTimesPart1Table), QLatin1String(kTimesPart2Table)};
         QList<Rule> r{
             // Customers (customers page): a customer is known by its last name.
@@ -238,13 +238,13 @@ const QList<Rule> &Rules()
             {{QLatin1String(kTimesPart1Table)}, {QLatin1String(TimesColumn::GeneralAlarmDuration), QLatin1String(TimesColumn::FireZonesAlarmDuration)}, range(0, kTimesMinutesMax)},
             {{QLatin1String(kTimesPart1Table)}, {QLatin1String(TimesColumn::Zones24AlarmDuration)}, range(0, kTimesByteMax)},
             // Zones.
-            {zoneTables, {"TYPE"}, oneOf({&ZoneTypeTexts})},
-            {zoneTables, {"TERMINATION"}, oneOf({&TerminationTexts})},
-            {zoneTables, {"DIALLER"}, oneOf({&DiallerTexts})},
-            {zoneTables, {"RESTORE"}, oneOf({&RestoreTexts})},
-            {zoneTables, {"DELAY"}, range(0, 99)},
-            {zoneTables, {"DESCRIPTION"}, zoneDescription()},
-            {zoneTables, {"CODE"}, [](const QVariant &value, const Row &, int) {
+            {zoneTables, {QLatin1String(ZonesColumn::Type)}, oneOf({&ZoneTypeTexts})},
+            {zoneTables, {QLatin1String(ZonesColumn::Termination)}, oneOf({&TerminationTexts})},
+            {zoneTables, {QLatin1String(ZonesColumn::Dialler)}, oneOf({&DiallerTexts})},
+            {zoneTables, {QLatin1String(ZonesColumn::Restore)}, oneOf({&RestoreTexts})},
+            {zoneTables, {QLatin1String(ZonesColumn::Delay)}, range(0, 99)},
+            {zoneTables, {QLatin1String(ZonesColumn::Description)}, zoneDescription()},
+            {zoneTables, {QLatin1String(ZonesColumn::Code)}, [](const QVariant &value, const Row &, int) {
                  static const QRegularExpression re(QStringLiteral("^(0[1-9]|10)$"));
                  const QString text = value.toString();
                  return text.isEmpty() || re.match(text).hasMatch()

@@ -8,6 +8,16 @@
 
 namespace delvo {
 
+namespace {
+
+// A part the area has, or none: then every part of the model runs.
+bool knownPart(const AreaDescription &area, const QString &part)
+{
+    return part.isEmpty() || area.hasPart(part);
+}
+
+}  // namespace
+
 TransferRunner::TransferRunner(DataModule &data, PanelLink &link, WriteBack writeBack)
     : m_data(data), m_link(link), m_writeBack(writeBack)
 {
@@ -51,7 +61,7 @@ void TransferRunner::writeBack(const AreaDescription &area, int customerId, cons
 
 bool TransferRunner::get(const AreaDescription &area, int customerId, const QString &part)
 {
-    if (m_link.OperationInProgress || customerId < 0 || !area.hasPart(part) || !area.get)
+    if (m_link.OperationInProgress || customerId < 0 || !knownPart(area, part) || !area.get)
         return false;
     try {
         TableSet tables = rowsOf(area, customerId);
@@ -71,7 +81,7 @@ bool TransferRunner::get(const AreaDescription &area, int customerId, const QStr
 bool TransferRunner::send(const AreaDescription &area, int customerId, const QString &part,
                           const std::function<void(TableSet &)> &adjust)
 {
-    if (m_link.OperationInProgress || customerId < 0 || !area.hasPart(part) || !area.send)
+    if (m_link.OperationInProgress || customerId < 0 || !knownPart(area, part) || !area.send)
         return false;
     TableSet tables;
     try {

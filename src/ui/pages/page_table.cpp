@@ -12,6 +12,7 @@
 #include "ui/pages/parameters_page.h"
 #include "ui/pages/system_info_page.h"
 #include "ui/pages/times_page.h"
+#include "ui/pages/zones_page.h"
 
 namespace delvo {
 
@@ -40,7 +41,7 @@ const QList<PageEntry> &PageTable()
         {"tabStatus", "Κατάσταση συστήματος", G::Status, 0, "", "STATUS", nullptr},
         {"tabParameters", "Παράμετροι πίνακα", G::PanelSettings, 0, "Παράμετροι", "PARAMETERS", &makePage<TfrmParameters>},
         {"tabTimes", "Προγραμματισμός χρόνων", G::PanelSettings, 1, "Χρόνοι", "TIMES", &makePage<TfrmTimes>},
-        {"tabZones", "Προγραμματισμός ζωνών", G::PanelSettings, 2, "Ζώνες", "ZONES", nullptr},
+        {"tabZones", "Προγραμματισμός ζωνών", G::PanelSettings, 2, "Ζώνες", "ZONES", &makePage<TfrmZones>},
         {"tabCodes", "Προγραμματισμός κωδικών", G::PanelSettings, 3, "Κωδικοί", "CODES", &makePage<TfrmCodes>},
         {"tabPGM", "Προγραμματισμός PGM's", G::PanelSettings, 4, "PGM", "PGM", nullptr},
         {"tabPhones", "Προγραμματισμός τηλεφώνων", G::PanelSettings, 5, "Τηλέφωνα", "PHONES", nullptr},

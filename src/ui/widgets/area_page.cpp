@@ -71,23 +71,23 @@ TransferRunner AreaPage::makeRunner(DataModule &data, PanelLink &link) const
     return runner;
 }
 
-bool AreaPage::runGet(const QString &part)
+bool AreaPage::runGetOf(const AreaDescription &area, const QString &part)
 {
     PanelLink *l = link();
     DataModule *d = data();
     if (!l || !d)
         return false;
     TransferRunner runner = makeRunner(*d, *l);
-    if (!runner.get(m_area, d->currentCustomerId(), part))
+    if (!runner.get(area, d->currentCustomerId(), part))
         return false;
-    for (const QString &name : m_area.tables)
+    for (const QString &name : area.tables)
         if (SchemaTableModel *t = table(name))
             t->open();
     afterGet();
     return true;
 }
 
-bool AreaPage::runSend(const QString &part)
+bool AreaPage::runSendOf(const AreaDescription &area, const QString &part)
 {
     PanelLink *l = link();
     DataModule *d = data();
@@ -95,7 +95,7 @@ bool AreaPage::runSend(const QString &part)
         return false;
     postEdits();
     TransferRunner runner = makeRunner(*d, *l);
-    return runner.send(m_area, d->currentCustomerId(), part, [this](TableSet &tables) { sendRows(tables); });
+    return runner.send(area, d->currentCustomerId(), part, [this](TableSet &tables) { sendRows(tables); });
 }
 
 }  // namespace delvo

@@ -67,8 +67,11 @@ public:
     // Runs the area's Get / Send from the page (part: one part of an area sent in parts, empty:
     // every part of the connected model); false when nothing was done or it failed (the user has
     // been told). A second one while a transfer runs does nothing.
-    bool runGet(const QString &part = QString());
-    bool runSend(const QString &part = QString());
+    bool runGet(const QString &part = QString()) { return runGetOf(m_area, part); }
+    bool runSend(const QString &part = QString()) { return runSendOf(m_area, part); }
+    // The same for another area the page also shows (the zones page's descriptions).
+    bool runGetOf(const AreaDescription &area, const QString &part);
+    bool runSendOf(const AreaDescription &area, const QString &part);
 
 protected:
     // The "Λήψη" and "Αποστολή" buttons under their names, in a row added to layout, wired to

@@ -79,19 +79,68 @@ void DetailGridModel::setTable(SchemaTableModel *table)
     setSourceModel(table);
 }
 
+void DetailGridModel::addMirrorColumn(const QString &name, const QString &source)
+{
+    beginResetModel();
+    m_mirrors.append({name, source});
+    m_readOnly.insert(name);
+    endResetModel();
+}
+
+int DetailGridModel::tableColumns() const
+{
+    return m_table ? m_table->columnCount() : 0;
+}
+
+QString DetailGridModel::mirroredName(const QString &name) const
+{
+    for (const auto &[mirror, source] : m_mirrors)
+        if (mirror == name)
+            return source;
+    return name;
+}
+
 QString DetailGridModel::columnName(int column) const
 {
-    return m_table ? m_table->record().fieldName(column).toUpper() : QString();
+    if (!m_table)
+        return QString();
+    if (column >= tableColumns())
+        return column - tableColumns() < m_mirrors.size() ? m_mirrors.at(column - tableColumns()).first : QString();
+    return m_table->record().fieldName(column).toUpper();
 }
 
 int DetailGridModel::columnOf(const QString &name) const
 {
-    return m_table ? m_table->fieldIndex(name) : -1;
+    if (!m_table)
+        return -1;
+    for (int i = 0; i < m_mirrors.size(); ++i)
+        if (m_mirrors.at(i).first == name)
+            return tableColumns() + i;
+    return m_table->fieldIndex(name);
 }
 
 QVariant DetailGridModel::value(int row, const QString &column) const
 {
-    return m_table ? m_table->value(row, column) : QVariant();
+    return m_table ? m_table->value(row, mirroredName(column)) : QVariant();
+}
+
+int DetailGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_table ? 0 : tableColumns() + int(m_mirrors.size());
+}
+
+QModelIndex DetailGridModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (m_table && !parent.isValid() && column >= tableColumns() && column < columnCount() && row >= 0 && row < rowCount())
+        return createIndex(row, column);
+    return QIdentityProxyModel::index(row, column, parent);
+}
+
+QModelIndex DetailGridModel::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (m_table && proxyIndex.isValid() && proxyIndex.column() >= tableColumns())
+        return m_table->index(proxyIndex.row(), m_table->fieldIndex(mirroredName(columnName(proxyIndex.column()))));
+    return QIdentityProxyModel::mapToSource(proxyIndex);
 }
 
 bool DetailGridModel::setValue(int row, const QString &column, const QVariant &value)

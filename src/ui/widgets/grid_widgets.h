@@ -54,6 +54,10 @@ public:
     void setCheckColumns(const QStringList &columns) { m_checks = QSet<QString>(columns.begin(), columns.end()); }
     void setReadOnlyColumns(const QStringList &columns) { m_readOnly = QSet<QString>(columns.begin(), columns.end()); }
 
+    // A read-only copy of a column shown once more under a name of its own (the zone number in the
+    // middle and at the end of a wide grid). Mirrors follow the table's own columns.
+    void addMirrorColumn(const QString &name, const QString &source);
+
     QString columnName(int column) const;
     int columnOf(const QString &name) const;  // -1 when the table has no such column
     QVariant value(int row, const QString &column) const;
@@ -64,6 +68,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
 
 protected:
     // The page's rules. A locked cell is drawn in stlMasterFieldDisabled unless cellStyle says
@@ -75,7 +82,11 @@ protected:
     virtual void afterChange(int row, const QString &column);
 
 private:
+    int tableColumns() const;
+    QString mirroredName(const QString &name) const;  // the table column a name stands for
+
     SchemaTableModel *m_table = nullptr;
+    QList<QPair<QString, QString>> m_mirrors;  // name, source column
     QSet<QString> m_checks;
     QSet<QString> m_readOnly;
 };

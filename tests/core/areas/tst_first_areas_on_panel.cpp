@@ -244,7 +244,11 @@ void TestFirstAreasOnPanel::factoryRestore()
     QCOMPARE(m_line->exchange(QByteArray(1, char(kFactoryRestoreCommand))), kAck);
     QCOMPARE(m_line->panel().counters().factoryRestores, 1);
     QCOMPARE(m_line->panel().area(kCodesArea), QByteArray(kCodesImageSize, 0));
-    QCOMPARE(m_line->panel().memory(kExpansionZoneDataAddress, kZoneDataSize), QByteArray(kZoneDataSize, 0));
+    // The expansion's zones as a fresh panel has them: perimeter, EOL, in use; at rest, channel 1;
+    // partition 1; zone 17 with entry time 10.
+    QCOMPARE(m_line->panel().memory(kExpansionZoneDataAddress, kZoneDataSize),
+             QByteArray::fromHex(QByteArray("52").repeated(16) + QByteArray("48").repeated(16) + QByteArray("01").repeated(16)
+                                 + "0A" + QByteArray("00").repeated(15)));
     QCOMPARE(m_line->panel().accessCode(), accessCode);
 }
 

@@ -171,20 +171,8 @@ private Q_SLOTS:
         keep(main, QStringLiteral("parameters_page.png"));
         main.showSheet(QStringLiteral("tabTimes"));
         keep(main, QStringLiteral("times_page.png"));
-    }
-
-    void parametersAndTimesPages()
-    {
-        RecordingFront front;
-        ShellFixture fx;
-        fx.customers().add();
-        TFMain &main = fx.mainWindow();
-        main.resize(1200, 760);
-        main.show();
-        main.showSheet(QStringLiteral("tabParameters"));
-        keep(main, QStringLiteral("parameters_page.png"));
-        main.showSheet(QStringLiteral("tabTimes"));
-        keep(main, QStringLiteral("times_page.png"));
+        main.showSheet(QStringLiteral("tabZones"));
+        keep(main, QStringLiteral("zones_page.png"));
     }
 };
 
