@@ -2,6 +2,9 @@
 
 #include "core/areas/access.h"
 #include "core/areas/codes.h"
+#include "core/areas/encoder.h"
+#include "core/areas/pgm.h"
+#include "core/areas/phones.h"
 
 namespace delvo {
 
@@ -12,6 +15,9 @@ using Describe = const AreaDescription &(*)();
 // One line per area, in the order Get all runs them.
 const Describe kAreas[] = {
     &CodesArea,
+    &PgmArea,
+    &PhonesArea,
+    &EncoderArea,
     &AccessArea,
 };
 

@@ -27,6 +27,26 @@ int blockCount(int size)
     return (size + kBlockDataBytes - 1) / kBlockDataBytes;
 }
 
+// The first wanted bytes of the last reply's data (its two trailer bytes left off); a shorter
+// reply is reported like a block that never came.
+std::optional<QByteArray> replyData(const PanelLink &link, int wanted)
+{
+    const QByteArray data = link.ReceivedData.left(link.ReceivedData.size() - 2);
+    if (data.size() < wanted) {
+        Front::instance().showMessage(PanelLink::failureCaption(), PanelLink::failureText(), MessageIcon::Error);
+        return std::nullopt;
+    }
+    return data.left(wanted);
+}
+
+// Address high, address low, count.
+QByteArray memoryHead(const MemoryBlock &block)
+{
+    QByteArray head;
+    head.append(char(block.address >> 8)).append(char(block.address & 0xFF)).append(char(block.count));
+    return head;
+}
+
 }  // namespace
 
 std::optional<QByteArray> ReadAreaBlocks(PanelLink &link, const AreaBlocks &blocks)
@@ -38,17 +58,13 @@ std::optional<QByteArray> ReadAreaBlocks(PanelLink &link, const AreaBlocks &bloc
         const QByteArray payload =
             i == 0 ? twoBytes(Cmd::ReadArea, blocks.area) : QByteArray(1, char(Cmd::ReadNext));
         // Continue mode: a later block that failed is asked for again with a repeat request.
-        if (!link.ReadPanelBlock(link.timing().programmingTimeoutMs, blocks.percents.value(i), blocks.statusText,
+        if (!link.ReadPanelBlock(link.timing().programmingTimeoutMs, blocks.percents.value(i), blocks.statusOf(i),
                                  MakeRequest(payload), i + 1, true))
             return std::nullopt;
-        const int wanted = blockBytes(blocks.size, i);
-        // The reply's data without its two trailer bytes.
-        const QByteArray data = link.ReceivedData.left(link.ReceivedData.size() - 2);
-        if (data.size() < wanted) {
-            Front::instance().showMessage(PanelLink::failureCaption(), PanelLink::failureText(), MessageIcon::Error);
+        const std::optional<QByteArray> data = replyData(link, blockBytes(blocks.size, i));
+        if (!data)
             return std::nullopt;
-        }
-        image.append(data.left(wanted));
+        image.append(*data);
     }
     return image;
 }
@@ -59,11 +75,31 @@ bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray
     for (int i = 0; i < blockCount(blocks.size); ++i) {
         const QByteArray head = i == 0 ? twoBytes(Cmd::WriteArea, blocks.area) : twoBytes(Cmd::WriteNext, quint8(i));
         const QByteArray payload = head + image.mid(i * kBlockDataBytes, blockBytes(blocks.size, i));
-        if (!link.WritePanelBlock(link.timing().programmingTimeoutMs, blocks.percents.value(i), blocks.statusText,
+        if (!link.WritePanelBlock(link.timing().programmingTimeoutMs, blocks.percents.value(i), blocks.statusOf(i),
                                   MakeRequest(payload)))
             return false;
     }
     return true;
+}
+
+std::optional<QByteArray> ReadMemoryBlock(PanelLink &link, const MemoryBlock &block)
+{
+    Q_ASSERT(block.count > 0 && block.count <= kBlockDataBytes);
+    QByteArray payload(1, char(Cmd::ReadMemory));
+    payload.append(memoryHead(block));
+    if (!link.ReadPanelBlock(link.timing().programmingTimeoutMs, block.percent, block.statusText, MakeRequest(payload), 1,
+                             false))
+        return std::nullopt;
+    return replyData(link, block.count);
+}
+
+bool WriteMemoryBlock(PanelLink &link, const MemoryBlock &block, const QByteArray &bytes)
+{
+    Q_ASSERT(block.count > 0 && block.count <= kBlockDataBytes && bytes.size() == block.count);
+    QByteArray payload(1, char(Cmd::WriteMemory));
+    payload.append(memoryHead(block)).append(bytes);
+    return link.WritePanelBlock(link.timing().programmingTimeoutMs, block.percent, block.statusText,
+                                MakeRequest(payload));
 }
 
 Row &SingleRow(TableSet &tables, const QString &table)

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,18 @@ struct AreaBlocks {
     int size = 0;           // bytes of the whole image
     QString statusText;     // shown with every block
     QList<int> percents;    // progress per block, one entry per block of 70 bytes
+    QStringList blockStatusTexts = {};  // when given, one per block instead of statusText
+
+    QString statusOf(int block) const { return blockStatusTexts.value(block, statusText); }
+};
+
+// A piece of panel memory moved in one block: "read memory" (0x66 address-high address-low count)
+// or "write memory" (0x67 address-high address-low count data), at one progress percent.
+struct MemoryBlock {
+    quint16 address = 0;
+    int count = 0;  // bytes, at most 70
+    QString statusText;
+    int percent = 0;
 };
 
 // Reads the whole image; nothing when a block failed or a reply carried fewer data bytes than its
@@ -38,6 +51,13 @@ std::optional<QByteArray> ReadAreaBlocks(PanelLink &link, const AreaBlocks &bloc
 // Writes image (blocks.size bytes) block by block; false at the first block not acknowledged.
 // Blocks already written stay written in the panel.
 bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray &image);
+
+// Reads the piece (block index 1, no repeat request); nothing when the block failed or the reply
+// carried fewer bytes than asked for (reported like a block that never came).
+std::optional<QByteArray> ReadMemoryBlock(PanelLink &link, const MemoryBlock &block);
+
+// Writes bytes (block.count of them) at the block's address; false when not acknowledged.
+bool WriteMemoryBlock(PanelLink &link, const MemoryBlock &block, const QByteArray &bytes);
 
 // The first row of a customer's one-row table (created empty when the table has none yet).
 Row &SingleRow(TableSet &tables, const QString &table);
