@@ -14,6 +14,23 @@ constexpr int kMaskBytes = 6;
 constexpr quint16 kWirelessEnd = 0x5C60;
 constexpr quint16 kPowerSupplies = 0x0D70;
 constexpr int kPowerSuppliesSize = 49;
+constexpr quint8 kOutputsArea = 0x05;
+constexpr quint16 kOutputsMemory = 0x0506;
+constexpr int kExpansionOutputs = 10;
+constexpr quint8 kPhonesArea = 0x06;
+constexpr int kPhonesSize = 117;
+constexpr quint8 kEncoderArea = 0x07;
+constexpr quint16 kTestCodes = 0x20F0;
+
+// Stations, attempts, formats A and B, test days, hours, test time, four reserved bytes, the four
+// customer codes, the 41 report codes and four reserved bytes.
+QByteArray EncoderFactoryImage()
+{
+    QByteArray image = QByteArray::fromHex("010A010101010005") + QByteArray(4, '\0');
+    image += QByteArray(12 + 41 * 2, char(0xFF));
+    image += QByteArray(4, '\0');
+    return image;
+}
 
 // One image per peripheral: first address, bytes per peripheral, factory bytes of one peripheral.
 struct PeripheralImage {
@@ -62,6 +79,11 @@ void InstallMemoryAreas(SimPanel &panel)
 {
     panel.setMemory(kSimWirelessBase, WirelessFactoryMemory());
     panel.setMemory(kPowerSupplies, QByteArray(kPowerSuppliesSize, char(0xFF)));
+    panel.setArea(kOutputsArea, QByteArray::fromHex("990100" "A10100" "000100"));
+    panel.setMemory(kOutputsMemory, QByteArray::fromHex("000100").repeated(kExpansionOutputs));
+    panel.setArea(kPhonesArea, QByteArray(kPhonesSize, char(0xFF)));
+    panel.setArea(kEncoderArea, EncoderFactoryImage());
+    panel.setMemory(kTestCodes, QByteArray::fromHex("060002060002"));
 
     SimPanel *p = &panel;
     panel.setCommandHandler(kDeleteCommand, [p](const QByteArray &payload) -> std::optional<QByteArray> {

@@ -11,7 +11,12 @@
 //   remote panic PGM 01, fire/flash 8F (fire from partitions 1-4, flash on), terminals 00 00.
 // A delete (0x68 00, six mask bytes for peripherals 41-48 first ... 1-8 last) puts every marked
 // position back to that state, its type byte 00. The bus power supplies at 0x0D70 (49 bytes)
-// start unprogrammed: all FF. Everything else starts at 00.
+// start unprogrammed: all FF. The outputs (area 05, and outputs 3 to 12 at 0x0506) are those of
+// a new customer: output 1 type 25 and output 2 type 33, both +12V at rest, the others off at 0V,
+// each on partition 1 with time 0. The phone numbers (area 06) start empty (all FF); the encoder
+// (area 07) reports to one station, 10 attempts, Contact ID on both, a test every day at 00:05,
+// no customer or report codes (all FF); the Contact ID test codes at 0x20F0 are 602 and 602.
+// Everything else starts at 00.
 
 #include <QByteArray>
 #include <QList>
@@ -27,7 +32,7 @@ class SimPanel;
 QByteArray WirelessFactoryMemory();
 constexpr quint16 kSimWirelessBase = 0x3400;
 
-// Puts the fresh-panel content into the panel's memory and answers 0x68 and 0x69 there.
+// Puts the fresh-panel content into the panel's areas and memory and answers 0x68 and 0x69 there.
 void InstallMemoryAreas(SimPanel &panel);
 
 }  // namespace delvo::sim
