@@ -199,6 +199,8 @@ TfrmEncoder::TfrmEncoder(TFMain &main) : AreaPage(main, EncoderArea())
         grdReportCodes->setModel(m_grid);
         grdReportCodes->setBands(reportCodeBands());
         grdReportCodes->setCodeColumn(kCode, QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,2}")), 2);
+        // About ten events shown even where the group keeps to the top.
+        grdReportCodes->setMinimumHeight(grdReportCodes->bandHeader()->sizeHint().height() + 10 * grdReportCodes->verticalHeader()->defaultSectionSize());
     }
 
     for (QSpinBox *spin : {spnCentralStations, spnTestDays, spnPerHours})
