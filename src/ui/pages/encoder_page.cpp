@@ -143,7 +143,7 @@ TfrmEncoder::TfrmEncoder(TFMain &main) : AreaPage(main, EncoderArea())
                                       new QLabel(u("2ο τμήμα"), this), edtCustomerCodeB2});
     for (QLineEdit *box : customerCodeBoxes()) {
         new KeyFilter(box, &KeyFilter::hexCharacter);
-        connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
+        connect(box, &QLineEdit::textChanged, box, [box](const QString &text) {
             if (text != text.toUpper()) {
                 const int cursor = box->cursorPosition();
                 box->setText(text.toUpper());
