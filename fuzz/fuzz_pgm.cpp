@@ -1,4 +1,5 @@
-// Programmable outputs decoder on any reply: no crash, no read past the bytes, rules always hold.
+// Programmable outputs decoder on any reply: no crash, no read past the bytes, the panel's numbers
+// kept as received.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int n = 1; n <= kPgmOutputCount; ++n)
         rows.append(Row{{"NUMBER", n}, {"TYPE", PgmTypeTexts().at(n)}, {"OUTPUT", PgmOutputTexts().at(0)}});
     const int outputs = PgmOutputCountFor(kestra32);
-    if (DecodePgm(image, outputs, PgmZoneLimitFor(kestra32), rows)) {
-        for (const Row &row : rows) {
-            const int number = row.value("REASON_NUMBER").toInt();
-            if (number < 0 || number > 255)
+    if (DecodePgm(image, outputs, rows)) {
+        for (int n = 0; n < outputs; ++n) {
+            if (rows[n].value("REASON_NUMBER").toInt() != quint8(image[3 * n + 1]) ||
+                rows[n].value("INTERVAL").toInt() != quint8(image[3 * n + 2]))
                 __builtin_trap();
         }
         if (EncodePgm(rows).size() != kPgmImageSize)

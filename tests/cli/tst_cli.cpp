@@ -425,6 +425,22 @@ void TestCli::areaOverPseudoTerminal_data()
     QTest::newRow("times") << "times" << 0x02 << QByteArray::fromHex("1EFF633C162D071EFFFF00001F4005") << "TimesPart2"
                            << 0 << "EXIT_INTERVAL" << QJsonValue(45)
                            << QByteArray::fromHex("1E2D633C162D071EFFFF00001F4005");
+    // Outputs of the simulated Kestra32: output 3 comes from the memory (as a fresh panel has it).
+    QTest::newRow("pgm") << "pgm" << 0x05 << QByteArray::fromHex("8B0500186107000100") << "PGM" << 0 << "INTERVAL"
+                         << QJsonValue(20) << QByteArray::fromHex("8B0514186107000100");
+    {
+        const QByteArray empty(9, char(0xFF));
+        const QByteArray image = QByteArray::fromHex("A2101234567FFFFFFF") + empty.repeated(12);
+        QTest::newRow("phones") << "phones" << 0x06 << image << "Phones" << 0 << "CALLBACK_PHONE" << QJsonValue("697")
+                                << QByteArray(image.left(108) + QByteArray::fromHex("697FFFFFFFFFFFFFFF"));
+    }
+    {
+        const QByteArray head = QByteArray::fromHex("020501080301" "0E1E" "00000000" "1A2F00" "FFFFFF");
+        const QByteArray tail = QByteArray::fromHex("000000" "BEEF00" "3000") + QByteArray(80, char(0xFF)) + QByteArray(4, 0);
+        QTest::newRow("encoder") << "encoder" << 0x07 << QByteArray(head + tail) << "EncoderParameters" << 0
+                                 << "CUSTOMER_CODE_A2" << QJsonValue("0042")
+                                 << QByteArray(head.left(15) + QByteArray::fromHex("004200") + tail);
+    }
 }
 
 void TestCli::areaOverPseudoTerminal()

@@ -164,7 +164,7 @@ void TestSimOutputsToDescriptions::outputsInAreaAndMemory()
     Rows decoded = rows;
     for (Row &row : decoded)
         row["TYPE"] = PgmTypeTexts().at(0);
-    QVERIFY(DecodePgm(back, kPgmOutputCount, 32, decoded));
+    QVERIFY(DecodePgm(back, kPgmOutputCount, decoded));
     QCOMPARE(decoded, rows);
 }
 

@@ -17,6 +17,23 @@ constexpr int kPowerSuppliesSize = 49;
 constexpr quint16 kOptionByte = 0x07CB;
 constexpr quint8 kParametersArea = 0x01;
 constexpr quint8 kTimesArea = 0x02;
+constexpr quint8 kOutputsArea = 0x05;
+constexpr quint16 kOutputsMemory = 0x0506;
+constexpr int kExpansionOutputs = 10;
+constexpr quint8 kPhonesArea = 0x06;
+constexpr int kPhonesSize = 117;
+constexpr quint8 kEncoderArea = 0x07;
+constexpr quint16 kTestCodes = 0x20F0;
+
+// Stations, attempts, formats A and B, test days, hours, test time, four reserved bytes, the four
+// customer codes, the 41 report codes and four reserved bytes.
+QByteArray EncoderFactoryImage()
+{
+    QByteArray image = QByteArray::fromHex("010A010101010005") + QByteArray(4, '\0');
+    image += QByteArray(12 + 41 * 2, char(0xFF));
+    image += QByteArray(4, '\0');
+    return image;
+}
 
 // One image per peripheral: first address, bytes per peripheral, factory bytes of one peripheral.
 struct PeripheralImage {
@@ -104,6 +121,11 @@ void InstallMemoryAreas(SimPanel &panel)
     // off, no days, fire zones 5 min.
     panel.setArea(kTimesArea, QByteArray::fromHex("1E1E043CFFFFFFFFFFFFFFFF000005"));
     installZones(panel);
+    panel.setArea(kOutputsArea, QByteArray::fromHex("990100" "A10100" "000100"));
+    panel.setMemory(kOutputsMemory, QByteArray::fromHex("000100").repeated(kExpansionOutputs));
+    panel.setArea(kPhonesArea, QByteArray(kPhonesSize, char(0xFF)));
+    panel.setArea(kEncoderArea, EncoderFactoryImage());
+    panel.setMemory(kTestCodes, QByteArray::fromHex("060002060002"));
 
     SimPanel *p = &panel;
     panel.setCommandHandler(kDeleteCommand, [p](const QByteArray &payload) -> std::optional<QByteArray> {

@@ -15,7 +15,12 @@
 // times area (0x02) a panel's factory programming (sim_memory.cpp). Every zone group (areas 0x03,
 // 0x0A, 0x09; memory 0x0100, 0x0EC0, 0x0920) starts as 16 perimeter zones in use on partition 1
 // with EOL termination, no alarm codes (FF FF), blank descriptions (spaces, no preset), and no
-// follower zones (0x0080: all FF). Everything else starts at 00.
+// follower zones (0x0080: all FF). The outputs (area 05, and outputs 3 to 12 at 0x0506) are those of
+// a new customer: output 1 type 25 and output 2 type 33, both +12V at rest, the others off at 0V,
+// each on partition 1 with time 0. The phone numbers (area 06) start empty (all FF); the encoder
+// (area 07) reports to one station, 10 attempts, Contact ID on both, a test every day at 00:05,
+// no customer or report codes (all FF); the Contact ID test codes at 0x20F0 are 602 and 602.
+// Everything else starts at 00.
 
 #include <QByteArray>
 #include <QList>
@@ -31,8 +36,8 @@ class SimPanel;
 QByteArray WirelessFactoryMemory();
 constexpr quint16 kSimWirelessBase = 0x3400;
 
-// Puts the fresh-panel content into the panel (the memory above and the factory parameters and
-// times) and answers 0x68 and 0x69 there.
+// Puts the fresh-panel content into the panel (the memory and areas above, the factory
+// parameters and times) and answers 0x68 and 0x69 there.
 void InstallMemoryAreas(SimPanel &panel);
 
 }  // namespace delvo::sim

@@ -2,22 +2,27 @@
 
 #include <algorithm>
 
+#include "core/base/front.h"
+#include "core/link/exchange.h"
+#include "core/link/transport.h"
+#include "core/programming/area.h"
+#include "core/programming/block_loops.h"
 #include "core/programming/packing.h"
 
 namespace delvo {
 
 namespace {
 
-const QString kCentralStations = QStringLiteral("CENTRAL_STATIONS");
-const QString kAttempts = QStringLiteral("ATTEMPTS");
-const QString kFormatA = QStringLiteral("FORMAT_A");
-const QString kFormatB = QStringLiteral("FORMAT_B");
-const QString kTestDays = QStringLiteral("TEST_DAYS");
-const QString kPerHours = QStringLiteral("PER_HOURS");
-const QString kTestTime = QStringLiteral("TEST_TIME");
-const QString kCode = QStringLiteral("CODE");
-const QString kTestCodeA = QStringLiteral("TEST_CODE_CONTACT_ID_A");
-const QString kTestCodeB = QStringLiteral("TEST_CODE_CONTACT_ID_B");
+const QString kCentralStations = QLatin1String(EncoderColumn::CentralStations);
+const QString kAttempts = QLatin1String(EncoderColumn::Attempts);
+const QString kFormatA = QLatin1String(EncoderColumn::FormatA);
+const QString kFormatB = QLatin1String(EncoderColumn::FormatB);
+const QString kTestDays = QLatin1String(EncoderColumn::TestDays);
+const QString kPerHours = QLatin1String(EncoderColumn::PerHours);
+const QString kTestTime = QLatin1String(EncoderColumn::TestTime);
+const QString kCode = QLatin1String(EncoderColumn::Code);
+const QString kTestCodeA = QLatin1String(EncoderColumn::TestCodeA);
+const QString kTestCodeB = QLatin1String(EncoderColumn::TestCodeB);
 
 // Image offsets.
 constexpr int kStationsAt = 0;
@@ -35,10 +40,35 @@ constexpr int kReportCodeBytes = 2;
 constexpr quint8 kEmpty = 0xFF;
 constexpr int kTestCodeDigits = 3;
 
-void Fail(EncoderFault *fault, EncoderFault what)
+bool Fail(EncoderProblem *problem, EncoderFault fault, const QString &column, int row = -1)
 {
-    if (fault)
-        *fault = what;
+    if (problem)
+        *problem = {fault, column, row};
+    return false;
+}
+
+// The test codes' memory block: where it is, its size, its progress and status text.
+struct TestCodesBlock {
+    quint16 address = 0;
+    int count = 0;
+    QString statusText;
+    int percent = 0;
+};
+
+// Progress and status texts of the three blocks of a Get or a Send.
+struct EncoderSteps {
+    AreaBlocks area;
+    TestCodesBlock testCodes;
+};
+
+EncoderSteps encoderSteps(bool send)
+{
+    const QString parameters = send ? QStringLiteral("Αποστολή προγραμματισμού κωδικοποιητή...")
+                                    : QStringLiteral("Λήψη προγραμματισμού κωδικοποιητή...");
+    const QString codes =
+        send ? QStringLiteral("Αποστολή κωδικών κωδικοποιητή...") : QStringLiteral("Λήψη κωδικών κωδικοποιητή...");
+    return {{kEncoderArea, kEncoderImageSize, parameters, {35, send ? 70 : 75}, {parameters, codes}},
+            {kTestCodesAddress, kTestCodesImageSize, codes, 90}};
 }
 
 }  // namespace
@@ -109,12 +139,58 @@ const QStringList &ReportEventTexts()
 const QStringList &CustomerCodeColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("CUSTOMER_CODE_A1"),
-        QStringLiteral("CUSTOMER_CODE_A2"),
-        QStringLiteral("CUSTOMER_CODE_B1"),
-        QStringLiteral("CUSTOMER_CODE_B2"),
+        QLatin1String(EncoderColumn::CustomerCodeA1),
+        QLatin1String(EncoderColumn::CustomerCodeA2),
+        QLatin1String(EncoderColumn::CustomerCodeB1),
+        QLatin1String(EncoderColumn::CustomerCodeB2),
     };
     return columns;
+}
+
+QString EncoderProblemCaption(const EncoderProblem &problem)
+{
+    return problem.fault == EncoderFault::TestTime ? QStringLiteral("Σφάλμα") : QStringLiteral("Σφάλμα κωδικού");
+}
+
+QString EncoderProblemText(const EncoderProblem &problem)
+{
+    switch (problem.fault) {
+    case EncoderFault::CustomerCodeLength:
+        return QStringLiteral("Το πλήθος των ψηφίων του κωδικού πελάτη πρέπει να είναι 4.");
+    case EncoderFault::CustomerCodeDigits:
+        return QStringLiteral("Ο κωδικός πελάτη δέχεται μόνο τα ψηφία 0 έως 9 και A έως F.");
+    case EncoderFault::ReportCode:
+        return QStringLiteral("Ο κωδικός αναφοράς είναι ένα ή δύο ψηφία 0 έως 9 και A έως F.");
+    case EncoderFault::TestTime:
+        return QStringLiteral("Η ώρα του τεστ δεν είναι έγκυρη.");
+    case EncoderFault::TestCode:
+        return QStringLiteral("Λάθος κωδικός 24ώρου test (0-999).");
+    case EncoderFault::None:
+        break;
+    }
+    return QString();
+}
+
+QString EncoderProblemBox(const EncoderProblem &problem, const Rows &reportCodes)
+{
+    if (problem.fault == EncoderFault::ReportCode) {
+        const Row code = reportCodes.value(problem.row);
+        return QStringLiteral("Κωδικοί αναφοράς - %1. %2")
+            .arg(problem.row + 1)
+            .arg(RowText(code, QLatin1String(EncoderColumn::Description)));
+    }
+    const int customer = CustomerCodeColumns().indexOf(problem.column);
+    if (customer >= 0)
+        return QStringLiteral("Κωδικοί πελάτη - Σταθμός %1' - %2ο τμήμα")
+            .arg(customer < 2 ? QStringLiteral("Α") : QStringLiteral("Β"))
+            .arg(customer % 2 + 1);
+    if (problem.column == kTestCodeA)
+        return QStringLiteral("Κωδικός 24ωρου Test A' σταθμού (Contact ID)");
+    if (problem.column == kTestCodeB)
+        return QStringLiteral("Κωδικός 24ωρου Test B' σταθμού (Contact ID)");
+    if (problem.column == kTestTime)
+        return QStringLiteral("Ημέρες και ώρες τεστ - Ώρα");
+    return problem.column;
 }
 
 QString NormalizeReportCode(const QString &code)
@@ -123,10 +199,10 @@ QString NormalizeReportCode(const QString &code)
     return upper.size() == 1 ? upper + u'0' : upper;
 }
 
-bool EncodeEncoder(const Row &parameters, const Rows &reportCodes, QByteArray &image, EncoderFault *fault,
-                   int *faultRow)
+bool EncodeEncoder(const Row &parameters, const Rows &reportCodes, QByteArray &image, EncoderProblem *problem)
 {
-    Fail(fault, EncoderFault::None);
+    if (problem)
+        *problem = EncoderProblem();
     QByteArray out(kEncoderImageSize, 0);
     out[kStationsAt] = char(RowByte(parameters, kCentralStations));
     out[kAttemptsAt] = char(RowByte(parameters, kAttempts));
@@ -138,10 +214,8 @@ bool EncodeEncoder(const Row &parameters, const Rows &reportCodes, QByteArray &i
     QByteArray time = TimeOffPair();
     if (RowInt(parameters, kTestDays) != 0) {
         const std::optional<QByteArray> pair = TimePairBytes(RowText(parameters, kTestTime));
-        if (!pair) {
-            Fail(fault, EncoderFault::TestTime);
-            return false;
-        }
+        if (!pair)
+            return Fail(problem, EncoderFault::TestTime, kTestTime);
         time = *pair;
     }
     out.replace(kTestTimeAt, time.size(), time);
@@ -150,15 +224,11 @@ bool EncodeEncoder(const Row &parameters, const Rows &reportCodes, QByteArray &i
         const QString code = RowText(parameters, CustomerCodeColumns().at(i));
         QByteArray triple(kCustomerCodeBytes, char(kEmpty));
         if (!code.isEmpty()) {
-            if (code.size() != kCustomerCodeDigits) {
-                Fail(fault, EncoderFault::CustomerCodeLength);
-                return false;
-            }
+            if (code.size() != kCustomerCodeDigits)
+                return Fail(problem, EncoderFault::CustomerCodeLength, CustomerCodeColumns().at(i));
             const std::optional<QByteArray> digits = HexCodeBytes(code, 2);
-            if (!digits) {
-                Fail(fault, EncoderFault::CustomerCodeDigits);
-                return false;
-            }
+            if (!digits)
+                return Fail(problem, EncoderFault::CustomerCodeDigits, CustomerCodeColumns().at(i));
             triple = *digits + '\0';
         }
         out.replace(kCustomerCodesAt + i * kCustomerCodeBytes, kCustomerCodeBytes, triple);
@@ -169,12 +239,8 @@ bool EncodeEncoder(const Row &parameters, const Rows &reportCodes, QByteArray &i
         QByteArray pair(kReportCodeBytes, char(kEmpty));
         if (!code.isEmpty()) {
             const std::optional<QByteArray> digit = HexCodeBytes(NormalizeReportCode(code), 1);
-            if (!digit) {
-                Fail(fault, EncoderFault::ReportCode);
-                if (faultRow)
-                    *faultRow = n;
-                return false;
-            }
+            if (!digit)
+                return Fail(problem, EncoderFault::ReportCode, kCode, n);
             pair = *digit + '\0';
         }
         out.replace(kReportCodesAt + n * kReportCodeBytes, kReportCodeBytes, pair);
@@ -253,6 +319,101 @@ bool DecodeTestCodes(const QByteArray &bytes, Row &parameters)
         parameters.insert(columns[i], value > kTestCodeMax ? kTestCodeReplacement : int(value));
     }
     return true;
+}
+
+std::optional<EncoderProblem> CheckTestCodes(const Row &parameters)
+{
+    for (const QString &column : {kTestCodeA, kTestCodeB})
+        if (!TestCodeValid(parameters.value(column)))
+            return EncoderProblem{EncoderFault::TestCode, column, -1};
+    return std::nullopt;
+}
+
+std::optional<EncoderProblem> CheckEncoderValues(const Row &parameters, const Rows &reportCodes)
+{
+    if (const std::optional<EncoderProblem> testCode = CheckTestCodes(parameters))
+        return testCode;
+    QByteArray image;
+    EncoderProblem problem;
+    if (!EncodeEncoder(parameters, reportCodes, image, &problem))
+        return problem;
+    return std::nullopt;
+}
+
+namespace {
+
+void showProblem(const EncoderProblem &problem, const Rows &reportCodes)
+{
+    Front::instance().showMessage(EncoderProblemCaption(problem),
+                                  EncoderProblemText(problem) + QLatin1Char('\n') + EncoderProblemBox(problem, reportCodes),
+                                  MessageIcon::Error);
+}
+
+}  // namespace
+
+bool GetEncoderArea(PanelLink &link, Row &parameters, Rows &reportCodes)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    const EncoderSteps steps = encoderSteps(false);
+    const std::optional<QByteArray> image = ReadAreaBlocks(link, steps.area);
+    if (!image)
+        return false;
+    const std::optional<QByteArray> testCodes = ReadMemoryBlock(link, steps.testCodes.address, steps.testCodes.count, steps.testCodes.percent, steps.testCodes.statusText);
+    if (!testCodes)
+        return false;
+    Row newParameters = parameters;
+    Rows newCodes = reportCodes;
+    if (!DecodeEncoder(*image, newParameters, newCodes) || !DecodeTestCodes(*testCodes, newParameters))
+        return false;
+    parameters = newParameters;
+    reportCodes = newCodes;
+    return true;
+}
+
+bool SendEncoderArea(PanelLink &link, const Row &parameters, const Rows &reportCodes)
+{
+    // Wrong test codes stop the Send before the operation starts.
+    if (const std::optional<EncoderProblem> testCode = CheckTestCodes(parameters)) {
+        showProblem(*testCode, reportCodes);
+        return false;
+    }
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    QByteArray image;
+    EncoderProblem problem;
+    if (!EncodeEncoder(parameters, reportCodes, image, &problem)) {
+        showProblem(problem, reportCodes);
+        return false;
+    }
+    QByteArray testCodes;
+    EncodeTestCodes(parameters, testCodes);  // checked above
+    const EncoderSteps steps = encoderSteps(true);
+    return WriteAreaBlocks(link, steps.area, image) && WriteMemoryBlock(link, steps.testCodes.address, testCodes, steps.testCodes.percent, steps.testCodes.statusText);
+}
+
+const AreaDescription &EncoderArea()
+{
+    static const AreaDescription area{
+        QStringLiteral("encoder"),
+        {QLatin1String(kEncoderParametersTable), QLatin1String(kEncoderTable)},
+        {{kEncoderArea, kEncoderImageSize}},
+        {{kTestCodesAddress, kTestCodesAddress + kTestCodesImageSize - 1}},
+        false,
+        {},
+        {},
+        [](PanelLink &link, TableSet &tables, const QString &) {
+            return GetEncoderArea(link, SingleRow(tables, QLatin1String(kEncoderParametersTable)),
+                                  tables[QLatin1String(kEncoderTable)]);
+        },
+        [](PanelLink &link, const TableSet &tables, const QString &) {
+            return SendEncoderArea(link, tables.value(QLatin1String(kEncoderParametersTable)).value(0),
+                                   tables.value(QLatin1String(kEncoderTable)));
+        },
+    };
+    return area;
 }
 
 }  // namespace delvo

@@ -2,17 +2,37 @@
 
 #include <algorithm>
 
+#include "core/link/connection.h"
+#include "core/link/exchange.h"
+#include "core/link/transport.h"
+#include "core/programming/area.h"
+#include "core/programming/block_loops.h"
 #include "core/programming/packing.h"
 
 namespace delvo {
 
 namespace {
 
-const QString kType = QStringLiteral("TYPE");
-const QString kOutput = QStringLiteral("OUTPUT");
-const QString kReason = QStringLiteral("REASON");
-const QString kReasonNumber = QStringLiteral("REASON_NUMBER");
-const QString kInterval = QStringLiteral("INTERVAL");
+const QString kType = QLatin1String(PgmColumn::Type);
+const QString kOutput = QLatin1String(PgmColumn::Output);
+const QString kReason = QLatin1String(PgmColumn::Reason);
+const QString kReasonNumber = QLatin1String(PgmColumn::ReasonNumber);
+const QString kInterval = QLatin1String(PgmColumn::Interval);
+
+constexpr int kAreaPercent = 50;
+constexpr int kMemoryPercent = 90;
+
+const QString &getStatus()
+{
+    static const QString text = QStringLiteral("Λήψη προγραμματισμού PGMs...");
+    return text;
+}
+
+const QString &sendStatus()
+{
+    static const QString text = QStringLiteral("Αποστολή προγραμματισμού PGMs...");
+    return text;
+}
 
 constexpr quint8 kRestHighBit = 0x80;
 constexpr quint8 kTypeMask = 0x7F;
@@ -114,6 +134,10 @@ int PgmOutputCountFor(bool kestra32) { return kestra32 ? kPgmOutputCount : kPgmO
 
 int PgmZoneLimitFor(bool kestra32) { return kestra32 ? 32 : 16; }
 
+int PgmOutputCountForModel(int panelModel) { return PgmOutputCountFor(panelModel == Kestra32Model); }
+
+int PgmZoneLimitForModel(int panelModel) { return PgmZoneLimitFor(panelModel == Kestra32Model); }
+
 QByteArray EncodePgm(const Rows &rows)
 {
     QByteArray image(kPgmImageSize, 0);
@@ -129,7 +153,7 @@ QByteArray EncodePgm(const Rows &rows)
     return image;
 }
 
-bool DecodePgm(const QByteArray &image, int outputCount, int zoneLimit, Rows &rows)
+bool DecodePgm(const QByteArray &image, int outputCount, Rows &rows)
 {
     outputCount = std::clamp(outputCount, 0, kPgmOutputCount);
     if (!HasImage(image, outputCount * kPgmBytesPerOutput))
@@ -144,9 +168,15 @@ bool DecodePgm(const QByteArray &image, int outputCount, int zoneLimit, Rows &ro
         row.insert(kReasonNumber, int(ByteAt(image, offset + 1)));
         row.insert(kInterval, int(ByteAt(image, offset + 2)));
         if ((first & kTypeMask) < kPgmTypeCount)
-            ApplyPgmRules(row, zoneLimit);
+            row.insert(kReason, PgmReasonFor(first & kTypeMask));
     }
     return true;
+}
+
+QString PgmReasonFor(int type)
+{
+    const int reason = RuleFor(type, 0).reason;
+    return reason < 0 ? QString() : PgmReasonTexts().at(reason);
 }
 
 void ApplyPgmRules(Row &row, int zoneLimit)
@@ -155,7 +185,7 @@ void ApplyPgmRules(Row &row, int zoneLimit)
     if (type < 0)
         return;
     const ParameterRule rule = RuleFor(type, zoneLimit);
-    row.insert(kReason, rule.reason < 0 ? QString() : PgmReasonTexts().at(rule.reason));
+    row.insert(kReason, PgmReasonFor(type));
     const int maximum = std::max(rule.minimum, rule.maximum);
     row.insert(kReasonNumber, std::clamp(RowInt(row, kReasonNumber), rule.minimum, maximum));
 }
@@ -182,6 +212,78 @@ void ApplyPgmTimeRules(Row &row)
     default:
         break;
     }
+}
+
+bool PgmParameterOutsideRules(const Row &row, int zoneLimit)
+{
+    Row ruled = row;
+    ApplyPgmRules(ruled, zoneLimit);
+    return RowInt(ruled, kReasonNumber) != RowInt(row, kReasonNumber);
+}
+
+bool PgmTimeOutsideRules(const Row &row)
+{
+    Row ruled = row;
+    ApplyPgmTimeRules(ruled);
+    return RowInt(ruled, kInterval) != RowInt(row, kInterval);
+}
+
+bool GetPgmArea(PanelLink &link, Rows &rows, int outputCount)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    // Outputs 1 and 2 from the area (its third output is read from the memory with the others).
+    const std::optional<QByteArray> panel =
+        ReadAreaBlocks(link, {kPgmArea, kPgmAreaReadBytes, getStatus(), {kAreaPercent}});
+    if (!panel)
+        return false;
+    QByteArray image = *panel;
+    if (outputCount > kPgmOutputsSmallPanel) {
+        const std::optional<QByteArray> expansion =
+            ReadMemoryBlock(link, kPgmMemoryAddress, kPgmMemoryBytes, kMemoryPercent, QStringLiteral(" "));
+        if (!expansion)
+            return false;
+        image += *expansion;
+    }
+    return DecodePgm(image, outputCount, rows);
+}
+
+bool SendPgmArea(PanelLink &link, const Rows &rows, int outputCount)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    const QByteArray image = EncodePgm(rows);
+    if (!WriteAreaBlocks(link, {kPgmArea, kPgmAreaBytes, sendStatus(), {kAreaPercent}}, image.left(kPgmAreaBytes)))
+        return false;
+    if (outputCount <= kPgmOutputsSmallPanel)
+        return true;
+    return WriteMemoryBlock(link, kPgmMemoryAddress, image.mid(kPgmMemoryOffset, kPgmMemoryBytes), kMemoryPercent,
+                            sendStatus());
+}
+
+const AreaDescription &PgmArea()
+{
+    static const QString small = QLatin1String(kPgmPartSmallPanel);
+    static const QString large = QLatin1String(kPgmPartKestra32);
+    auto outputs = [](const QString &part) { return part == large ? kPgmOutputCount : kPgmOutputsSmallPanel; };
+    static const AreaDescription area{
+        QStringLiteral("pgm"),
+        {QLatin1String(kPgmTable)},
+        {{kPgmArea, kPgmAreaBytes}},
+        {{kPgmMemoryAddress, kPgmMemoryAddress + kPgmMemoryBytes - 1}},
+        false,
+        {small, large},
+        [](int panelModel) { return QStringList{panelModel == Kestra32Model ? large : small}; },
+        [outputs](PanelLink &link, TableSet &tables, const QString &part) {
+            return GetPgmArea(link, tables[QLatin1String(kPgmTable)], outputs(part));
+        },
+        [outputs](PanelLink &link, const TableSet &tables, const QString &part) {
+            return SendPgmArea(link, tables.value(QLatin1String(kPgmTable)), outputs(part));
+        },
+    };
+    return area;
 }
 
 }  // namespace delvo

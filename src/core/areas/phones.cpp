@@ -1,5 +1,9 @@
 #include "core/areas/phones.h"
 
+#include "core/link/exchange.h"
+#include "core/link/transport.h"
+#include "core/programming/area.h"
+#include "core/programming/block_loops.h"
 #include "core/programming/packing.h"
 
 namespace delvo {
@@ -9,6 +13,13 @@ namespace {
 constexpr quint8 kSlowNibble = 0x0A;
 constexpr quint8 kCommaNibble = 0x0B;
 constexpr quint8 kPadNibble = 0x0F;
+
+AreaBlocks phonesBlocks(bool send)
+{
+    return {kPhonesArea, kPhonesImageSize,
+            send ? QStringLiteral("Αποστολή τηλεφώνων...") : QStringLiteral("Λήψη τηλεφώνων..."),
+            {35, 70}};
+}
 
 }  // namespace
 
@@ -81,6 +92,43 @@ bool DecodePhones(const QByteArray &image, Row &phones)
         phones.insert(PhoneSlots().at(k).slowColumn, number.slow);
     }
     return true;
+}
+
+bool GetPhonesArea(PanelLink &link, Row &phones)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    const std::optional<QByteArray> image = ReadAreaBlocks(link, phonesBlocks(false));
+    return image && DecodePhones(*image, phones);
+}
+
+bool SendPhonesArea(PanelLink &link, const Row &phones)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    return WriteAreaBlocks(link, phonesBlocks(true), EncodePhones(phones));
+}
+
+const AreaDescription &PhonesArea()
+{
+    static const AreaDescription area{
+        QStringLiteral("phones"),
+        {QLatin1String(kPhonesTable)},
+        {{kPhonesArea, kPhonesImageSize}},
+        {},
+        false,
+        {},
+        {},
+        [](PanelLink &link, TableSet &tables, const QString &) {
+            return GetPhonesArea(link, SingleRow(tables, QLatin1String(kPhonesTable)));
+        },
+        [](PanelLink &link, const TableSet &tables, const QString &) {
+            return SendPhonesArea(link, tables.value(QLatin1String(kPhonesTable)).value(0));
+        },
+    };
+    return area;
 }
 
 }  // namespace delvo

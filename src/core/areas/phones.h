@@ -12,6 +12,11 @@
 
 namespace delvo {
 
+class PanelLink;
+struct AreaDescription;
+
+inline constexpr char kPhonesTable[] = "Phones";
+
 constexpr quint8 kPhonesArea = 0x06;
 constexpr int kPhoneSlotCount = 13;
 constexpr int kPhoneNumberBytes = 9;
@@ -50,5 +55,14 @@ QByteArray EncodePhones(const Row &phones);
 // Sets the thirteen numbers and slow-dial flags of the Phones row. Refuses (false, row untouched)
 // an image shorter than 117 bytes.
 bool DecodePhones(const QByteArray &image, Row &phones);
+
+// Get and Send of the area through the operation frame, in two blocks (70 and 47 bytes). The Get
+// changes the row only once both blocks have arrived; a Send whose second block fails leaves the
+// first written. False when nothing (or not everything) was done; the user has been told.
+bool GetPhonesArea(PanelLink &link, Row &phones);
+bool SendPhonesArea(PanelLink &link, const Row &phones);
+
+// The area as the registry lists it ("phones": table Phones).
+const AreaDescription &PhonesArea();
 
 }  // namespace delvo

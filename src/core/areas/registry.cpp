@@ -6,6 +6,9 @@
 #include "core/areas/times.h"
 #include "core/areas/zone_descriptions.h"
 #include "core/areas/zones.h"
+#include "core/areas/encoder.h"
+#include "core/areas/pgm.h"
+#include "core/areas/phones.h"
 
 namespace delvo {
 
@@ -20,6 +23,9 @@ const Describe kAreas[] = {
     &ZonesArea,
     &ZoneDescriptionsArea,
     &CodesArea,
+    &PgmArea,
+    &PhonesArea,
+    &EncoderArea,
     &AccessArea,
 };
 

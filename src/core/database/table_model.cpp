@@ -75,7 +75,9 @@ bool SchemaTableModel::setData(const QModelIndex &index, const QVariant &value, 
     setLastError(QSqlError());
     // Texts follow the same rules here as in an import: no control characters, no more than fits.
     const Column *column = m_table.column(record().fieldName(index.column()));
-    if (role == Qt::EditRole && column && value.metaType().id() == QMetaType::QString &&
+    // A number column takes the text of a number as before (the database stores its value).
+    const bool textColumn = column && (column->type == ColumnType::String || column->type == ColumnType::Memo);
+    if (role == Qt::EditRole && textColumn && value.metaType().id() == QMetaType::QString &&
         !CheckColumnType(*column, value).isEmpty()) {
         Front::instance().showMessage(DatabaseErrorCaption(),
                                       u("Η τιμή δεν αποθηκεύτηκε: περιέχει χαρακτήρες ελέγχου ή δεν χωράει στο "

@@ -56,7 +56,8 @@ struct AreaDescription {
     // Writes the customer's rows to the panel; false when nothing, or not everything, was written.
     std::function<bool(PanelLink &link, const TableSet &tables, const QString &part)> send;
 
-    bool hasPart(const QString &part) const { return part.isEmpty() ? parts.isEmpty() : parts.contains(part); }
+    // Empty: the whole area (every part of the model); otherwise one of the parts.
+    bool hasPart(const QString &part) const { return part.isEmpty() || parts.contains(part); }
 };
 
 }  // namespace delvo

@@ -56,7 +56,7 @@ std::optional<QByteArray> ReadAreaBlocks(PanelLink &link, const AreaBlocks &bloc
         const QByteArray payload =
             i == 0 ? twoBytes(Cmd::ReadArea, blocks.area) : QByteArray(1, char(Cmd::ReadNext));
         // Continue mode: a later block that failed is asked for again with a repeat request.
-        if (!link.ReadPanelBlock(link.timing().programmingTimeoutMs, blocks.percents.value(i), blocks.statusText,
+        if (!link.ReadPanelBlock(link.timing().programmingTimeoutMs, blocks.percents.value(i), blocks.statusOf(i),
                                  MakeRequest(payload), i + 1, true))
             return std::nullopt;
         const std::optional<QByteArray> data = replyData(link, blockBytes(blocks.size, i));
@@ -73,7 +73,7 @@ bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray
     for (int i = 0; i < blockCount(blocks.size); ++i) {
         const QByteArray head = i == 0 ? twoBytes(Cmd::WriteArea, blocks.area) : twoBytes(Cmd::WriteNext, quint8(i));
         const QByteArray payload = head + image.mid(i * kBlockDataBytes, blockBytes(blocks.size, i));
-        if (!link.WritePanelBlock(link.timing().programmingTimeoutMs, blocks.percents.value(i), blocks.statusText,
+        if (!link.WritePanelBlock(link.timing().programmingTimeoutMs, blocks.percents.value(i), blocks.statusOf(i),
                                   MakeRequest(payload)))
             return false;
     }

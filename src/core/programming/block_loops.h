@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,9 @@ struct AreaBlocks {
     int size = 0;           // bytes of the whole image
     QString statusText;     // shown with every block
     QList<int> percents;    // progress per block, one entry per block of 70 bytes
+    QStringList blockStatusTexts = {};  // when given, one per block instead of statusText
+
+    QString statusOf(int block) const { return blockStatusTexts.value(block, statusText); }
 };
 
 // Reads the whole image; nothing when a block failed or a reply carried fewer data bytes than its

@@ -8,8 +8,11 @@
 #include "ui/admin/users_page.h"
 #include "ui/pages/access_page.h"
 #include "ui/pages/codes_page.h"
+#include "ui/pages/encoder_page.h"
 #include "ui/pages/norva_page.h"
 #include "ui/pages/parameters_page.h"
+#include "ui/pages/pgm_page.h"
+#include "ui/pages/phones_page.h"
 #include "ui/pages/system_info_page.h"
 #include "ui/pages/times_page.h"
 #include "ui/pages/zones_page.h"
@@ -43,9 +46,9 @@ const QList<PageEntry> &PageTable()
         {"tabTimes", "Προγραμματισμός χρόνων", G::PanelSettings, 1, "Χρόνοι", "TIMES", &makePage<TfrmTimes>},
         {"tabZones", "Προγραμματισμός ζωνών", G::PanelSettings, 2, "Ζώνες", "ZONES", &makePage<TfrmZones>},
         {"tabCodes", "Προγραμματισμός κωδικών", G::PanelSettings, 3, "Κωδικοί", "CODES", &makePage<TfrmCodes>},
-        {"tabPGM", "Προγραμματισμός PGM's", G::PanelSettings, 4, "PGM", "PGM", nullptr},
-        {"tabPhones", "Προγραμματισμός τηλεφώνων", G::PanelSettings, 5, "Τηλέφωνα", "PHONES", nullptr},
-        {"tabEncoder", "Παράμετροι κωδικοποιητή", G::PanelSettings, 6, "Κωδικοποιητής", "ENCODER", nullptr},
+        {"tabPGM", "Προγραμματισμός PGM's", G::PanelSettings, 4, "PGM", "PGM", &makePage<TfrmPGM>},
+        {"tabPhones", "Προγραμματισμός τηλεφώνων", G::PanelSettings, 5, "Τηλέφωνα", "PHONES", &makePage<TfrmPhones>},
+        {"tabEncoder", "Παράμετροι κωδικοποιητή", G::PanelSettings, 6, "Κωδικοποιητής", "ENCODER", &makePage<TfrmEncoder>},
         {"tabDownload", "Ρυθμίσεις πρόσβασης", G::PanelSettings, 9, "Πρόσβαση", "DOWNLOAD", &makePage<TfrmDownload>},
         {"tabEvents", "Συμβάντα συστήματος", G::Status, 1, "", "EVENTS", nullptr},
         {"tabUsers", "Δικαιώματα χρηστών", G::Users, 0, "", "USERS", &makePage<TfrmUsers>},

@@ -34,9 +34,9 @@ Rows ReportCodes()
 QByteArray Encode(const Row &parameters, const Rows &codes = ReportCodes())
 {
     QByteArray image;
-    EncoderFault fault = EncoderFault::None;
-    if (!EncodeEncoder(parameters, codes, image, &fault))
-        qWarning("encode failed: %d", int(fault));
+    EncoderProblem problem;
+    if (!EncodeEncoder(parameters, codes, image, &problem))
+        qWarning("encode failed: %d", int(problem.fault));
     return image;
 }
 
@@ -134,13 +134,14 @@ void TestEncoder::encodeFaults()
     if (codeRow >= 0)
         codes[codeRow]["CODE"] = code;
     QByteArray image("untouched");
-    EncoderFault fault = EncoderFault::None;
-    int faultRow = -1;
-    QVERIFY(!EncodeEncoder(parameters, codes, image, &fault, &faultRow));
-    QTEST(int(fault), "fault");
+    EncoderProblem problem;
+    QVERIFY(!EncodeEncoder(parameters, codes, image, &problem));
+    QTEST(int(problem.fault), "fault");
     QCOMPARE(image, QByteArray("untouched"));
-    if (codeRow >= 0)
-        QCOMPARE(faultRow, codeRow);
+    // The problem says where: the Encoder row of a report code, else the column.
+    QCOMPARE(problem.row, codeRow);
+    QCOMPARE(problem.column, codeRow >= 0 ? QStringLiteral("CODE") : column);
+    QVERIFY(!CheckEncoderValues(parameters, codes).value_or(EncoderProblem()).column.isEmpty());
 }
 
 void TestEncoder::decodeParameters_data()

@@ -122,7 +122,7 @@ Images EncodeAll(const TableSet &tables)
 
 bool DecodeAll(const Images &images, TableSet &tables)
 {
-    bool ok = DecodePgm(images.pgm, kPgmOutputCount, 32, tables["PGM"]);
+    bool ok = DecodePgm(images.pgm, kPgmOutputCount, tables["PGM"]);
     ok = DecodePhones(images.phones, tables["Phones"][0]) && ok;
     ok = DecodeEncoder(images.encoder, tables["EncoderParameters"][0], tables["Encoder"]) && ok;
     ok = DecodeTestCodes(images.testCodes, tables["EncoderParameters"][0]) && ok;

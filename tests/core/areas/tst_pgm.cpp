@@ -36,6 +36,8 @@ private Q_SLOTS:
     void encodeOutput();
     void decodeOutput_data();
     void decodeOutput();
+    void outsideRules_data();
+    void outsideRules();
     void parameterRules_data();
     void parameterRules();
     void timeRules_data();
@@ -88,41 +90,71 @@ void TestPgm::encodeOutput()
 void TestPgm::decodeOutput_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("zoneLimit");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<int>("reasonNumber");
     QTest::addColumn<int>("interval");
-    QTest::newRow("8B 05 00") << QByteArray::fromHex("8B0500") << 32 << Type(11) << kPlus12 << Reason(1) << 5 << 0;
-    QTest::newRow("zone 20 on Kestra32") << QByteArray::fromHex("0B1400") << 32 << Type(11) << kZeroV << Reason(1) << 20 << 0;
-    QTest::newRow("zone 20 on Kestra16") << QByteArray::fromHex("0B1400") << 16 << Type(11) << kZeroV << Reason(1) << 16 << 0;
-    QTest::newRow("code 98") << QByteArray::fromHex("186207") << 16 << Type(24) << kZeroV << Reason(2) << 97 << 7;
-    QTest::newRow("type 37 number 0") << QByteArray::fromHex("A50909") << 32 << Type(37) << kPlus12 << Reason(-1) << 0 << 9;
-    QTest::newRow("type 38 number 0") << QByteArray::fromHex("260005") << 32 << Type(38) << kZeroV << Reason(3) << 1 << 5;
-    QTest::newRow("type 38 number 12") << QByteArray::fromHex("260C00") << 32 << Type(38) << kZeroV << Reason(3) << 8 << 0;
-    QTest::newRow("partition 3") << QByteArray::fromHex("0A0300") << 32 << Type(10) << kZeroV << Reason(0) << 2 << 0;
-    // Decoding does not run the time rules: the panel's time of a type-27 output is kept.
-    QTest::newRow("type 27 keeps time") << QByteArray::fromHex("1B0105") << 32 << Type(27) << kZeroV << Reason(0) << 1 << 5;
+    QTest::newRow("8B 05 00") << QByteArray::fromHex("8B0500") << Type(11) << kPlus12 << Reason(1) << 5 << 0;
+    QTest::newRow("zone 20") << QByteArray::fromHex("0B1400") << Type(11) << kZeroV << Reason(1) << 20 << 0;
+    // The panel's numbers are kept even where the grid's rules would change them: the label follows
+    // the type, the number is what the panel holds.
+    QTest::newRow("code 98 kept") << QByteArray::fromHex("186207") << Type(24) << kZeroV << Reason(2) << 98 << 7;
+    QTest::newRow("type 37 number 9 kept") << QByteArray::fromHex("A50909") << Type(37) << kPlus12 << Reason(-1) << 9 << 9;
+    QTest::newRow("type 38 number 0 kept") << QByteArray::fromHex("260005") << Type(38) << kZeroV << Reason(3) << 0 << 5;
+    QTest::newRow("type 38 number 12 kept") << QByteArray::fromHex("260C00") << Type(38) << kZeroV << Reason(3) << 12 << 0;
+    QTest::newRow("partition 3 kept") << QByteArray::fromHex("0A0300") << Type(10) << kZeroV << Reason(0) << 3 << 0;
+    QTest::newRow("type 27 keeps time") << QByteArray::fromHex("1B0105") << Type(27) << kZeroV << Reason(0) << 1 << 5;
+    QTest::newRow("type 24 keeps time 0") << QByteArray::fromHex("180100") << Type(24) << kZeroV << Reason(2) << 1 << 0;
     // Type 42 has no text: the stored type and its label stay, the numbers are the panel's.
-    QTest::newRow("type 42 keeps text") << QByteArray::fromHex("AA6302") << 32 << Type(4) << kPlus12 << QStringLiteral("OLD") << 99 << 2;
-    QTest::newRow("type 127") << QByteArray::fromHex("FFFFFF") << 32 << Type(4) << kPlus12 << QStringLiteral("OLD") << 255 << 255;
+    QTest::newRow("type 42 keeps text") << QByteArray::fromHex("AA6302") << Type(4) << kPlus12 << QStringLiteral("OLD") << 99 << 2;
+    QTest::newRow("type 127") << QByteArray::fromHex("FFFFFF") << Type(4) << kPlus12 << QStringLiteral("OLD") << 255 << 255;
 }
 
 void TestPgm::decodeOutput()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(int, zoneLimit);
     Rows rows = TwelveOutputs();
     rows[0] = PgmRow(1, Type(4), kZeroV, 1, 1);
     rows[0]["REASON"] = QStringLiteral("OLD");
-    QVERIFY(DecodePgm(bytes + QByteArray(3, 0), 2, zoneLimit, rows));
+    QVERIFY(DecodePgm(bytes + QByteArray(3, 0), 2, rows));
     QTEST(rows[0].value("TYPE").toString(), "type");
     QTEST(rows[0].value("OUTPUT").toString(), "output");
     QTEST(rows[0].value("REASON").toString(), "reason");
     QTEST(rows[0].value("REASON_NUMBER").toInt(), "reasonNumber");
     QTEST(rows[0].value("INTERVAL").toInt(), "interval");
     QCOMPARE(rows[0].value("NUMBER").toInt(), 1);
+    // Sent back unedited, the output is the bytes it came as (a type with no text aside).
+    if (quint8(bytes[0] & 0x7F) < kPgmTypeCount)
+        QCOMPARE(EncodePgm(rows).left(3).toHex(' '), bytes.toHex(' '));
+}
+
+// What the grid marks as a value the rules would change.
+void TestPgm::outsideRules_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("zoneLimit");
+    QTest::addColumn<bool>("parameterOutside");
+    QTest::addColumn<bool>("timeOutside");
+    QTest::newRow("zone 20 Kestra32") << 11 << 20 << 0 << 32 << false << false;
+    QTest::newRow("zone 20 Kestra16") << 11 << 20 << 0 << 16 << true << false;
+    QTest::newRow("type 38 keypad 0") << 38 << 0 << 0 << 32 << true << false;
+    QTest::newRow("type 38 time 3") << 38 << 4 << 3 << 32 << false << true;
+    QTest::newRow("type 24 time 0") << 24 << 97 << 0 << 32 << false << true;
+    QTest::newRow("type 0 partition 2 time 99") << 0 << 2 << 99 << 16 << false << false;
+}
+
+void TestPgm::outsideRules()
+{
+    QFETCH(int, type);
+    QFETCH(int, number);
+    QFETCH(int, interval);
+    QFETCH(int, zoneLimit);
+    const Row row = PgmRow(1, Type(type), kZeroV, number, interval);
+    QTEST(PgmParameterOutsideRules(row, zoneLimit), "parameterOutside");
+    QTEST(PgmTimeOutsideRules(row), "timeOutside");
 }
 
 void TestPgm::parameterRules_data()
@@ -195,7 +227,7 @@ void TestPgm::imageLayout()
         QCOMPARE(quint8(image[3 * n + 2]), quint8(n + 10));
     }
     Rows decoded = TwelveOutputs();
-    QVERIFY(DecodePgm(image, kPgmOutputCount, 32, decoded));
+    QVERIFY(DecodePgm(image, kPgmOutputCount, decoded));
     for (int n = 0; n < kPgmOutputCount; ++n) {
         QCOMPARE(decoded[n].value("TYPE").toString(), Type(n + 1));
         QCOMPARE(decoded[n].value("OUTPUT").toString(), rows[n].value("OUTPUT").toString());
@@ -211,7 +243,7 @@ void TestPgm::smallPanelDecodesTwoOutputs()
     QCOMPARE(PgmZoneLimitFor(true), 32);
     Rows rows = TwelveOutputs();
     const Rows before = rows;
-    QVERIFY(DecodePgm(QByteArray(kPgmImageSize, char(0x81)), 2, 16, rows));
+    QVERIFY(DecodePgm(QByteArray(kPgmImageSize, char(0x81)), 2, rows));
     QCOMPARE(rows[1].value("TYPE").toString(), Type(1));
     QCOMPARE(rows[1].value("OUTPUT").toString(), kPlus12);
     QCOMPARE(rows.mid(2), before.mid(2));
@@ -221,12 +253,12 @@ void TestPgm::shortImageIsRefused()
 {
     Rows rows = TwelveOutputs();
     const Rows before = rows;
-    QVERIFY(!DecodePgm(QByteArray(5, char(0x8B)), 2, 16, rows));
-    QVERIFY(!DecodePgm(QByteArray(35, char(0x8B)), 12, 32, rows));
+    QVERIFY(!DecodePgm(QByteArray(5, char(0x8B)), 2, rows));
+    QVERIFY(!DecodePgm(QByteArray(35, char(0x8B)), 12, rows));
     QCOMPARE(rows, before);
-    QVERIFY(DecodePgm(QByteArray(6, char(0x01)), 2, 16, rows));
+    QVERIFY(DecodePgm(QByteArray(6, char(0x01)), 2, rows));
     Rows few = rows.mid(0, 1);  // fewer rows than outputs: only the rows there are change
-    QVERIFY(DecodePgm(QByteArray(kPgmImageSize, char(0x02)), 12, 32, few));
+    QVERIFY(DecodePgm(QByteArray(kPgmImageSize, char(0x02)), 12, few));
     QCOMPARE(few.size(), 1);
     QCOMPARE(few[0].value("TYPE").toString(), Type(2));
 }

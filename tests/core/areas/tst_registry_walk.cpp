@@ -52,7 +52,7 @@ void TestRegistryWalk::namesAreUniqueAndComplete()
             QVERIFY2(FindTable(table) && FindTable(table)->perCustomer, qPrintable(area->name + QLatin1Char(' ') + table));
     }
     // The areas built so far, by the names the command line takes.
-    for (const char *name : {"parameters", "times", "zones", "zone-descriptions", "codes", "access"})
+    for (const char *name : {"parameters", "times", "zones", "zone-descriptions", "codes", "pgm", "phones", "encoder", "access"})
         QVERIFY2(names.contains(QLatin1String(name)), name);
 }
 

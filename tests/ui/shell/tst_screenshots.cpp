@@ -174,6 +174,20 @@ private Q_SLOTS:
         main.showSheet(QStringLiteral("tabZones"));
         keep(main, QStringLiteral("zones_page.png"));
     }
+
+    void outputsPhonesAndEncoderPages()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        fx.customers().add();
+        TFMain &main = fx.mainWindow();
+        main.resize(1200, 760);
+        main.show();
+        for (const char *sheet : {"tabPGM", "tabPhones", "tabEncoder"}) {
+            main.showSheet(QString::fromLatin1(sheet));
+            keep(main, QString::fromLatin1(sheet).mid(3).toLower() + QStringLiteral("_page.png"));
+        }
+    }
 };
 
 QTEST_MAIN(TestScreenshots)
