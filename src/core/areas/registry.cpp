@@ -2,6 +2,7 @@
 
 #include "core/areas/access.h"
 #include "core/areas/codes.h"
+#include "core/areas/wireless.h"
 
 namespace delvo {
 
@@ -13,6 +14,7 @@ using Describe = const AreaDescription &(*)();
 const Describe kAreas[] = {
     &CodesArea,
     &AccessArea,
+    &WirelessArea,
 };
 
 }  // namespace

@@ -66,6 +66,48 @@ bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray
     return true;
 }
 
+namespace {
+
+QByteArray memoryHead(quint8 command, const MemoryBlock &block)
+{
+    QByteArray head;
+    head.append(char(command)).append(char(block.address >> 8)).append(char(block.address & 0xFF)).append(char(block.count));
+    return head;
+}
+
+}  // namespace
+
+std::optional<QByteArray> ReadMemoryBlocks(PanelLink &link, const MemoryBlocks &memory)
+{
+    QByteArray image(memory.size, '\0');
+    for (const MemoryBlock &block : memory.blocks) {
+        const int at = block.address - memory.base;
+        Q_ASSERT(at >= 0 && at + block.count <= memory.size);
+        if (!link.ReadPanelBlock(link.timing().programmingTimeoutMs, block.progress, memory.statusText,
+                                 MakeRequest(memoryHead(Cmd::ReadMemory, block)), 1, false))
+            return std::nullopt;
+        const QByteArray data = link.ReceivedData.left(link.ReceivedData.size() - 2);
+        if (data.size() < block.count) {
+            Front::instance().showMessage(PanelLink::failureCaption(), PanelLink::failureText(), MessageIcon::Error);
+            return std::nullopt;
+        }
+        image.replace(at, block.count, data.left(block.count));
+    }
+    return image;
+}
+
+bool WriteMemoryBlocks(PanelLink &link, const MemoryBlocks &memory, const QByteArray &image)
+{
+    Q_ASSERT(image.size() == memory.size);
+    for (const MemoryBlock &block : memory.blocks) {
+        const QByteArray payload = memoryHead(Cmd::WriteMemory, block) + image.mid(block.address - memory.base, block.count);
+        if (!link.WritePanelBlock(link.timing().programmingTimeoutMs, block.progress, memory.statusText,
+                                  MakeRequest(payload)))
+            return false;
+    }
+    return true;
+}
+
 Row &SingleRow(TableSet &tables, const QString &table)
 {
     Rows &rows = tables[table];

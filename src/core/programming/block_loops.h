@@ -39,6 +39,31 @@ std::optional<QByteArray> ReadAreaBlocks(PanelLink &link, const AreaBlocks &bloc
 // Blocks already written stay written in the panel.
 bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray &image);
 
+// Areas kept in panel memory are moved in blocks of their own with "read memory" (0x66 + address
+// high, low + count; the reply carries the count bytes) and "write memory" (0x67 + address + count
+// + the bytes, acknowledged like any write), each block at its own progress percent.
+struct MemoryBlock {
+    quint16 address;
+    int count;
+    int progress;
+};
+
+// An area's memory as one image from base (size bytes; bytes no block moves stay 0) and its blocks
+// in the order they travel.
+struct MemoryBlocks {
+    quint16 base = 0;
+    int size = 0;
+    QString statusText;
+    QList<MemoryBlock> blocks;
+};
+
+// Reads every block into a fresh image; nothing when a block failed or a reply carried fewer bytes
+// than its block (that one is reported like a block that never came).
+std::optional<QByteArray> ReadMemoryBlocks(PanelLink &link, const MemoryBlocks &memory);
+// Writes every block from image (memory.size bytes); false at the first block not acknowledged.
+// Blocks already written stay written in the panel.
+bool WriteMemoryBlocks(PanelLink &link, const MemoryBlocks &memory, const QByteArray &image);
+
 // The first row of a customer's one-row table (created empty when the table has none yet).
 Row &SingleRow(TableSet &tables, const QString &table);
 
