@@ -62,16 +62,34 @@ void BoundPage::postEdits()
         binding->post();
 }
 
+int AreaPage::panelModel() const
+{
+    ConnectionManager *manager = mainWindow().connectionManager();
+    return manager ? manager->PanelModel : Kestra32Model;
+}
+
 bool AreaPage::runGet(const QString &part)
+{
+    return runWithRunner([this, &part](TransferRunner &runner, int customer) { return runner.get(m_area, customer, part); });
+}
+
+bool AreaPage::runOnRows(const std::function<bool(PanelLink &link, TableSet &tables, int panelModel)> &operation)
+{
+    const int model = panelModel();
+    return runWithRunner([this, &operation, model](TransferRunner &runner, int customer) {
+        return runner.change(m_area, customer, [&](PanelLink &l, TableSet &tables) { return operation(l, tables, model); });
+    });
+}
+
+bool AreaPage::runWithRunner(const std::function<bool(TransferRunner &runner, int customer)> &run)
 {
     PanelLink *l = link();
     DataModule *d = data();
     if (!l || !d)
         return false;
     TransferRunner runner(*d, *l, WriteBack::JoinTransaction);
-    if (ConnectionManager *manager = mainWindow().connectionManager())
-        runner.panelModel = manager->PanelModel;
-    if (!runner.get(m_area, d->currentCustomerId(), part))
+    runner.panelModel = panelModel();
+    if (!run(runner, d->currentCustomerId()))
         return false;
     for (const QString &name : m_area.tables)
         if (SchemaTableModel *t = table(name))
@@ -88,8 +106,7 @@ bool AreaPage::runSend(const QString &part)
         return false;
     postEdits();
     TransferRunner runner(*d, *l, WriteBack::JoinTransaction);
-    if (ConnectionManager *manager = mainWindow().connectionManager())
-        runner.panelModel = manager->PanelModel;
+    runner.panelModel = panelModel();
     return runner.send(m_area, d->currentCustomerId(), part, [this](TableSet &tables) { sendRows(tables); });
 }
 

@@ -21,6 +21,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include "core/base/rows.h"
 #include "ui/widgets/page.h"
 
@@ -34,6 +36,7 @@ class DataModule;
 class FieldBinding;
 class PanelLink;
 class SchemaTableModel;
+class TransferRunner;
 struct AreaDescription;
 
 // A page bound to the current customer's tables: its boxes and grids edit their rows.
@@ -68,6 +71,13 @@ public:
     // been told). A second one while a transfer runs does nothing.
     bool runGet(const QString &part = QString());
     bool runSend(const QString &part = QString());
+    // Runs an operation of the area's own over the customer's rows of its tables (a panel command
+    // that reads the area again): the rows go back as a Get's do, the tables are read again and
+    // afterGet runs. False when nothing was written back.
+    bool runOnRows(const std::function<bool(PanelLink &link, TableSet &tables, int panelModel)> &operation);
+
+    // The connected panel's model (the program starts with Kestra32 / Tamrin).
+    int panelModel() const;
 
 protected:
     // The "Λήψη" and "Αποστολή" buttons under their names, in a row added to layout, wired to
@@ -85,6 +95,10 @@ protected:
     virtual void afterGet() {}
 
 private:
+    // A transfer runner over the program's link for the current customer; on success the page's
+    // tables are read again and afterGet runs.
+    bool runWithRunner(const std::function<bool(TransferRunner &runner, int customer)> &run);
+
     const AreaDescription &m_area;
 };
 
