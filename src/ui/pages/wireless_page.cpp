@@ -551,15 +551,7 @@ bool TfrmWireless::btnDeletePeripheralsClick()
                               Buttons::YesNo, MessageIcon::Warning) != Answer::Yes)
         return false;
     postEdits();
-    return runOnRows([this](PanelLink &link, TableSet &tables, int model) {
-        WirelessReceiverEnabling enabling;
-        const bool done = DeleteWirelessPeripherals(link, model, tables[QLatin1String(kWirelessPeripheralsTable)],
-                                                    SingleRow(tables, QLatin1String(kWirelessReceiverTable)),
-                                                    [this] { return confirmTransfer(false); }, &enabling);
-        if (done)
-            m_received = enabling;
-        return done;
-    });
+    return runCommand(&DeleteWirelessPeripherals);
 }
 
 bool TfrmWireless::btnRestoreWirelessClick()
@@ -567,11 +559,17 @@ bool TfrmWireless::btnRestoreWirelessClick()
     if (Front::instance().ask(u("Επιβεβαίωση επαναφοράς"), u("Είστε βέβαιοι ότι θέλετε να επαναφέρετε τις αρχικές ρυθμίσεις;"),
                               Buttons::YesNo, MessageIcon::Warning) != Answer::Yes)
         return false;
-    return runOnRows([this](PanelLink &link, TableSet &tables, int model) {
+    return runCommand(&RestoreWirelessSettings);
+}
+
+bool TfrmWireless::runCommand(WirelessCommand command)
+{
+    return runOnRows([this, command](PanelLink &link, TableSet &tables, int model) {
         WirelessReceiverEnabling enabling;
-        const bool done = RestoreWirelessSettings(link, model, tables[QLatin1String(kWirelessPeripheralsTable)],
-                                                  SingleRow(tables, QLatin1String(kWirelessReceiverTable)),
-                                                  [this] { return confirmTransfer(false); }, &enabling);
+        // The area is read again inside the command's operation, after the Get's own question.
+        const bool done = command(link, model, tables[QLatin1String(kWirelessPeripheralsTable)],
+                                  SingleRow(tables, QLatin1String(kWirelessReceiverTable)),
+                                  [this] { return confirmTransfer(false); }, &enabling);
         if (done)
             m_received = enabling;
         return done;

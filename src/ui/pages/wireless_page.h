@@ -114,6 +114,10 @@ private:
     QWidget *buildReceiverTab();
     void attachGrids();
     void addGrid(WirelessGridModel::Kind kind, BandedGrid *grid);
+    // A panel command of the area (delete, factory reset) that reads the area again on success.
+    using WirelessCommand = bool (*)(PanelLink &, int, Rows &, Row &, const std::function<bool()> &,
+                                     WirelessReceiverEnabling *);
+    bool runCommand(WirelessCommand command);
     // The task dialog before a Get or Send, unless suppressed; true to go on.
     bool confirmTransfer(bool send);
     Row receiverRow() const;
