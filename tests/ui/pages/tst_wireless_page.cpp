@@ -306,10 +306,10 @@ void TestWirelessPage::deleteMarksForEveryRow()
     QVERIFY(rig.open());
     rig.store(enrolSome);
     rig.page->mnuSelectAll->trigger();
-    for (const Row &row : rig.stored()[kPeripherals])
+    for (const Row &row : rig.stored().value(kPeripherals))
         QCOMPARE(row.value("DELETE").toBool(), true);
     rig.page->mnuDeselectAll->trigger();
-    for (const Row &row : rig.stored()[kPeripherals])
+    for (const Row &row : rig.stored().value(kPeripherals))
         QCOMPARE(row.value("DELETE").toBool(), false);
 }
 
@@ -476,7 +476,7 @@ void TestWirelessPage::getFillsTheGridsAndDeleteSendsTheMarks()
     QCOMPARE(PanelRequests(panel).value(before), QStringLiteral("(68000001000001006A68)"));
     QCOMPARE(numbers(rig.page->grdRemotes), QList<int>{1});
     QVERIFY(numbers(rig.page->grdVariousDetectors).isEmpty());
-    for (const Row &row : rig.stored()[kPeripherals])
+    for (const Row &row : rig.stored().value(kPeripherals))
         QCOMPARE(row.value("DELETE").toBool(), false);
     QVERIFY(rig.page->btnDeletePeripherals->isEnabled());
 }
