@@ -132,6 +132,7 @@ private Q_SLOTS:
     void areaOverPseudoTerminal_data();
     void areaOverPseudoTerminal();
     void zoneGroupsByName();
+    void wirelessByAreaName();
     void modemConnection_data();
     void modemConnection();
     void deadPort_data();
@@ -514,6 +515,37 @@ void TestCli::zoneGroupsByName()
     const Run wrong = cli(QStringList{"get", "--area", "zones", "--group", "wireless"} + line);
     QCOMPARE(wrong.exitCode, 2);
     QVERIFY2(wrong.err.contains("panel, expansion, lumen"), qPrintable(wrong.err));
+}
+
+// The wireless area lives in panel memory: a Get by its name reads the peripherals, a Send after
+// an edit writes them back.
+void TestCli::wirelessByAreaName()
+{
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    // Peripheral 2: a remote, tamper on, audible panic (0x21), partition 1, keys PGM 3 and 4.
+    sim.panel.setMemory(0x3402, QByteArray::fromHex("21"));
+    sim.panel.setMemory(0x3601, QByteArray::fromHex("01"));
+    sim.panel.setMemory(0x3D02, QByteArray::fromHex("0304"));
+    const QStringList line{"--area", "wireless", "--serial", sim.devicePath(), "--customer", m_customer};
+
+    const Run get = cli(QStringList{"get"} + line);
+    QVERIFY2(get.exitCode == 0, qPrintable(get.err));
+    QJsonObject doc = ParseObject(exportCustomer());
+    QCOMPARE(Cell(doc, "WirelessPeripherals1", 1, "TYPE").toString(), QStringLiteral("ΤΗΛΕΧΕΙΡΙΣΤΗΡΙΟ"));
+    QCOMPARE(Cell(doc, "WirelessPeripherals1", 1, "PGM2").toInt(), 4);
+    QCOMPARE(Cell(doc, "WirelessReceiver1", 0, "REGISTERED_0_31").toInt(), 2);
+
+    SetCell(doc, "WirelessPeripherals1", 1, "ON_OFF", true);
+    SetCell(doc, "WirelessPeripherals1", 1, "PGM1", 9);
+    QCOMPARE(cli({"import", "--customer", m_customer, writeFile("wireless.json", doc)}).exitCode, 0);
+    sim.panel.setMemory(0x3400, QByteArray(0x5C60 - 0x3400, '\0'));
+    const Run send = cli(QStringList{"send"} + line);
+    QVERIFY2(send.exitCode == 0, qPrintable(send.err));
+    QCOMPARE(sim.panel.memory(0x3401, 3).toHex(), QByteArray("006100"));  // bypassed now
+    QCOMPARE(sim.panel.memory(0x3D02, 2).toHex(), QByteArray("0904"));
 }
 
 void TestCli::modemConnection_data()

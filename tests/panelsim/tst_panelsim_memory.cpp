@@ -210,7 +210,7 @@ void TestPanelSimMemory::freshPanelWireless()
     QCOMPARE(rx.value("JAMMING_OPTIONS").toString(), JammingTexts()[0]);
     QCOMPARE(rx.value("JAMMING_INTERVAL").toInt(), 15);  // no action: the stored time stays
     QVERIFY(!enabling.jammingTime);
-    QCOMPARE(rx.value("PERIPHERAL_LOSS_OPTIONS").toString(), PeripheralLossTexts()[0]);
+    QCOMPARE(rx.value("PERIPHERAL_LOSS_OPTIONS").toString(), PeripheralLossTexts()[1]);
     QCOMPARE(rx.value("PERIPHERAL_LOSS_INTERVAL").toInt(), 12);
     QVERIFY(enabling.lossTime);
     QCOMPARE(rows[20].value("SOUND_LEVEL").toInt(), 3);

@@ -19,6 +19,15 @@ public:
         questions.append(caption + QLatin1Char('|') + text);
         return answers.isEmpty() ? Answer::No : answers.takeFirst();
     }
+    // The verification box is ticked when the next entry of verifications says so.
+    Answer askWithVerification(const QString &title, const QString &instruction, const QString &content,
+                               const QString &, bool &verified) override
+    {
+        questions.append(title + QLatin1Char('|') + instruction + QLatin1Char('|') + content);
+        if (!verifications.isEmpty())
+            verified = verifications.takeFirst();
+        return answers.isEmpty() ? Answer::No : answers.takeFirst();
+    }
     void showMessageAbout(QObject *box, const QString &caption, const QString &text, MessageIcon icon) override
     {
         aboutBoxes.append(box);
@@ -40,6 +49,7 @@ public:
     QList<ShownMessage> messages;
     QStringList questions;
     QList<Answer> answers;  // taken in order; No when exhausted
+    QList<bool> verifications;  // the verification box of task dialogs, in order
     QList<QObject *> aboutBoxes;
     QStringList notifications;
 };

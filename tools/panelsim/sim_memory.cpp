@@ -103,7 +103,7 @@ QByteArray WirelessFactoryMemory()
     for (int i = 0; i < kPeripherals; ++i)
         resetPeripheral(wireless, i);
     wireless[0] = 0x00;  // receiver tamper supervised
-    wireless.replace(0x3800 - kSimWirelessBase, 4, QByteArray::fromHex("000A010C"));
+    wireless.replace(0x3800 - kSimWirelessBase, 4, QByteArray::fromHex("0000020C"));
     return wireless;
 }
 

@@ -5,7 +5,7 @@
 //
 // Factory state of the wireless memory (a fresh panel, and the state a reset 0x69 restores):
 //   0x3400 receiver tamper 00 (supervised); 0x3401..0x3430 type bytes 00 (no peripheral enrolled);
-//   0x3800 receiver 00 0A 01 0C (jamming: no action, 10 min; loss: buzzer and display, 12 h);
+//   0x3800 receiver 00 00 02 0C (jamming: no action, no time; loss: central station, 12 h);
 //   per peripheral n: zone/part 00, PGM pair 00 00, loss time 03, siren byte FF (partitions 1-4
 //   control it and signal), sound bytes 01 01 01 01 02 05 (sound 1, level 3, shock sensitivity 5),
 //   remote panic PGM 01, fire/flash 8F (fire from partitions 1-4, flash on), terminals 00 00.

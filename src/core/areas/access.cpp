@@ -142,6 +142,7 @@ const AreaDescription &AccessArea()
         [](PanelLink &link, const TableSet &tables, const QString &) {
             return SendAccessArea(link, AccessValuesOf(tables.value(QLatin1String(kAccessTable)).value(0)));
         },
+        {},
     };
     return area;
 }

@@ -191,6 +191,7 @@ const AreaDescription &CodesArea()
             return SendCodesArea(link, tables.value(QLatin1String(kCodesTable)),
                                  tables.value(QLatin1String(kTechnicianTable)).value(0));
         },
+        {},
     };
     return area;
 }

@@ -9,6 +9,7 @@
 #include "core/areas/encoder.h"
 #include "core/areas/pgm.h"
 #include "core/areas/phones.h"
+#include "core/areas/wireless.h"
 
 namespace delvo {
 
@@ -27,6 +28,7 @@ const Describe kAreas[] = {
     &PhonesArea,
     &EncoderArea,
     &AccessArea,
+    &WirelessArea,
 };
 
 }  // namespace

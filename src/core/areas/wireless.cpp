@@ -1,5 +1,11 @@
 #include "core/areas/wireless.h"
 
+#include "core/base/front.h"
+#include "core/base/text.h"
+#include "core/link/exchange.h"
+#include "core/link/frame.h"
+#include "core/link/transport.h"
+#include "core/programming/area.h"
 #include "core/programming/packing.h"
 
 namespace delvo {
@@ -38,22 +44,10 @@ void putByte(QByteArray &memory, quint16 address, int value)
     memory[at(address)] = char(value);
 }
 
-QString column(const char *name, int n)
-{
-    return QLatin1String(name) + QString::number(n);
-}
-
 // Lists whose position p holds value p + 1: the value of the row's text, 0 for none.
 int listValueFrom1(const QStringList &list, const QVariant &text)
 {
     return ListValue(list, text, -1) + 1;
-}
-
-bool isRegistered(const Row &receiver, int i)
-{
-    if (i < 32)
-        return (receiver.value(QStringLiteral("REGISTERED_0_31")).toLongLong() >> i) & 1;
-    return (receiver.value(QStringLiteral("REGISTERED_32_47")).toLongLong() >> (i - 32)) & 1;
 }
 
 const QString &disabledTerminal()
@@ -63,9 +57,9 @@ const QString &disabledTerminal()
 
 void resetTerminal(Row &row, int t)
 {
-    row[QStringLiteral("MAGNETIC_IO_%1_TYPE").arg(t)] = disabledTerminal();
-    row[QStringLiteral("MAGNETIC_IO_%1_CORRESPONDENCE_TYPE").arg(t)] = QString();
-    row[QStringLiteral("MAGNETIC_IO_%1_ZONE_PGM").arg(t)] = 1;
+    row[TerminalColumnsOf(t).type] = disabledTerminal();
+    row[TerminalColumnsOf(t).correspondence] = QString();
+    row[TerminalColumnsOf(t).number] = 1;
 }
 
 void decodeTerminal(Row &row, int t, quint8 b)
@@ -75,66 +69,91 @@ void decodeTerminal(Row &row, int t, quint8 b)
         return;
     }
     const bool pgm = BitSet(b, kTerminalPgmBit);
-    row[QStringLiteral("MAGNETIC_IO_%1_TYPE").arg(t)] = TerminalTypeTexts()[pgm ? 2 : 1];
-    row[QStringLiteral("MAGNETIC_IO_%1_CORRESPONDENCE_TYPE").arg(t)] = TerminalCorrespondenceTexts()[pgm ? 1 : 0];
-    row[QStringLiteral("MAGNETIC_IO_%1_ZONE_PGM").arg(t)] = BitField(b, 0, kTerminalNumberBits);
+    row[TerminalColumnsOf(t).type] = TerminalTypeTexts()[pgm ? 2 : 1];
+    row[TerminalColumnsOf(t).correspondence] = TerminalCorrespondenceTexts()[pgm ? 1 : 0];
+    row[TerminalColumnsOf(t).number] = BitField(b, 0, kTerminalNumberBits);
 }
 
 int encodeTerminal(const Row &row, int t)
 {
-    const QString type = RowText(row, QStringLiteral("MAGNETIC_IO_%1_TYPE").arg(t));
+    const QString type = RowText(row, TerminalColumnsOf(t).type);
     if (type == disabledTerminal())
         return 0;
-    return PutBitField(RowInt(row, QStringLiteral("MAGNETIC_IO_%1_ZONE_PGM").arg(t)), 0, kTerminalNumberBits)
+    return PutBitField(RowInt(row, TerminalColumnsOf(t).number), 0, kTerminalNumberBits)
            | BitIf(type == TerminalTypeTexts()[2], kTerminalPgmBit);
 }
 
 quint8 encodeType(const Row &row)
 {
-    const int code = listValueFrom1(WirelessTypeTexts(), row.value(QStringLiteral("TYPE")));
+    const int code = listValueFrom1(WirelessTypeTexts(), row.value(QLatin1String(WirelessColumn::Type)));
     int mode = 0;
     if (code == WirelessType::Remote)
-        mode = ListValue(RemotePanicTexts(), row.value(QStringLiteral("PANIC_BUTTON_TYPE")));
+        mode = ListValue(RemotePanicTexts(), row.value(QLatin1String(WirelessColumn::PanicButtonType)));
     else if (code == WirelessType::PanicButton)
-        mode = listValueFrom1(PanicButtonTexts(), row.value(QStringLiteral("PANIC_BUTTON_TYPE")));
+        mode = listValueFrom1(PanicButtonTexts(), row.value(QLatin1String(WirelessColumn::PanicButtonType)));
     return PutBitField(code, 0, kTypeCodeBits) | PutBitField(mode, kPanicShift, kPanicBits)
-           | BitIf(RowFlag(row, QStringLiteral("ON_OFF")), kTypeBypassedBit)
-           | BitIf(!RowFlag(row, QStringLiteral("TAMPER")), kTypeNoTamperBit);
+           | BitIf(RowFlag(row, QLatin1String(WirelessColumn::OnOff)), kTypeBypassedBit)
+           | BitIf(!RowFlag(row, QLatin1String(WirelessColumn::Tamper)), kTypeNoTamperBit);
 }
 
 // Applies a registered type byte to its row.
 void decodeType(Row &row, quint8 b)
 {
     const int code = BitField(b, 0, kTypeCodeBits);
-    SetListTextOrKeep(row, QStringLiteral("TYPE"), WirelessTypeTexts(), code - 1);
+    SetListTextOrKeep(row, QLatin1String(WirelessColumn::Type), WirelessTypeTexts(), code - 1);
     if (code != WirelessType::MagneticIo) {
         resetTerminal(row, 1);
         resetTerminal(row, 2);
     }
-    row[QStringLiteral("TAMPER")] = !BitSet(b, kTypeNoTamperBit);
-    row[QStringLiteral("ON_OFF")] = BitSet(b, kTypeBypassedBit);
+    row[QLatin1String(WirelessColumn::Tamper)] = !BitSet(b, kTypeNoTamperBit);
+    row[QLatin1String(WirelessColumn::OnOff)] = BitSet(b, kTypeBypassedBit);
     const int mode = BitField(b, kPanicShift, kPanicBits);
     if (code == WirelessType::Remote)
-        SetListTextOrKeep(row, QStringLiteral("PANIC_BUTTON_TYPE"), RemotePanicTexts(), mode);
+        SetListTextOrKeep(row, QLatin1String(WirelessColumn::PanicButtonType), RemotePanicTexts(), mode);
     else if (code == WirelessType::PanicButton)
-        SetListTextOrKeep(row, QStringLiteral("PANIC_BUTTON_TYPE"), PanicButtonTexts(), mode - 1);
+        SetListTextOrKeep(row, QLatin1String(WirelessColumn::PanicButtonType), PanicButtonTexts(), mode - 1);
 }
 
 int bits(const Row &row, const char *prefix, int shift)
 {
     int b = 0;
     for (int p = 1; p <= 4; ++p)
-        b |= BitIf(RowFlag(row, column(prefix, p)), p - 1 + shift);
+        b |= BitIf(RowFlag(row, PartitionColumn(prefix, p)), p - 1 + shift);
     return b;
 }
 
 void setBits(Row &row, const char *prefix, int shift, quint8 b)
 {
     for (int p = 1; p <= 4; ++p)
-        row[column(prefix, p)] = BitSet(b, p - 1 + shift);
+        row[PartitionColumn(prefix, p)] = BitSet(b, p - 1 + shift);
 }
 
 }  // namespace
+
+TerminalColumns TerminalColumnsOf(int terminal)
+{
+    const QString io = QStringLiteral("MAGNETIC_IO_%1_").arg(terminal);
+    return {io + QLatin1String("TYPE"), io + QLatin1String("ZONE_PGM"), io + QLatin1String("CORRESPONDENCE_TYPE")};
+}
+
+QString PartitionColumn(const char *prefix, int partition)
+{
+    return QLatin1String(prefix) + QString::number(partition);
+}
+
+int WirelessDeviceCount(int panelModel)
+{
+    return panelModel == kLumen ? kLumenWirelessPeripherals : kWirelessPeripherals;
+}
+
+bool IsWirelessRegistered(const Row &receiver, int i)
+{
+    if (i < 0 || i >= kWirelessPeripherals)
+        return false;
+    if (i < 32)
+        return (receiver.value(QLatin1String(WirelessColumn::Registered0To31)).toLongLong() >> i) & 1;
+    return (receiver.value(QLatin1String(WirelessColumn::Registered32To47)).toLongLong() >> (i - 32)) & 1;
+}
 
 QByteArray WirelessBlockBytes(const QByteArray &memory, const WirelessBlock &block)
 {
@@ -244,37 +263,37 @@ int LimitRemotePgm(int panelModel, int pgm)
 QByteArray EncodeWirelessArea(const Rows &peripherals, const Row &receiver)
 {
     QByteArray memory(kWirelessMemoryBytes, '\0');
-    putByte(memory, ReceiverTamper, BitIf(!RowFlag(receiver, QStringLiteral("TAMPER")), kTamperOffBit));
+    putByte(memory, ReceiverTamper, BitIf(!RowFlag(receiver, QLatin1String(WirelessColumn::Tamper)), kTamperOffBit));
 
-    const QVariant jamming = receiver.value(QStringLiteral("JAMMING_OPTIONS"));
-    const QVariant loss = receiver.value(QStringLiteral("PERIPHERAL_LOSS_OPTIONS"));
+    const QVariant jamming = receiver.value(QLatin1String(WirelessColumn::JammingOptions));
+    const QVariant loss = receiver.value(QLatin1String(WirelessColumn::LossOptions));
     putByte(memory, Receiver, ListValue(JammingTexts(), jamming));
     putByte(memory, Receiver + 1,
-            jamming == JammingTexts()[0] ? 0 : RowByte(receiver, QStringLiteral("JAMMING_INTERVAL")));
+            jamming == JammingTexts()[0] ? 0 : RowByte(receiver, QLatin1String(WirelessColumn::JammingInterval)));
     putByte(memory, Receiver + 2, listValueFrom1(PeripheralLossTexts(), loss));
     putByte(memory, Receiver + 3,
-            loss == PeripheralLossTexts()[0] ? 0 : RowByte(receiver, QStringLiteral("PERIPHERAL_LOSS_INTERVAL")));
+            loss == PeripheralLossTexts()[0] ? 0 : RowByte(receiver, QLatin1String(WirelessColumn::ReceiverLossInterval)));
 
     const int count = int(qMin<qsizetype>(peripherals.size(), kWirelessPeripherals));
     for (int i = 0; i < count; ++i) {
         const Row &row = peripherals[i];
-        if (isRegistered(receiver, i))
+        if (IsWirelessRegistered(receiver, i))
             putByte(memory, Types + i, encodeType(row));
-        putByte(memory, ZonePart + i, RowByte(row, QStringLiteral("ZONE_PART")));
+        putByte(memory, ZonePart + i, RowByte(row, QLatin1String(WirelessColumn::ZonePart)));
         putByte(memory, Terminals + 2 * i, encodeTerminal(row, 1));
         putByte(memory, Terminals + 2 * i + 1, encodeTerminal(row, 2));
-        putByte(memory, LossInterval + i, RowByte(row, QStringLiteral("LOSS_INTERVAL")));
+        putByte(memory, LossInterval + i, RowByte(row, QLatin1String(WirelessColumn::LossInterval)));
         const quint16 sound = Sound + kSoundBytes * i;
         for (int p = 1; p <= 4; ++p)
-            putByte(memory, sound + p - 1, listValueFrom1(SirenSoundTexts(), row.value(column("SOUND_TYPE_PART_", p))));
-        putByte(memory, sound + 4, qBound(0, RowInt(row, QStringLiteral("SOUND_LEVEL")) - 1, 255));
-        putByte(memory, sound + 5, RowByte(row, QStringLiteral("SHOCK_SENSOR_SENSITIVITY")));
-        putByte(memory, Siren + i, bits(row, "SIREN_PART", 0) | bits(row, "SIREN_SIGNAL", 4));
-        const bool flash = RowText(row, QStringLiteral("SIREN_FLASH")) == SirenFlashTexts()[0];
-        putByte(memory, FireFlash + i, bits(row, "SIREN_FIRE", 0) | BitIf(flash, kFlashOnBit));
-        putByte(memory, RemotePanicPgm + i, RowByte(row, QStringLiteral("REMOTE_PANIC_BUTTON_PGM")));
-        putByte(memory, PgmPairs + 2 * i, RowByte(row, QStringLiteral("PGM1")));
-        putByte(memory, PgmPairs + 2 * i + 1, RowByte(row, QStringLiteral("PGM2")));
+            putByte(memory, sound + p - 1, listValueFrom1(SirenSoundTexts(), row.value(PartitionColumn(WirelessColumn::SoundTypePrefix, p))));
+        putByte(memory, sound + 4, qBound(0, RowInt(row, QLatin1String(WirelessColumn::SoundLevel)) - 1, 255));
+        putByte(memory, sound + 5, RowByte(row, QLatin1String(WirelessColumn::ShockSensitivity)));
+        putByte(memory, Siren + i, bits(row, WirelessColumn::SirenPartPrefix, 0) | bits(row, WirelessColumn::SirenSignalPrefix, 4));
+        const bool flash = RowText(row, QLatin1String(WirelessColumn::SirenFlash)) == SirenFlashTexts()[0];
+        putByte(memory, FireFlash + i, bits(row, WirelessColumn::SirenFirePrefix, 0) | BitIf(flash, kFlashOnBit));
+        putByte(memory, RemotePanicPgm + i, RowByte(row, QLatin1String(WirelessColumn::RemotePanicPgm)));
+        putByte(memory, PgmPairs + 2 * i, RowByte(row, QLatin1String(WirelessColumn::Pgm1)));
+        putByte(memory, PgmPairs + 2 * i + 1, RowByte(row, QLatin1String(WirelessColumn::Pgm2)));
     }
     return memory;
 }
@@ -293,7 +312,7 @@ bool DecodeWirelessArea(const QByteArray &memory, int panelModel, Rows &peripher
         decodeTerminal(rows[i], 2, byteAt(memory, Terminals + 2 * i + 1));
     }
 
-    const int typed = qMin(count, panelModel == kLumen ? kLumenWirelessPeripherals : kWirelessPeripherals);
+    const int typed = qMin(count, WirelessDeviceCount(panelModel));
     qint64 registered = 0;
     for (int i = 0; i < typed; ++i) {
         const quint8 b = byteAt(memory, Types + i);
@@ -302,45 +321,45 @@ bool DecodeWirelessArea(const QByteArray &memory, int panelModel, Rows &peripher
         registered |= qint64(1) << i;
         decodeType(rows[i], b);
     }
-    rx[QStringLiteral("REGISTERED_0_31")] = registered & 0xFFFFFFFFLL;
-    rx[QStringLiteral("REGISTERED_32_47")] = (registered >> 32) & 0xFFFFLL;
+    rx[QLatin1String(WirelessColumn::Registered0To31)] = registered & 0xFFFFFFFFLL;
+    rx[QLatin1String(WirelessColumn::Registered32To47)] = (registered >> 32) & 0xFFFFLL;
 
     for (int i = 0; i < count; ++i) {
         Row &row = rows[i];
-        row[QStringLiteral("ZONE_PART")] = int(byteAt(memory, ZonePart + i));
-        row[QStringLiteral("LOSS_INTERVAL")] = int(byteAt(memory, LossInterval + i));
+        row[QLatin1String(WirelessColumn::ZonePart)] = int(byteAt(memory, ZonePart + i));
+        row[QLatin1String(WirelessColumn::LossInterval)] = int(byteAt(memory, LossInterval + i));
 
         const quint16 sound = Sound + kSoundBytes * i;
         for (int p = 1; p <= 4; ++p)
-            SetListTextOrKeep(row, column("SOUND_TYPE_PART_", p), SirenSoundTexts(), byteAt(memory, sound + p - 1) - 1);
-        row[QStringLiteral("SOUND_LEVEL")] = byteAt(memory, sound + 4) + 1;
-        row[QStringLiteral("SHOCK_SENSOR_SENSITIVITY")] = int(byteAt(memory, sound + 5));
+            SetListTextOrKeep(row, PartitionColumn(WirelessColumn::SoundTypePrefix, p), SirenSoundTexts(), byteAt(memory, sound + p - 1) - 1);
+        row[QLatin1String(WirelessColumn::SoundLevel)] = byteAt(memory, sound + 4) + 1;
+        row[QLatin1String(WirelessColumn::ShockSensitivity)] = int(byteAt(memory, sound + 5));
 
         const quint8 siren = byteAt(memory, Siren + i);
-        setBits(row, "SIREN_PART", 0, siren);
-        setBits(row, "SIREN_SIGNAL", 4, siren);
+        setBits(row, WirelessColumn::SirenPartPrefix, 0, siren);
+        setBits(row, WirelessColumn::SirenSignalPrefix, 4, siren);
         const quint8 fire = byteAt(memory, FireFlash + i);
-        setBits(row, "SIREN_FIRE", 0, fire);
-        row[QStringLiteral("SIREN_FLASH")] = SirenFlashTexts()[BitSet(fire, kFlashOnBit) ? 0 : 1];
-        row[QStringLiteral("REMOTE_PANIC_BUTTON_PGM")] = int(byteAt(memory, RemotePanicPgm + i));
-        row[QStringLiteral("PGM1")] = LimitRemotePgm(panelModel, byteAt(memory, PgmPairs + 2 * i));
-        row[QStringLiteral("PGM2")] = LimitRemotePgm(panelModel, byteAt(memory, PgmPairs + 2 * i + 1));
+        setBits(row, WirelessColumn::SirenFirePrefix, 0, fire);
+        row[QLatin1String(WirelessColumn::SirenFlash)] = SirenFlashTexts()[BitSet(fire, kFlashOnBit) ? 0 : 1];
+        row[QLatin1String(WirelessColumn::RemotePanicPgm)] = int(byteAt(memory, RemotePanicPgm + i));
+        row[QLatin1String(WirelessColumn::Pgm1)] = LimitRemotePgm(panelModel, byteAt(memory, PgmPairs + 2 * i));
+        row[QLatin1String(WirelessColumn::Pgm2)] = LimitRemotePgm(panelModel, byteAt(memory, PgmPairs + 2 * i + 1));
     }
 
     WirelessReceiverEnabling enabled;
-    SetListTextOrKeep(rx, QStringLiteral("JAMMING_OPTIONS"), JammingTexts(), byteAt(memory, Receiver));
+    SetListTextOrKeep(rx, QLatin1String(WirelessColumn::JammingOptions), JammingTexts(), byteAt(memory, Receiver));
     const int jammingTime = byteAt(memory, Receiver + 1);
-    if (jammingTime != 0 && rx.value(QStringLiteral("JAMMING_OPTIONS")).toString() != JammingTexts()[0]) {
-        rx[QStringLiteral("JAMMING_INTERVAL")] = jammingTime;
+    if (jammingTime != 0 && rx.value(QLatin1String(WirelessColumn::JammingOptions)).toString() != JammingTexts()[0]) {
+        rx[QLatin1String(WirelessColumn::JammingInterval)] = jammingTime;
         enabled.jammingTime = true;
     }
-    SetListTextOrKeep(rx, QStringLiteral("PERIPHERAL_LOSS_OPTIONS"), PeripheralLossTexts(), byteAt(memory, Receiver + 2) - 1);
+    SetListTextOrKeep(rx, QLatin1String(WirelessColumn::LossOptions), PeripheralLossTexts(), byteAt(memory, Receiver + 2) - 1);
     const int lossTime = byteAt(memory, Receiver + 3);
     if (lossTime != 0) {
-        rx[QStringLiteral("PERIPHERAL_LOSS_INTERVAL")] = lossTime;
+        rx[QLatin1String(WirelessColumn::ReceiverLossInterval)] = lossTime;
         enabled.lossTime = true;
     }
-    rx[QStringLiteral("TAMPER")] = !BitSet(byteAt(memory, ReceiverTamper), kTamperOffBit);
+    rx[QLatin1String(WirelessColumn::Tamper)] = !BitSet(byteAt(memory, ReceiverTamper), kTamperOffBit);
 
     peripherals = rows;
     receiver = rx;
@@ -356,7 +375,7 @@ QByteArray WirelessDeleteMask(const Rows &peripherals)
     bool any = false;
     const int count = int(qMin<qsizetype>(peripherals.size(), kWirelessPeripherals));
     for (int i = 0; i < count; ++i) {
-        if (RowFlag(peripherals[i], QStringLiteral("DELETE"))) {
+        if (RowFlag(peripherals[i], QLatin1String(WirelessColumn::Delete))) {
             groups[i / 8] = char(ByteAt(groups, i / 8) | BitIf(true, i % 8));
             any = true;
         }
@@ -367,6 +386,154 @@ QByteArray WirelessDeleteMask(const Rows &peripherals)
     for (int g = kMaskBytes - 1; g >= 0; --g)
         mask.append(groups[g]);
     return mask;
+}
+
+// ---- Receiver times ----
+
+const ReceiverTimeRule &JammingTimeRule()
+{
+    static const ReceiverTimeRule rule{WirelessColumn::JammingInterval, 3, 30, u("Σφάλμα χρόνου παρεμβολής"),
+                                       u("Ο χρόνος παρεμβολής πρέπει να είναι από 3 έως 30 λεπτά.")};
+    return rule;
+}
+
+const ReceiverTimeRule &LossTimeRule()
+{
+    static const ReceiverTimeRule rule{WirelessColumn::ReceiverLossInterval, 6, 24, u("Σφάλμα χρόνου απώλειας"),
+                                       u("Ο χρόνος απώλειας περιφερειακού πρέπει να είναι από 6 έως 24 ώρες.")};
+    return rule;
+}
+
+bool ReceiverTimeTravels(const Row &receiver, const ReceiverTimeRule &rule)
+{
+    // The same texts that make EncodeWirelessArea send the time as 0.
+    if (&rule == &JammingTimeRule())
+        return RowText(receiver, QLatin1String(WirelessColumn::JammingOptions)) != JammingTexts()[0];
+    return RowText(receiver, QLatin1String(WirelessColumn::LossOptions)) != PeripheralLossTexts()[0];
+}
+
+const ReceiverTimeRule *OutOfRangeReceiverTime(const Row &receiver)
+{
+    for (const ReceiverTimeRule *rule : {&JammingTimeRule(), &LossTimeRule()}) {
+        const int value = RowInt(receiver, QLatin1String(rule->column));
+        if (ReceiverTimeTravels(receiver, *rule) && (value < rule->minimum || value > rule->maximum))
+            return rule;
+    }
+    return nullptr;
+}
+
+// ---- Transfers ----
+
+namespace {
+
+constexpr quint8 kDeleteCommand = 0x68;
+constexpr quint8 kResetCommand = 0x69;
+constexpr int kCommandProgress = 90;
+
+MemoryBlocks wirelessBlocks(bool send)
+{
+    MemoryBlocks memory{ReceiverTamper, kWirelessMemoryBytes,
+                        send ? u("Αποστολή ασύρματων περιφερειακών...") : u("Λήψη ασύρματων περιφερειακών..."), {}};
+    for (const WirelessBlock &block : kWirelessBlocks)
+        memory.blocks.append(block);
+    return memory;
+}
+
+// The Get's blocks and decode, inside an operation already started (its own, or a delete's or
+// reset's).
+bool readWireless(PanelLink &link, int panelModel, Rows &peripherals, Row &receiver, WirelessReceiverEnabling *enabling)
+{
+    const std::optional<QByteArray> memory = ReadMemoryBlocks(link, wirelessBlocks(false));
+    return memory && DecodeWirelessArea(*memory, panelModel, peripherals, receiver, enabling);
+}
+
+bool sendCommand(PanelLink &link, const QByteArray &payload, const QString &statusText)
+{
+    return link.WritePanelBlock(link.timing().programmingTimeoutMs, kCommandProgress, statusText, MakeRequest(payload));
+}
+
+}  // namespace
+
+bool GetWirelessArea(PanelLink &link, int panelModel, Rows &peripherals, Row &receiver, WirelessReceiverEnabling *enabling)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    return readWireless(link, panelModel, peripherals, receiver, enabling);
+}
+
+bool SendWirelessArea(PanelLink &link, const Rows &peripherals, const Row &receiver)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    if (const ReceiverTimeRule *rule = OutOfRangeReceiverTime(receiver)) {
+        Front::instance().showMessage(rule->caption, rule->text, MessageIcon::Warning);
+        return false;
+    }
+    return WriteMemoryBlocks(link, wirelessBlocks(true), EncodeWirelessArea(peripherals, receiver));
+}
+
+bool DeleteWirelessPeripherals(PanelLink &link, int panelModel, Rows &peripherals, Row &receiver,
+                               const std::function<bool()> &readAgain, WirelessReceiverEnabling *enabling)
+{
+    const QByteArray mask = WirelessDeleteMask(peripherals);
+    if (mask.isEmpty()) {
+        Front::instance().showMessage(u("Σφάλμα διαγραφής"), u("Δεν έχετε επιλέξει περιφερειακά προς διαγραφή."),
+                                      MessageIcon::Error);
+        return false;
+    }
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    QByteArray payload;
+    payload.append(char(kDeleteCommand)).append('\0').append(mask);
+    if (!sendCommand(link, payload, u("Διαγραφή ασύρματων περιφερειακών...")))
+        return false;
+    for (Row &row : peripherals)
+        row[QLatin1String(WirelessColumn::Delete)] = false;
+    if (!readAgain || readAgain())
+        readWireless(link, panelModel, peripherals, receiver, enabling);
+    return true;
+}
+
+bool RestoreWirelessSettings(PanelLink &link, int panelModel, Rows &peripherals, Row &receiver,
+                             const std::function<bool()> &readAgain, WirelessReceiverEnabling *enabling)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    if (!sendCommand(link, QByteArray(1, char(kResetCommand)),
+                     u("Επαναφορά εργοστασιακών ρυθμίσεων ασύρματων περιφερειακών...")))
+        return false;
+    return (!readAgain || readAgain()) && readWireless(link, panelModel, peripherals, receiver, enabling);
+}
+
+const AreaDescription &WirelessArea()
+{
+    static const AreaDescription area = [] {
+        AreaDescription a;
+        a.name = QStringLiteral("wireless");
+        a.tables = {QLatin1String(kWirelessPeripheralsTable), QLatin1String(kWirelessReceiverTable)};
+        for (const WirelessBlock &block : kWirelessBlocks)
+            a.memory.append({block.address, block.address + block.count - 1});
+        a.getForModel = [](PanelLink &link, TableSet &tables, const QString &, int panelModel) {
+            // Both tables change together, and only when the whole area has arrived.
+            Rows peripherals = tables.value(QLatin1String(kWirelessPeripheralsTable));
+            Row receiver = tables.value(QLatin1String(kWirelessReceiverTable)).value(0);
+            if (!GetWirelessArea(link, panelModel, peripherals, receiver))
+                return false;
+            tables[QLatin1String(kWirelessPeripheralsTable)] = peripherals;
+            SingleRow(tables, QLatin1String(kWirelessReceiverTable)) = receiver;
+            return true;
+        };
+        a.send = [](PanelLink &link, const TableSet &tables, const QString &) {
+            return SendWirelessArea(link, tables.value(QLatin1String(kWirelessPeripheralsTable)),
+                                    tables.value(QLatin1String(kWirelessReceiverTable)).value(0));
+        };
+        return a;
+    }();
+    return area;
 }
 
 }  // namespace delvo

@@ -9,6 +9,11 @@ Answer Front::ask(const QString &, const QString &, Buttons buttons, MessageIcon
         return Answer::Ok;
     return buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No;
 }
+Answer Front::askWithVerification(const QString &, const QString &instruction, const QString &content,
+                                  const QString &, bool &)
+{
+    return ask(instruction, content, Buttons::YesNo, MessageIcon::Warning);
+}
 void Front::showStatusText(const QString &) {}
 void Front::setProgress(int) {}
 void Front::enablePanelCommands(bool, bool) {}

@@ -24,6 +24,12 @@ public:
     virtual Answer ask(const QString &caption, const QString &text, Buttons buttons = Buttons::YesNo,
                        MessageIcon icon = MessageIcon::Question);
 
+    // A task dialog with window title, main instruction, content, Yes and No, and a verification
+    // check box (its text) below them; verified tells how the box was left. Without a dialog the
+    // question is asked as a plain one and the box stays as it was.
+    virtual Answer askWithVerification(const QString &title, const QString &instruction, const QString &content,
+                                       const QString &verification, bool &verified);
+
     // Status pane text (ShowStatusText) and progress pane (prgActionProgress), 0..100.
     virtual void showStatusText(const QString &text);
     virtual void setProgress(int percent);

@@ -55,6 +55,9 @@ struct AreaDescription {
     std::function<bool(PanelLink &link, TableSet &tables, const QString &part)> get;
     // Writes the customer's rows to the panel; false when nothing, or not everything, was written.
     std::function<bool(PanelLink &link, const TableSet &tables, const QString &part)> send;
+    // An area whose Get depends on the connected panel's model (which positions the model has,
+    // its limits) sets this instead of get; the transfer runner passes the model it was given.
+    std::function<bool(PanelLink &link, TableSet &tables, const QString &part, int panelModel)> getForModel;
 
     // Empty: the whole area (every part of the model); otherwise one of the parts.
     bool hasPart(const QString &part) const { return part.isEmpty() || parts.contains(part); }

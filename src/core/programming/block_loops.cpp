@@ -98,6 +98,31 @@ bool WriteMemoryBlock(PanelLink &link, quint16 address, const QByteArray &bytes,
                                 MakeRequest(memoryHeader(Cmd::WriteMemory, address, int(bytes.size())) + bytes));
 }
 
+std::optional<QByteArray> ReadMemoryBlocks(PanelLink &link, const MemoryBlocks &memory)
+{
+    QByteArray image(memory.size, '\0');
+    for (const MemoryBlock &block : memory.blocks) {
+        const int at = block.address - memory.base;
+        Q_ASSERT(at >= 0 && at + block.count <= memory.size);
+        const std::optional<QByteArray> data =
+            ReadMemoryBlock(link, block.address, block.count, block.percent, memory.statusText);
+        if (!data)
+            return std::nullopt;
+        image.replace(at, block.count, *data);
+    }
+    return image;
+}
+
+bool WriteMemoryBlocks(PanelLink &link, const MemoryBlocks &memory, const QByteArray &image)
+{
+    Q_ASSERT(image.size() == memory.size);
+    for (const MemoryBlock &block : memory.blocks)
+        if (!WriteMemoryBlock(link, block.address, image.mid(block.address - memory.base, block.count), block.percent,
+                              memory.statusText))
+            return false;
+    return true;
+}
+
 Row &SingleRow(TableSet &tables, const QString &table)
 {
     Rows &rows = tables[table];

@@ -51,6 +51,26 @@ std::optional<QByteArray> ReadMemoryBlock(PanelLink &link, quint16 address, int 
 bool WriteMemoryBlock(PanelLink &link, quint16 address, const QByteArray &bytes, int percent,
                       const QString &statusText);
 
+// An area kept in panel memory as one image from base (size bytes), moved in blocks of its own in
+// the order they travel, each at its own progress percent; bytes no block moves stay 0.
+struct MemoryBlock {
+    quint16 address = 0;
+    int count = 0;
+    int percent = 0;
+};
+struct MemoryBlocks {
+    quint16 base = 0;
+    int size = 0;
+    QString statusText;
+    QList<MemoryBlock> blocks;
+};
+
+// Reads every block into a fresh image; nothing at the first block that failed.
+std::optional<QByteArray> ReadMemoryBlocks(PanelLink &link, const MemoryBlocks &memory);
+// Writes every block from image (memory.size bytes); false at the first block not acknowledged.
+// Blocks already written stay written in the panel.
+bool WriteMemoryBlocks(PanelLink &link, const MemoryBlocks &memory, const QByteArray &image);
+
 // The first row of a customer's one-row table (created empty when the table has none yet).
 Row &SingleRow(TableSet &tables, const QString &table);
 

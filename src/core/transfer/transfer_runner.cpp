@@ -61,16 +61,29 @@ void TransferRunner::writeBack(const AreaDescription &area, int customerId, cons
 
 bool TransferRunner::get(const AreaDescription &area, int customerId, const QString &part)
 {
-    if (m_link.OperationInProgress || customerId < 0 || !knownPart(area, part) || !area.get)
+    if (!knownPart(area, part) || !(area.get || area.getForModel))
         return false;
-    try {
-        TableSet tables = rowsOf(area, customerId);
+    return change(area, customerId, [&](PanelLink &link, TableSet &tables) {
         for (const QString &p : partsToRun(area, part)) {
             // Each part is whole on its own: what arrived before a later part failed is kept.
-            if (!area.get(m_link, tables, p))
+            if (!(area.getForModel ? area.getForModel(link, tables, p, panelModel) : area.get(link, tables, p)))
                 return false;
             writeBack(area, customerId, tables);
         }
+        return true;
+    });
+}
+
+bool TransferRunner::change(const AreaDescription &area, int customerId,
+                            const std::function<bool(PanelLink &link, TableSet &tables)> &operation)
+{
+    if (m_link.OperationInProgress || customerId < 0)
+        return false;
+    try {
+        TableSet tables = rowsOf(area, customerId);
+        if (!operation(m_link, tables))
+            return false;
+        writeBack(area, customerId, tables);
     } catch (const DatabaseError &e) {
         Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
         return false;

@@ -36,6 +36,12 @@ public:
     bool send(const AreaDescription &area, int customerId, const QString &part = QString(),
               const std::function<void(TableSet &)> &adjust = {});
 
+    // Runs an operation of the area's own over the customer's rows of the area's tables (a command
+    // that changes the panel and reads the area again); when it returns true the rows go back by
+    // the same rule as a Get's.
+    bool change(const AreaDescription &area, int customerId,
+                const std::function<bool(PanelLink &link, TableSet &tables)> &operation);
+
     // The parts a run of the area covers: {part} when named, else the model's parts in order
     // ({""} for an area of one piece).
     QStringList partsToRun(const AreaDescription &area, const QString &part) const;

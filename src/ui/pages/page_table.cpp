@@ -16,6 +16,7 @@
 #include "ui/pages/system_info_page.h"
 #include "ui/pages/times_page.h"
 #include "ui/pages/zones_page.h"
+#include "ui/pages/wireless_page.h"
 
 namespace delvo {
 
@@ -57,7 +58,7 @@ const QList<PageEntry> &PageTable()
         {"tabStations", "Κεντρικοί σταθμοί", G::Stations, 0, "", "STATIONS", &makePage<TfrmStations>},
         {"tabTemplates", "Πρότυπα", G::Templates, 0, "", "TEMPLATES", nullptr},
         {"tabNorva", "NORVA Settings", G::Norva, 0, "", "", &makePage<TfrmNorva>},
-        {"tabWireless", "Ασύρματα περιφερειακά", G::Peripherals, 0, "", "WIRELESS", nullptr},
+        {"tabWireless", "Ασύρματα περιφερειακά", G::Peripherals, 0, "", "WIRELESS", &makePage<TfrmWireless>},
         {"tabTCPIP", "Ρυθμίσεις TCP/IP", G::PanelSettings, 7, "TCP", "TCP", nullptr},
         {"tabEventsPhones", "Ενημέρωση με SMS", G::PanelSettings, 8, "Ενημέρωση με SMS", "EVENTSPHONES", nullptr},
         {"tabSystemInfo", "Πληροφορίες συστήματος", G::Status, 2, "", "", &makePage<TfrmSystemInfo>},

@@ -1,6 +1,7 @@
 #include "ui/shell/gui_front.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
@@ -269,6 +270,19 @@ Answer WidgetFront::ask(const QString &caption, const QString &text, Buttons but
     if (buttons == Buttons::YesNoCancel || buttons == Buttons::OkCancel)
         return Answer::Cancel;
     return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+}
+
+Answer WidgetFront::askWithVerification(const QString &title, const QString &instruction, const QString &content,
+                                        const QString &verification, bool &verified)
+{
+    std::unique_ptr<QMessageBox> box(makeBox(title, instruction, MessageIcon::Warning, Buttons::YesNo, true));
+    box->setInformativeText(content);
+    auto *check = new QCheckBox(verification, box.get());
+    check->setChecked(verified);
+    box->setCheckBox(check);
+    box->exec();
+    verified = check->isChecked();
+    return box->clickedButton() && box->clickedButton() == box->button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
 }
 
 void WidgetFront::showMessageAbout(QObject *box, const QString &caption, const QString &text, MessageIcon icon)

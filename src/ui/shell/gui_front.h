@@ -59,6 +59,8 @@ public:
     void showMessage(const QString &caption, const QString &text, MessageIcon icon, bool topmost) override;
     Answer ask(const QString &caption, const QString &text, Buttons buttons, MessageIcon icon) override;
     void showMessageAbout(QObject *box, const QString &caption, const QString &text, MessageIcon icon) override;
+    Answer askWithVerification(const QString &title, const QString &instruction, const QString &content,
+                               const QString &verification, bool &verified) override;
     void showStatusText(const QString &text) override;
     void setProgress(int percent) override;
     void enablePanelCommands(bool enable, bool connectEnable) override;

@@ -435,6 +435,20 @@ void TFMain::clickNavItem(const QString &caption)
         Q_EMIT nvbMain->itemClicked(item, 0);
 }
 
+void TFMain::setWirelessItemVisible(bool visible)
+{
+    QTreeWidgetItem *wireless = navItem(u("Ασύρματα περιφερειακά"));
+    if (!wireless)
+        return;
+    if (!visible) {
+        m_wirelessItemHiddenByReceiver = m_wirelessItemHiddenByReceiver || !wireless->isHidden();
+        wireless->setHidden(true);
+    } else if (m_wirelessItemHiddenByReceiver) {
+        m_wirelessItemHiddenByReceiver = false;
+        wireless->setHidden(false);
+    }
+}
+
 void TFMain::showMakerPage()
 {
     if (QTreeWidgetItem *group = navGroup(QStringLiteral("N O R V A")))

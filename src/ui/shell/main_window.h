@@ -85,6 +85,9 @@ public:
     bool isNavGroupVisible(const QString &caption) const;
     bool isNavItemVisible(const QString &caption) const;
     void clickNavItem(const QString &caption);
+    // The live status's receiver bit: shows or hides the "Ασύρματα περιφερειακά" item. Showing
+    // brings back only an item this hid (an item the user's rights hide stays hidden).
+    void setWirelessItemVisible(bool visible);
     // Maintenance: shows the hidden navigation group of the maker's settings page and that page.
     void showMakerPage();
 
@@ -158,6 +161,7 @@ private:
     std::unique_ptr<PanelLink> m_ownLink;
     std::unique_ptr<ConnectionManager> m_connection;
     bool m_tcpItemHiddenByModel = false;
+    bool m_wirelessItemHiddenByReceiver = false;
     QString m_previousSheet;
     bool m_onLine = false;
     bool m_linkConnected = false;

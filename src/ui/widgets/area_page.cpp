@@ -62,23 +62,42 @@ void BoundPage::postEdits()
         binding->post();
 }
 
+int AreaPage::panelModel() const
+{
+    ConnectionManager *manager = mainWindow().connectionManager();
+    return manager ? manager->PanelModel : Kestra32Model;
+}
+
 TransferRunner AreaPage::makeRunner(DataModule &data, PanelLink &link) const
 {
     // The page's rows join the customer's transaction, like any edit.
     TransferRunner runner(data, link, WriteBack::JoinTransaction);
-    if (ConnectionManager *manager = mainWindow().connectionManager())
-        runner.panelModel = manager->PanelModel;
+    runner.panelModel = panelModel();
     return runner;
 }
 
 bool AreaPage::runGetOf(const AreaDescription &area, const QString &part)
+{
+    return runWithRunner(area, [&](TransferRunner &runner, int customer) { return runner.get(area, customer, part); });
+}
+
+bool AreaPage::runOnRows(const std::function<bool(PanelLink &link, TableSet &tables, int panelModel)> &operation)
+{
+    const int model = panelModel();
+    return runWithRunner(m_area, [this, &operation, model](TransferRunner &runner, int customer) {
+        return runner.change(m_area, customer, [&](PanelLink &l, TableSet &tables) { return operation(l, tables, model); });
+    });
+}
+
+bool AreaPage::runWithRunner(const AreaDescription &area,
+                             const std::function<bool(TransferRunner &runner, int customer)> &run)
 {
     PanelLink *l = link();
     DataModule *d = data();
     if (!l || !d)
         return false;
     TransferRunner runner = makeRunner(*d, *l);
-    if (!runner.get(area, d->currentCustomerId(), part))
+    if (!run(runner, d->currentCustomerId()))
         return false;
     for (const QString &name : area.tables)
         if (SchemaTableModel *t = table(name))

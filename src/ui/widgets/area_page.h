@@ -21,6 +21,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include "core/base/rows.h"
 #include "core/transfer/transfer_runner.h"
 #include "ui/widgets/page.h"
@@ -35,6 +37,7 @@ class DataModule;
 class FieldBinding;
 class PanelLink;
 class SchemaTableModel;
+class TransferRunner;
 struct AreaDescription;
 
 // A page bound to the current customer's tables: its boxes and grids edit their rows.
@@ -72,6 +75,13 @@ public:
     // The same for another area the page also shows (the zones page's descriptions).
     bool runGetOf(const AreaDescription &area, const QString &part);
     bool runSendOf(const AreaDescription &area, const QString &part);
+    // Runs an operation of the area's own over the customer's rows of its tables (a panel command
+    // that reads the area again): the rows go back as a Get's do, the tables are read again and
+    // afterGet runs. False when nothing was written back.
+    bool runOnRows(const std::function<bool(PanelLink &link, TableSet &tables, int panelModel)> &operation);
+
+    // The connected panel's model (the program starts with Kestra32 / Tamrin).
+    int panelModel() const;
 
 protected:
     // The "Λήψη" and "Αποστολή" buttons under their names, in a row added to layout, wired to
@@ -90,6 +100,9 @@ protected:
 
 private:
     TransferRunner makeRunner(DataModule &data, PanelLink &link) const;
+    // Runs run with a transfer runner over the program's link for the current customer; on success
+    // the area's tables are read again and afterGet runs.
+    bool runWithRunner(const AreaDescription &area, const std::function<bool(TransferRunner &runner, int customer)> &run);
 
     const AreaDescription &m_area;
 };

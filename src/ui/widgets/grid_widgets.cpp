@@ -272,6 +272,12 @@ bool BandHeader::viewportEvent(QEvent *event)
     return QHeaderView::viewportEvent(event);
 }
 
+void BandHeader::setColumnCaption(int logicalColumn, const QString &caption)
+{
+    m_columnCaptions.insert(logicalColumn, caption);
+    viewport()->update();
+}
+
 QSize BandHeader::sizeHint() const
 {
     QSize size = QHeaderView::sizeHint();
@@ -300,7 +306,18 @@ void BandHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     option.section = first;
     style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
     painter->setPen(palette().color(QPalette::ButtonText));
-    painter->drawText(whole.adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextWordWrap, m_captions.at(band));
+    const QString second = m_columnCaptions.value(logicalIndex);
+    if (second.isEmpty()) {
+        painter->drawText(whole.adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextWordWrap, m_captions.at(band));
+    } else {
+        // The band's caption above, this column's own line below it.
+        const int line = fontMetrics().height() + 4;
+        const QRect top = whole.adjusted(3, 2, -3, -line);
+        painter->drawText(top, Qt::AlignCenter | Qt::TextWordWrap, m_captions.at(band));
+        const QRect own(rect.left(), rect.bottom() - line, rect.width(), line);
+        painter->drawLine(own.topLeft(), own.topRight());
+        painter->drawText(own, Qt::AlignCenter, second);
+    }
     painter->restore();
 }
 
@@ -434,6 +451,9 @@ void BandedGrid::applyBands()
     for (int visual = 0; visual < order.size(); ++visual)
         m_header->moveSection(m_header->visualIndex(order.at(visual)), visual);
     m_header->setBands(spans, captions);
+    for (auto it = m_columnCaptions.cbegin(); it != m_columnCaptions.cend(); ++it)
+        if (m->columnOf(it.key()) >= 0)
+            m_header->setColumnCaption(m->columnOf(it.key()), it.value());
     resizeColumnsToContents();
     // Each band wide enough for its caption on the header's lines (one line kept for wrapping).
     for (int b = 0; b < spans.size(); ++b) {
@@ -484,6 +504,46 @@ void BandedGrid::setCodesMasked(bool masked)
 {
     m_delegate->setMasked(masked);
     viewport()->update();
+}
+
+void BandedGrid::setColumnCaptions(const QMap<QString, QString> &captions)
+{
+    m_columnCaptions = captions;
+    applyBands();
+}
+
+void BandedGrid::setRowFilter(const std::function<bool(int row)> &filter)
+{
+    m_rowFilter = filter;
+    for (const QMetaObject::Connection &c : std::as_const(m_filterConnections))
+        disconnect(c);
+    m_filterConnections.clear();
+    if (QAbstractItemModel *m = model()) {
+        m_filterConnections.append(connect(m, &QAbstractItemModel::modelReset, this, &BandedGrid::applyRowFilter));
+        m_filterConnections.append(connect(m, &QAbstractItemModel::layoutChanged, this, &BandedGrid::applyRowFilter));
+        m_filterConnections.append(connect(m, &QAbstractItemModel::rowsInserted, this, &BandedGrid::applyRowFilter));
+        m_filterConnections.append(connect(m, &QAbstractItemModel::rowsRemoved, this, &BandedGrid::applyRowFilter));
+        m_filterConnections.append(connect(m, &QAbstractItemModel::dataChanged, this, &BandedGrid::applyRowFilter));
+    }
+    applyRowFilter();
+}
+
+void BandedGrid::applyRowFilter()
+{
+    if (!model())
+        return;
+    for (int row = 0; row < model()->rowCount(); ++row)
+        setRowHidden(row, m_rowFilter && !m_rowFilter(row));
+}
+
+QList<int> BandedGrid::shownRows() const
+{
+    QList<int> rows;
+    if (model())
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (!isRowHidden(row))
+                rows.append(row);
+    return rows;
 }
 
 void BandedGrid::postEdits()

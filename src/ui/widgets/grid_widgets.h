@@ -14,6 +14,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
+
 class QGroupBox;
 class QLineEdit;
 
@@ -105,6 +107,9 @@ public:
     explicit BandHeader(QWidget *parent = nullptr);
     void setBands(const QList<QPair<int, int>> &spans, const QStringList &captions);  // logical first, count
     QString captionOf(int logicalColumn) const;
+    // A second line under a band's caption, over one of its columns (a partition number).
+    void setColumnCaption(int logicalColumn, const QString &caption);
+    QString columnCaptionOf(int logicalColumn) const { return m_columnCaptions.value(logicalColumn); }
     QSize sizeHint() const override;
 
 protected:
@@ -116,6 +121,7 @@ private:
     int bandOf(int logicalColumn) const;
     QList<QPair<int, int>> m_spans;
     QStringList m_captions;
+    QMap<int, QString> m_columnCaptions;
 };
 
 // The editors of a banded grid's columns.
@@ -164,6 +170,15 @@ public:
     // A code: digits as the mask allows, shown as dots while masked.
     void setCodeColumn(const QString &column, const QRegularExpression &mask, int maxLength);
     void setCodesMasked(bool masked);
+    // Second-line captions over single columns of a band (column name -> caption).
+    void setColumnCaptions(const QMap<QString, QString> &captions);
+
+    // Shows only the rows the filter passes (by row of the model); the filter runs again whenever
+    // the model's rows or values change, and on applyRowFilter().
+    void setRowFilter(const std::function<bool(int row)> &filter);
+    void applyRowFilter();
+    // The rows shown, in order.
+    QList<int> shownRows() const;
 
     // Ends an edit in progress and posts it (before a Send, or when the page is left).
     void postEdits();
@@ -176,6 +191,9 @@ private:
     BandHeader *m_header;
     GridDelegate *m_delegate;
     QList<Band> m_bands;
+    QMap<QString, QString> m_columnCaptions;
+    std::function<bool(int)> m_rowFilter;
+    QList<QMetaObject::Connection> m_filterConnections;
     QMetaObject::Connection m_resetConnection;
 };
 

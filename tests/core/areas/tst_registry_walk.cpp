@@ -46,13 +46,13 @@ void TestRegistryWalk::namesAreUniqueAndComplete()
         QVERIFY2(!names.contains(area->name), qPrintable(area->name));
         names.insert(area->name);
         QVERIFY(FindArea(area->name) == area);
-        QVERIFY2(!area->tables.isEmpty() && area->get && area->send, qPrintable(area->name));
+        QVERIFY2(!area->tables.isEmpty() && (area->get || area->getForModel) && area->send, qPrintable(area->name));
         QVERIFY2(!area->images.isEmpty() || !area->memory.isEmpty(), qPrintable(area->name));
         for (const QString &table : area->tables)
             QVERIFY2(FindTable(table) && FindTable(table)->perCustomer, qPrintable(area->name + QLatin1Char(' ') + table));
     }
     // The areas built so far, by the names the command line takes.
-    for (const char *name : {"parameters", "times", "zones", "zone-descriptions", "codes", "pgm", "phones", "encoder", "access"})
+    for (const char *name : {"parameters", "times", "zones", "zone-descriptions", "codes", "pgm", "phones", "encoder", "wireless", "access"})
         QVERIFY2(names.contains(QLatin1String(name)), name);
 }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -18,7 +19,10 @@
 #include "ui/pages/codes_page.h"
 #include "ui/widgets/grid_widgets.h"
 #include "ui/shell/login_dialog.h"
+#include "support/panel_rig.h"
 #include "support/recording_front.h"
+#include "support/widget_recording_front.h"
+#include "ui/pages/wireless_page.h"
 #include "support/shell_fixture.h"
 
 using namespace delvo;
@@ -187,6 +191,36 @@ private Q_SLOTS:
             main.showSheet(QString::fromLatin1(sheet));
             keep(main, QString::fromLatin1(sheet).mid(3).toLower() + QStringLiteral("_page.png"));
         }
+    }
+
+    // The wireless page after a Get from the simulated panel: remotes at 1 and 3, a siren at 5,
+    // a contact with I/O at 7; then its receiver tab.
+    void wirelessPage()
+    {
+        WidgetRecordingFront front;
+        ShellFixture fx;
+        fx.customers().add();
+        PanelRig rig;
+        QVERIFY(rig.open());
+        rig.panel().setMemory(0x3401, QByteArray::fromHex("21 00 F1 00 07 00 0A"));
+        rig.panel().setMemory(0x5C0C, QByteArray::fromHex("0583"));
+        TFMain &main = fx.mainWindow();
+        front.setMainWindow(&main);
+        main.setPanelLink(&rig.link);
+        main.EnablePanelCommands(QString(), true, false);
+        main.resize(1200, 760);
+        main.show();
+        main.showSheet(QStringLiteral("tabWireless"));
+        front.answers = {Answer::Yes};
+        auto *page = qobject_cast<TfrmWireless *>(main.page(QStringLiteral("tabWireless")));
+        QVERIFY(page->btnGetWirelessClick());
+        keep(main, QStringLiteral("wireless_page.png"));
+        page->pgcWireless->setCurrentIndex(1);
+        keep(main, QStringLiteral("wireless_sirens.png"));
+        page->pgcWireless->setCurrentIndex(4);
+        keep(main, QStringLiteral("wireless_detectors.png"));
+        page->pgcWireless->setCurrentIndex(5);
+        keep(main, QStringLiteral("wireless_receiver.png"));
     }
 };
 
