@@ -15,6 +15,9 @@
 #include "panelsim/sim_modem.h"
 #include "core/areas/access.h"
 #include "core/areas/registry.h"
+#include "core/base/data_root.h"
+#include "core/base/ini_file.h"
+#include "support/database_fixture.h"
 
 using namespace delvo;
 
@@ -139,6 +142,14 @@ void TestCli::initTestCase()
     QVERIFY(m_dir.isValid());
     const Run init = cli({"init", "--admin", "admin"}, "secret\n");
     QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+    // The installation's transport key and vector (the program ships none).
+    IniFile settings;
+    QVERIFY(settings.load(SettingsFilePath(m_dir.path())));
+    settings.setValue(QString::fromLatin1(ini::kDatabasesSection), QStringLiteral("TransportKey"),
+                      QString::fromLatin1(test::kTestTransportKey));
+    settings.setValue(QString::fromLatin1(ini::kDatabasesSection), QStringLiteral("TransportIV"),
+                      QString::fromLatin1(test::kTestTransportIv));
+    QVERIFY(settings.save());
     // A second init creates nothing.
     QCOMPARE(cli({"init", "--admin", "other"}, "x\n").exitCode, 1);
 
@@ -267,7 +278,9 @@ void TestCli::badImportChangesNothing()
 void TestCli::areaOverPseudoTerminal_data()
 {
     QTest::addColumn<QString>("area");
-    QTest::addColumn<int>("areaNumber");
+    QTest::addColumn<QStringList>("options");    // more options of get and send (--partition)
+    QTest::addColumn<int>("areaNumber");         // the area's image, or -1: the area is in memory at address
+    QTest::addColumn<int>("address");
     QTest::addColumn<QByteArray>("panelImage");  // what the panel holds before the Get
     QTest::addColumn<QString>("table");          // the edit made between Get and Send
     QTest::addColumn<int>("row");
@@ -275,20 +288,52 @@ void TestCli::areaOverPseudoTerminal_data()
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<QByteArray>("sentImage");  // what the panel holds after the Send
 
-    QTest::newRow("access") << "access" << int(kAccessArea) << AccessImage("", true, 7) << "Downloading" << 0
-                            << "CALLBACK_CODE" << QJsonValue("4321") << AccessImage("4321", true, 7);
+    QTest::newRow("access") << "access" << QStringList() << int(kAccessArea) << 0 << AccessImage("", true, 7)
+                            << "Downloading" << 0 << "CALLBACK_CODE" << QJsonValue("4321") << AccessImage("4321", true, 7);
     {
         QByteArray sent = CodesImage();
         sent[3] = char(0x55);
         sent[4] = char(0x55);
-        QTest::newRow("codes") << "codes" << 0x04 << CodesImage() << "Codes" << 1 << "CODE" << QJsonValue("5555") << sent;
+        QTest::newRow("codes") << "codes" << QStringList() << 0x04 << 0 << CodesImage() << "Codes" << 1 << "CODE"
+                               << QJsonValue("5555") << sent;
+    }
+    {
+        const QByteArray supplies = QByteArray::fromHex("05001E63" "05DC00000BB802BC0001" "006400C8012C019001F4"
+                                                        "02BC02BC02BC02BC02BC" "00000000000000000A28" "051F0010" "09");
+        QByteArray sent = supplies;
+        sent[47] = char(0x11);
+        QTest::newRow("power-supplies") << "power-supplies" << QStringList() << -1 << 0x0D70 << supplies
+                                        << "PowerSupplies" << 0 << "PS_4_OUTPUT_1" << QJsonValue(true) << sent;
+    }
+    {
+        // Both station keys travel as the first block of the AES-128-CBC example of the test
+        // installation's transport key and vector.
+        QByteArray module(246, '\0');
+        module.replace(0, 8, "10.0.0.1");
+        module.replace(32, 3, QByteArray::fromHex("01F60B"));
+        module.replace(214, 16, QByteArray::fromHex("7649ABAC8119B246CEE98E9B12E9197D"));
+        module.replace(230, 16, QByteArray::fromHex("7649ABAC8119B246CEE98E9B12E9197D"));
+        QByteArray sent = module;
+        sent.replace(32, 2, QByteArray::fromHex("2328"));
+        QTest::newRow("tcp-module") << "tcp-module" << QStringList() << -1 << 0x1580 << module << "Tcp" << 0
+                                    << "STATION1_IP1_PORT" << QJsonValue("9000") << sent;
+    }
+    {
+        QByteArray events(77, '\0');
+        events[4] = char(0x10);
+        QByteArray sent = events;
+        sent[4] = char(0x11);
+        QTest::newRow("sms partition 2") << "sms" << QStringList{"--partition", "2"} << -1 << 0x5700 << events
+                                         << "EventsPhones2" << 4 << "PHONE_CHANNEL_A_1" << QJsonValue(true) << sent;
     }
 }
 
 void TestCli::areaOverPseudoTerminal()
 {
     QFETCH(QString, area);
+    QFETCH(QStringList, options);
     QFETCH(int, areaNumber);
+    QFETCH(int, address);
     QFETCH(QByteArray, panelImage);
     QFETCH(QString, table);
     QFETCH(int, row);
@@ -301,8 +346,11 @@ void TestCli::areaOverPseudoTerminal()
     QString error;
     QVERIFY2(sim.open(&error), qPrintable(error));
     sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
-    sim.panel.setArea(quint8(areaNumber), panelImage);
-    const QStringList line{"--area", area, "--serial", sim.devicePath(), "--customer", m_customer};
+    if (areaNumber >= 0)
+        sim.panel.setArea(quint8(areaNumber), panelImage);
+    else
+        sim.panel.setMemory(address, panelImage);
+    const QStringList line = QStringList{"--area", area, "--serial", sim.devicePath(), "--customer", m_customer} + options;
     const QString trace = m_dir.filePath(QStringLiteral("trace-%1.txt").arg(area));
 
     const Run get = cli(QStringList{"get", "--trace", trace} + line);
@@ -315,11 +363,16 @@ void TestCli::areaOverPseudoTerminal()
     QCOMPARE(cli({"import", "--customer", m_customer, writeFile("edit.json", doc)}).exitCode, 0);
     // Cleared before the Send, so that what the panel then holds is what was sent (the access area
     // keeps the codes the connection needs).
-    sim.panel.setArea(quint8(areaNumber),
-                      areaNumber == kAccessArea ? AccessImage("", false, 0) : QByteArray(panelImage.size(), '\0'));
+    if (areaNumber < 0)
+        sim.panel.setMemory(address, QByteArray(panelImage.size(), '\0'));
+    else
+        sim.panel.setArea(quint8(areaNumber),
+                          areaNumber == kAccessArea ? AccessImage("", false, 0) : QByteArray(panelImage.size(), '\0'));
     const Run send = cli(QStringList{"send"} + line);
     QVERIFY2(send.exitCode == 0, qPrintable(send.err));
-    QCOMPARE(sim.panel.area(quint8(areaNumber)).toHex(), sentImage.toHex());
+    const QByteArray now = areaNumber < 0 ? sim.panel.memory(address, int(panelImage.size()))
+                                          : sim.panel.area(quint8(areaNumber));
+    QCOMPARE(now.toHex(), sentImage.toHex());
 }
 
 void TestCli::modemConnection_data()

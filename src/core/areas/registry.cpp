@@ -2,6 +2,9 @@
 
 #include "core/areas/access.h"
 #include "core/areas/codes.h"
+#include "core/areas/events_phones.h"
+#include "core/areas/power_supplies.h"
+#include "core/areas/tcp_module.h"
 
 namespace delvo {
 
@@ -13,6 +16,9 @@ using Describe = const AreaDescription &(*)();
 const Describe kAreas[] = {
     &CodesArea,
     &AccessArea,
+    &PowerSuppliesArea,
+    &TcpModuleArea,
+    &SmsArea,
 };
 
 }  // namespace

@@ -66,6 +66,50 @@ bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray
     return true;
 }
 
+namespace {
+
+QByteArray memoryHeader(quint8 command, const MemoryBlock &block)
+{
+    QByteArray head;
+    head.append(char(command)).append(char(block.address >> 8)).append(char(block.address & 0xFF));
+    head.append(char(block.count));
+    return head;
+}
+
+}  // namespace
+
+std::optional<QByteArray> ReadMemoryBlocks(PanelLink &link, const MemoryBlocks &blocks)
+{
+    QByteArray bytes;
+    for (const MemoryBlock &block : blocks.blocks) {
+        Q_ASSERT(block.count > 0 && block.count <= 0xFF);
+        if (!link.ReadPanelBlock(link.timing().programmingTimeoutMs, block.percent, blocks.statusText,
+                                 MakeRequest(memoryHeader(Cmd::ReadMemory, block)), blocks.blockIndex, false))
+            return std::nullopt;
+        const QByteArray data = link.ReceivedData.left(link.ReceivedData.size() - 2);
+        if (data.size() < block.count) {
+            Front::instance().showMessage(PanelLink::failureCaption(), PanelLink::failureText(), MessageIcon::Error);
+            return std::nullopt;
+        }
+        bytes.append(data.left(block.count));
+    }
+    return bytes;
+}
+
+bool WriteMemoryBlocks(PanelLink &link, const MemoryBlocks &blocks, const QByteArray &bytes)
+{
+    int offset = 0;
+    for (const MemoryBlock &block : blocks.blocks) {
+        Q_ASSERT(offset + block.count <= bytes.size());
+        const QByteArray payload = memoryHeader(Cmd::WriteMemory, block) + bytes.mid(offset, block.count);
+        if (!link.WritePanelBlock(link.timing().programmingTimeoutMs, block.percent, blocks.statusText,
+                                  MakeRequest(payload)))
+            return false;
+        offset += block.count;
+    }
+    return true;
+}
+
 Row &SingleRow(TableSet &tables, const QString &table)
 {
     Rows &rows = tables[table];

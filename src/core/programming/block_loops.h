@@ -39,6 +39,30 @@ std::optional<QByteArray> ReadAreaBlocks(PanelLink &link, const AreaBlocks &bloc
 // Blocks already written stay written in the panel.
 bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray &image);
 
+// One block of panel memory, read with "read memory" (0x66 + address high, low + count) or written
+// with "write memory" (0x67 + address high, low + count + the bytes).
+struct MemoryBlock {
+    quint16 address = 0;
+    int count = 0;    // bytes of the block, at most 255
+    int percent = 0;  // progress shown with the block
+};
+
+// Areas kept in panel memory: their blocks in transfer order, with the status text of each block
+// and the block index the exchange is told (continue mode is off: a failed block is asked again).
+struct MemoryBlocks {
+    QString statusText;
+    QList<MemoryBlock> blocks;
+    int blockIndex = 1;
+};
+
+// Reads every block and returns their bytes one after the other; nothing when a block failed or a
+// reply carried fewer bytes than its block (reported like a block that never came).
+std::optional<QByteArray> ReadMemoryBlocks(PanelLink &link, const MemoryBlocks &blocks);
+
+// Writes bytes (the blocks' counts one after the other) block by block; false at the first block
+// not acknowledged. Blocks already written stay written in the panel.
+bool WriteMemoryBlocks(PanelLink &link, const MemoryBlocks &blocks, const QByteArray &bytes);
+
 // The first row of a customer's one-row table (created empty when the table has none yet).
 Row &SingleRow(TableSet &tables, const QString &table);
 

@@ -48,7 +48,7 @@ void TransferRunner::writeBack(const AreaDescription &area, int customerId, cons
 
 bool TransferRunner::get(const AreaDescription &area, int customerId, const QString &part)
 {
-    if (m_link.OperationInProgress || customerId < 0 || !area.hasPart(part) || !area.get)
+    if (m_link.OperationInProgress || customerId < 0 || (!part.isEmpty() && !area.hasPart(part)) || !area.get)
         return false;
     try {
         TableSet tables = rowsOf(area, customerId);
@@ -68,7 +68,7 @@ bool TransferRunner::get(const AreaDescription &area, int customerId, const QStr
 bool TransferRunner::send(const AreaDescription &area, int customerId, const QString &part,
                           const std::function<void(TableSet &)> &adjust)
 {
-    if (m_link.OperationInProgress || customerId < 0 || !area.hasPart(part) || !area.send)
+    if (m_link.OperationInProgress || customerId < 0 || (!part.isEmpty() && !area.hasPart(part)) || !area.send)
         return false;
     TableSet tables;
     try {

@@ -8,8 +8,11 @@
 #include "ui/admin/users_page.h"
 #include "ui/pages/access_page.h"
 #include "ui/pages/codes_page.h"
+#include "ui/pages/events_phones_page.h"
 #include "ui/pages/norva_page.h"
+#include "ui/pages/power_supplies_page.h"
 #include "ui/pages/system_info_page.h"
+#include "ui/pages/tcp_page.h"
 
 namespace delvo {
 
@@ -52,10 +55,12 @@ const QList<PageEntry> &PageTable()
         {"tabTemplates", "Πρότυπα", G::Templates, 0, "", "TEMPLATES", nullptr},
         {"tabNorva", "NORVA Settings", G::Norva, 0, "", "", &makePage<TfrmNorva>},
         {"tabWireless", "Ασύρματα περιφερειακά", G::Peripherals, 0, "", "WIRELESS", nullptr},
-        {"tabTCPIP", "Ρυθμίσεις TCP/IP", G::PanelSettings, 7, "TCP", "TCP", nullptr},
-        {"tabEventsPhones", "Ενημέρωση με SMS", G::PanelSettings, 8, "Ενημέρωση με SMS", "EVENTSPHONES", nullptr},
+        {"tabTCPIP", "Ρυθμίσεις TCP/IP", G::PanelSettings, 7, "TCP", "TCP", &makePage<TfrmTCPIP>},
+        {"tabEventsPhones", "Ενημέρωση με SMS", G::PanelSettings, 8, "Ενημέρωση με SMS", "EVENTSPHONES",
+         &makePage<TfrmEventsPhones>},
         {"tabSystemInfo", "Πληροφορίες συστήματος", G::Status, 2, "", "", &makePage<TfrmSystemInfo>},
-        {"tabPowerSupplies", "Τροφοδοτικά bus", G::Peripherals, 1, "", "POWERSUPPLIES", nullptr},
+        {"tabPowerSupplies", "Τροφοδοτικά bus", G::Peripherals, 1, "", "POWERSUPPLIES",
+         &makePage<TfrmPowerSupplies>},
     };
     return pages;
 }

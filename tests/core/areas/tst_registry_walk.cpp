@@ -52,7 +52,7 @@ void TestRegistryWalk::namesAreUniqueAndComplete()
             QVERIFY2(FindTable(table) && FindTable(table)->perCustomer, qPrintable(area->name + QLatin1Char(' ') + table));
     }
     // The areas built so far, by the names the command line takes.
-    for (const char *name : {"codes", "access"})
+    for (const char *name : {"codes", "access", "power-supplies", "tcp-module", "sms"})
         QVERIFY2(names.contains(QLatin1String(name)), name);
 }
 
@@ -72,6 +72,10 @@ void TestRegistryWalk::getThenSendLeavesThePanelAsItWas()
     QFETCH(QString, part);
     TransferRig t;
     QVERIFY(t.open());
+    // Every area starts from zeros, as the simulated panel's areas do (its power supplies start
+    // unprogrammed, all FF, which a Get reads as the defaults and so cannot come back unchanged).
+    for (const MemoryRange &range : FindArea(area)->memory)
+        t.panel().setMemory(range.first, QByteArray(range.last - range.first + 1, '\0'));
     const QJsonObject before = t.panel().stateJson();
     QVERIFY2(t.runner.get(*FindArea(area), t.customer, part), qPrintable(t.panel().log().join(QLatin1Char('\n'))));
     QVERIFY(t.runner.send(*FindArea(area), t.customer, part));
