@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void badImportChangesNothing();
     void areaOverPseudoTerminal_data();
     void areaOverPseudoTerminal();
+    void tcpConnection_data();
+    void tcpConnection();
     void modemConnection_data();
     void modemConnection();
     void deadPort_data();
@@ -373,6 +376,55 @@ void TestCli::areaOverPseudoTerminal()
     const QByteArray now = areaNumber < 0 ? sim.panel.memory(address, int(panelImage.size()))
                                           : sim.panel.area(quint8(areaNumber));
     QCOMPARE(now.toHex(), sentImage.toHex());
+}
+
+void TestCli::tcpConnection_data()
+{
+    QTest::addColumn<bool>("listen");
+    QTest::newRow("--tcp localhost:PORT") << false;
+    QTest::newRow("--listen PORT --external-address A") << true;
+}
+
+// Over loopback TCP both ways: to the module's listening port, and listening for the module that
+// connects back once the program has printed the SMS text.
+void TestCli::tcpConnection()
+{
+    QFETCH(bool, listen);
+    sim::SimPanel panel;
+    panel.setArea(quint8(kAccessArea), AccessImage("", false, 5));
+    sim::TcpListenEndpoint fixed;
+    sim::TcpConnectEndpoint callBack;
+    QStringList line{"get", "--customer", m_customer, "--area", "access"};
+    quint16 port = 0;
+    bool attempting = false;
+    if (listen) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+        sim::Attach(&callBack, &panel);
+        connect(&callBack, &sim::TcpConnectEndpoint::connectFailed, this, [&] { attempting = false; });
+        line << "--listen" << QString::number(port) << "--external-address" << "198.51.100.7";
+    } else {
+        QString error;
+        QVERIFY2(fixed.listen(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+        sim::Attach(&fixed, &panel);
+        line << "--tcp" << QStringLiteral("localhost:%1").arg(fixed.port());
+    }
+    // The module tries to connect back until the program listens.
+    const auto tick = [&] {
+        if (listen && !attempting && !callBack.isConnected()) {
+            attempting = true;
+            callBack.connectTo(QStringLiteral("127.0.0.1"), port);
+        }
+        return false;
+    };
+    const Run run = RunCli(m_dir.path(), line, {}, tick);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    if (listen)
+        QCOMPARE(run.out.trimmed(), QByteArray("IP:198.51.100.7:") + QByteArray::number(port));
+    QCOMPARE(Cell(ParseObject(exportCustomer()), "Downloading", 0, "RINGS").toInt(), 5);
+    QVERIFY(panel.log().join('\n').contains(QStringLiteral("(5F5F5F)")));
 }
 
 void TestCli::modemConnection_data()

@@ -3,6 +3,8 @@
 // the simulated panel.
 
 #include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
