@@ -122,6 +122,25 @@ void ConsoleFront::notify(const QString &title, const QString &text)
     printLine(QStringLiteral("%1: %2").arg(title, oneLine(text)));
 }
 
+void ConsoleFront::showCallbackSms(const QString &smsText, const QString &phone)
+{
+    // The text itself alone on standard output, for a script to pick up.
+    printLine(QStringLiteral("send this SMS to %1, then the panel connects back:").arg(phone));
+    std::fputs(qPrintable(smsText + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+void ConsoleFront::showAddressError(const QString &exampleLine)
+{
+    printLine(QStringLiteral("the external address could not be found; send it by SMS yourself, for example %1")
+                  .arg(exampleLine));
+}
+
+void ConsoleFront::beginCallbackWait(const std::function<void()> &)
+{
+    printLine(QStringLiteral("waiting for the panel to connect (Ctrl-C cancels)"));
+}
+
 void ConsoleFront::clearProgressLine()
 {
     if (!m_lineShown)

@@ -29,6 +29,9 @@ public:
     void showStatusText(const QString &text) override;
     void setProgress(int percent) override;
     void notify(const QString &title, const QString &text) override;
+    void showCallbackSms(const QString &smsText, const QString &phone) override;
+    void showAddressError(const QString &exampleLine) override;
+    void beginCallbackWait(const std::function<void()> &cancel) override;
 
     // A line of the program's own (not from the engine): the progress line is cleared first.
     void printLine(const QString &line);

@@ -1,4 +1,5 @@
-// The panel commands: get and send of one programming area over the interface cable or a modem.
+// The panel commands: get and send of one programming area over the interface cable, a modem, or
+// TCP/IP (to a module with a fixed address, or listening for a module that connects back).
 
 #include <QSocketNotifier>
 
@@ -11,6 +12,7 @@
 #include "core/database/schema.h"
 #include "core/link/connection.h"
 #include "core/link/exchange.h"
+#include "core/link/external_address.h"
 #include "core/link/modem.h"
 #include "core/areas/access.h"
 #include "core/areas/registry.h"
@@ -100,6 +102,18 @@ struct LinkOptions {
     QCommandLineOption callBack{QStringLiteral("callback"),
                                 QStringLiteral("With --modem: give the customer's call-back code, so that the panel "
                                                "hangs up and calls back, and wait for its call.")};
+    QCommandLineOption tcp{QStringLiteral("tcp"),
+                           QStringLiteral("Connect over TCP/IP to the module with a fixed address HOST (a name or an "
+                                          "IPv4 address) on PORT."),
+                           QStringLiteral("HOST:PORT")};
+    QCommandLineOption listen{QStringLiteral("listen"),
+                              QStringLiteral("Listen on PORT for the module with a changing address: prints the SMS "
+                                             "text that asks it to connect back, and waits for it (Ctrl-C cancels)."),
+                              QStringLiteral("PORT")};
+    QCommandLineOption externalAddress{QStringLiteral("external-address"),
+                                       QStringLiteral("With --listen: this workstation's external IPv4 address, "
+                                                      "instead of asking the external-address services."),
+                                       QStringLiteral("A")};
     QCommandLineOption trace{QStringLiteral("trace"),
                              QStringLiteral("Append the protocol trace to FILE (secrets masked)."),
                              QStringLiteral("FILE")};
@@ -139,7 +153,9 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
 {
     const QString command = direction == Direction::Get ? QStringLiteral("get") : QStringLiteral("send");
     CommandParser parser(QStringLiteral("delvolite-cli %1 --customer ID --area NAME (--serial DEVICE [--baud N] | "
-                                        "--modem DEVICE --phone NUMBER [--baud N] [--callback]) [--group NAME | --partition N] "
+                                        "--modem DEVICE --phone NUMBER [--baud N] [--callback] | --tcp HOST:PORT | "
+                                        "--listen PORT [--external-address A] [--phone NUMBER]) "
+                                        "[--group NAME | --partition N] "
                                         "[--trace FILE]")
                              .arg(command),
                          description(direction));
@@ -147,7 +163,7 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     const LinkOptions o;
     parser.addOption(customer);
     for (const QCommandLineOption &option : {o.area, o.group, o.partition, o.serial, o.modem, o.baud, o.phone, o.callBack,
-                                              o.trace})
+                                              o.tcp, o.listen, o.externalAddress, o.trace})
         parser.addOption(option);
     if (const int r = parser.parse(arguments, 0, 0); r >= 0)
         return r;
@@ -178,13 +194,41 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
         return kExitUsage;
     }
     const bool byModem = parser.isSet(o.modem);
-    if (byModem == parser.isSet(o.serial)) {
-        PrintError(QStringLiteral("give one of --serial DEVICE and --modem DEVICE"));
+    const bool byTcp = parser.isSet(o.tcp);
+    const bool byListen = parser.isSet(o.listen);
+    if (int(byModem) + int(parser.isSet(o.serial)) + int(byTcp) + int(byListen) != 1) {
+        PrintError(QStringLiteral("give one of --serial DEVICE, --modem DEVICE, --tcp HOST:PORT and --listen PORT"));
         return kExitUsage;
     }
-    if (byModem != parser.isSet(o.phone) || (parser.isSet(o.callBack) && !byModem)) {
-        PrintError(QStringLiteral("--phone NUMBER is needed with --modem, and --phone and --callback only with it"));
+    if ((byModem != parser.isSet(o.phone) && !byListen) || (parser.isSet(o.callBack) && !byModem)) {
+        PrintError(QStringLiteral("--phone NUMBER is needed with --modem, and --callback only with it"));
         return kExitUsage;
+    }
+    if (parser.isSet(o.externalAddress) && !byListen) {
+        PrintError(QStringLiteral("--external-address only with --listen"));
+        return kExitUsage;
+    }
+    QString tcpHost;
+    QString tcpPort;
+    if (byTcp) {
+        const QString value = parser.value(o.tcp);
+        const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
+        tcpHost = value.left(colon);
+        tcpPort = value.mid(colon + 1);
+        bool ok = false;
+        const uint port = tcpPort.toUInt(&ok);
+        if (colon <= 0 || !ok || port == 0 || port > 65535) {
+            PrintError(QStringLiteral("--tcp takes HOST:PORT, PORT 1 to 65535"));
+            return kExitUsage;
+        }
+    }
+    if (byListen) {
+        bool ok = false;
+        const uint port = parser.value(o.listen).toUInt(&ok);
+        if (!ok || port == 0 || port > 65535) {
+            PrintError(QStringLiteral("--listen takes a PORT from 1 to 65535"));
+            return kExitUsage;
+        }
     }
     int baudIndex = byModem ? kDefaultBaudIndex : kInterfaceBaudIndex;
     if (parser.isSet(o.baud)) {
@@ -226,7 +270,22 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     ConnectionManager manager(link);
     wireCustomer(manager, data, *id, access, callBack);
     LinkSettings &settings = manager.modem().settings;
-    settings.connectionKind = byModem ? ModemConnection : DirectConnection;
+    settings.connectionKind = byTcp || byListen ? TcpConnection : byModem ? ModemConnection : DirectConnection;
+    if (byTcp) {
+        // A name or an address: both go through the resolver, which takes an address as it is.
+        settings.tcpKind = 0;
+        settings.addressKind = 0;
+        settings.panelAddress = tcpHost;
+        settings.panelPort = tcpPort;
+    }
+    if (byListen) {
+        settings.tcpKind = 1;
+        settings.smsTrigger = 1;  // the SMS text is shown (printed) and sent by a person
+        settings.dynamicIPPort = parser.value(o.listen);
+        settings.dynamicIPPhone = parser.isSet(o.phone) ? parser.value(o.phone) : QStringLiteral("NEXOR-G");
+        manager.externalAddress = parser.value(o.externalAddress);
+        manager.externalAddressServices = [&data] { return ExternalAddressServices(data.settings()); };
+    }
     settings.baudrate = baudIndex;
     settings.panelPhone = parser.value(o.phone);
     manager.modem().portText = byModem ? parser.value(o.modem) : parser.value(o.serial);
@@ -245,7 +304,10 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
             PrintError(link.trace().error());
         return kExitFailed;
     };
-    if (!(byModem ? manager.ConnectByModem() : manager.ConnectDirect()))
+    const bool up = byTcp || byListen ? manager.ConnectByTcp()
+                    : byModem        ? manager.ConnectByModem()
+                                     : manager.ConnectDirect();
+    if (!up)
         return failed();
     // The rows of a Get are committed at once, and only those of the area's own tables.
     TransferRunner runner(data, link, WriteBack::Commit);

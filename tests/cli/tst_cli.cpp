@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +19,9 @@
 #include "core/areas/access.h"
 #include "core/areas/registry.h"
 #include "support/full_disk.h"
+#include "core/base/data_root.h"
+#include "core/base/ini_file.h"
+#include "support/database_fixture.h"
 
 using namespace delvo;
 
@@ -133,6 +137,8 @@ private Q_SLOTS:
     void areaOverPseudoTerminal();
     void zoneGroupsByName();
     void wirelessByAreaName();
+    void tcpConnection_data();
+    void tcpConnection();
     void modemConnection_data();
     void modemConnection();
     void deadPort_data();
@@ -155,6 +161,14 @@ void TestCli::initTestCase()
     QVERIFY(m_dir.isValid());
     const Run init = cli({"init", "--admin", "admin"}, "secret\n");
     QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+    // The installation's transport key and vector (the program ships none).
+    IniFile settings;
+    QVERIFY(settings.load(SettingsFilePath(m_dir.path())));
+    settings.setValue(QString::fromLatin1(ini::kDatabasesSection), QStringLiteral("TransportKey"),
+                      QString::fromLatin1(test::kTestTransportKey));
+    settings.setValue(QString::fromLatin1(ini::kDatabasesSection), QStringLiteral("TransportIV"),
+                      QString::fromLatin1(test::kTestTransportIv));
+    QVERIFY(settings.save());
     // A second init creates nothing.
     QCOMPARE(cli({"init", "--admin", "other"}, "x\n").exitCode, 1);
 
@@ -403,7 +417,9 @@ void TestCli::exportToFullDisk()
 void TestCli::areaOverPseudoTerminal_data()
 {
     QTest::addColumn<QString>("area");
-    QTest::addColumn<int>("areaNumber");
+    QTest::addColumn<QStringList>("options");    // more options of get and send (--partition)
+    QTest::addColumn<int>("areaNumber");         // the area's image, or -1: the area is in memory at address
+    QTest::addColumn<int>("address");
     QTest::addColumn<QByteArray>("panelImage");  // what the panel holds before the Get
     QTest::addColumn<QString>("table");          // the edit made between Get and Send
     QTest::addColumn<int>("row");
@@ -411,34 +427,64 @@ void TestCli::areaOverPseudoTerminal_data()
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<QByteArray>("sentImage");  // what the panel holds after the Send
 
-    QTest::newRow("access") << "access" << int(kAccessArea) << AccessImage("", true, 7) << "Downloading" << 0
-                            << "CALLBACK_CODE" << QJsonValue("4321") << AccessImage("4321", true, 7);
+    QTest::newRow("access") << "access" << QStringList() << int(kAccessArea) << 0 << AccessImage("", true, 7)
+                            << "Downloading" << 0 << "CALLBACK_CODE" << QJsonValue("4321") << AccessImage("4321", true, 7);
     {
         QByteArray sent = CodesImage();
         sent[3] = char(0x55);
         sent[4] = char(0x55);
-        QTest::newRow("codes") << "codes" << 0x04 << CodesImage() << "Codes" << 1 << "CODE" << QJsonValue("5555") << sent;
+        QTest::newRow("codes") << "codes" << QStringList() << 0x04 << 0 << CodesImage() << "Codes" << 1 << "CODE"
+                               << QJsonValue("5555") << sent;
+    }
+    {
+        const QByteArray supplies = QByteArray::fromHex("05001E63" "05DC00000BB802BC0001" "006400C8012C019001F4"
+                                                        "02BC02BC02BC02BC02BC" "00000000000000000A28" "051F0010" "09");
+        QByteArray sent = supplies;
+        sent[47] = char(0x11);
+        QTest::newRow("power-supplies") << "power-supplies" << QStringList() << -1 << 0x0D70 << supplies
+                                        << "PowerSupplies" << 0 << "PS_4_OUTPUT_1" << QJsonValue(true) << sent;
+    }
+    {
+        // Both station keys travel as the first block of the AES-128-CBC example of the test
+        // installation's transport key and vector.
+        QByteArray module(246, '\0');
+        module.replace(0, 8, "10.0.0.1");
+        module.replace(32, 3, QByteArray::fromHex("01F60B"));
+        module.replace(214, 16, QByteArray::fromHex("7649ABAC8119B246CEE98E9B12E9197D"));
+        module.replace(230, 16, QByteArray::fromHex("7649ABAC8119B246CEE98E9B12E9197D"));
+        QByteArray sent = module;
+        sent.replace(32, 2, QByteArray::fromHex("2328"));
+        QTest::newRow("tcp-module") << "tcp-module" << QStringList() << -1 << 0x1580 << module << "Tcp" << 0
+                                    << "STATION1_IP1_PORT" << QJsonValue("9000") << sent;
+    }
+    {
+        QByteArray events(77, '\0');
+        events[4] = char(0x10);
+        QByteArray sent = events;
+        sent[4] = char(0x11);
+        QTest::newRow("sms partition 2") << "sms" << QStringList{"--partition", "2"} << -1 << 0x5700 << events
+                                         << "EventsPhones2" << 4 << "PHONE_CHANNEL_A_1" << QJsonValue(true) << sent;
     }
     QTest::newRow("parameters")
-        << "parameters" << 0x01 << QByteArray::fromHex("7A07050F6300000000000048492020202020202020202020202020")
+        << "parameters" << QStringList() << 0x01 << 0 << QByteArray::fromHex("7A07050F6300000000000048492020202020202020202020202020")
         << "Parameters" << 0 << "ZONE_DEACTIVATE_NUMBER" << QJsonValue(3)
         << QByteArray::fromHex("7A03050F6300000000000048492020202020202020202020202020");
-    QTest::newRow("times") << "times" << 0x02 << QByteArray::fromHex("1EFF633C162D071EFFFF00001F4005") << "TimesPart2"
+    QTest::newRow("times") << "times" << QStringList() << 0x02 << 0 << QByteArray::fromHex("1EFF633C162D071EFFFF00001F4005") << "TimesPart2"
                            << 0 << "EXIT_INTERVAL" << QJsonValue(45)
                            << QByteArray::fromHex("1E2D633C162D071EFFFF00001F4005");
     // Outputs of the simulated Kestra32: output 3 comes from the memory (as a fresh panel has it).
-    QTest::newRow("pgm") << "pgm" << 0x05 << QByteArray::fromHex("8B0500186107000100") << "PGM" << 0 << "INTERVAL"
+    QTest::newRow("pgm") << "pgm" << QStringList() << 0x05 << 0 << QByteArray::fromHex("8B0500186107000100") << "PGM" << 0 << "INTERVAL"
                          << QJsonValue(20) << QByteArray::fromHex("8B0514186107000100");
     {
         const QByteArray empty(9, char(0xFF));
         const QByteArray image = QByteArray::fromHex("A2101234567FFFFFFF") + empty.repeated(12);
-        QTest::newRow("phones") << "phones" << 0x06 << image << "Phones" << 0 << "CALLBACK_PHONE" << QJsonValue("697")
+        QTest::newRow("phones") << "phones" << QStringList() << 0x06 << 0 << image << "Phones" << 0 << "CALLBACK_PHONE" << QJsonValue("697")
                                 << QByteArray(image.left(108) + QByteArray::fromHex("697FFFFFFFFFFFFFFF"));
     }
     {
         const QByteArray head = QByteArray::fromHex("020501080301" "0E1E" "00000000" "1A2F00" "FFFFFF");
         const QByteArray tail = QByteArray::fromHex("000000" "BEEF00" "3000") + QByteArray(80, char(0xFF)) + QByteArray(4, 0);
-        QTest::newRow("encoder") << "encoder" << 0x07 << QByteArray(head + tail) << "EncoderParameters" << 0
+        QTest::newRow("encoder") << "encoder" << QStringList() << 0x07 << 0 << QByteArray(head + tail) << "EncoderParameters" << 0
                                  << "CUSTOMER_CODE_A2" << QJsonValue("0042")
                                  << QByteArray(head.left(15) + QByteArray::fromHex("004200") + tail);
     }
@@ -447,7 +493,9 @@ void TestCli::areaOverPseudoTerminal_data()
 void TestCli::areaOverPseudoTerminal()
 {
     QFETCH(QString, area);
+    QFETCH(QStringList, options);
     QFETCH(int, areaNumber);
+    QFETCH(int, address);
     QFETCH(QByteArray, panelImage);
     QFETCH(QString, table);
     QFETCH(int, row);
@@ -460,8 +508,11 @@ void TestCli::areaOverPseudoTerminal()
     QString error;
     QVERIFY2(sim.open(&error), qPrintable(error));
     sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
-    sim.panel.setArea(quint8(areaNumber), panelImage);
-    const QStringList line{"--area", area, "--serial", sim.devicePath(), "--customer", m_customer};
+    if (areaNumber >= 0)
+        sim.panel.setArea(quint8(areaNumber), panelImage);
+    else
+        sim.panel.setMemory(address, panelImage);
+    const QStringList line = QStringList{"--area", area, "--serial", sim.devicePath(), "--customer", m_customer} + options;
     const QString trace = m_dir.filePath(QStringLiteral("trace-%1.txt").arg(area));
 
     const Run get = cli(QStringList{"get", "--trace", trace} + line);
@@ -474,11 +525,65 @@ void TestCli::areaOverPseudoTerminal()
     QCOMPARE(cli({"import", "--customer", m_customer, writeFile("edit.json", doc)}).exitCode, 0);
     // Cleared before the Send, so that what the panel then holds is what was sent (the access area
     // keeps the codes the connection needs).
-    sim.panel.setArea(quint8(areaNumber),
-                      areaNumber == kAccessArea ? AccessImage("", false, 0) : QByteArray(panelImage.size(), '\0'));
+    if (areaNumber < 0)
+        sim.panel.setMemory(address, QByteArray(panelImage.size(), '\0'));
+    else
+        sim.panel.setArea(quint8(areaNumber),
+                          areaNumber == kAccessArea ? AccessImage("", false, 0) : QByteArray(panelImage.size(), '\0'));
     const Run send = cli(QStringList{"send"} + line);
     QVERIFY2(send.exitCode == 0, qPrintable(send.err));
-    QCOMPARE(sim.panel.area(quint8(areaNumber)).toHex(), sentImage.toHex());
+    const QByteArray now = areaNumber < 0 ? sim.panel.memory(address, int(panelImage.size()))
+                                          : sim.panel.area(quint8(areaNumber));
+    QCOMPARE(now.toHex(), sentImage.toHex());
+}
+
+void TestCli::tcpConnection_data()
+{
+    QTest::addColumn<bool>("listen");
+    QTest::newRow("--tcp localhost:PORT") << false;
+    QTest::newRow("--listen PORT --external-address A") << true;
+}
+
+// Over loopback TCP both ways: to the module's listening port, and listening for the module that
+// connects back once the program has printed the SMS text.
+void TestCli::tcpConnection()
+{
+    QFETCH(bool, listen);
+    sim::SimPanel panel;
+    panel.setArea(quint8(kAccessArea), AccessImage("", false, 5));
+    sim::TcpListenEndpoint fixed;
+    sim::TcpConnectEndpoint callBack;
+    QStringList line{"get", "--customer", m_customer, "--area", "access"};
+    quint16 port = 0;
+    bool attempting = false;
+    if (listen) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+        sim::Attach(&callBack, &panel);
+        connect(&callBack, &sim::TcpConnectEndpoint::connectFailed, this, [&] { attempting = false; });
+        line << "--listen" << QString::number(port) << "--external-address" << "198.51.100.7";
+    } else {
+        QString error;
+        QVERIFY2(fixed.listen(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+        sim::Attach(&fixed, &panel);
+        line << "--tcp" << QStringLiteral("localhost:%1").arg(fixed.port());
+    }
+    // The module tries to connect back until the program listens.
+    const auto tick = [&] {
+        if (listen && !attempting && !callBack.isConnected()) {
+            attempting = true;
+            callBack.connectTo(QStringLiteral("127.0.0.1"), port);
+        }
+        return false;
+    };
+    const Run run = RunCli(m_dir.path(), line, {}, tick);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    if (listen)
+        QCOMPARE(run.out.trimmed(), QByteArray("IP:198.51.100.7:") + QByteArray::number(port));
+    QCOMPARE(Cell(ParseObject(exportCustomer()), "Downloading", 0, "RINGS").toInt(), 5);
+    QVERIFY(panel.log().join('\n').contains(QStringLiteral("(5F5F5F)")));
 }
 
 // The zone areas by group: one group named, or every group of the connected model (a Kestra32:

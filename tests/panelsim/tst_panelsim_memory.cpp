@@ -307,6 +307,7 @@ void TestPanelSimMemory::tcpModule()
     QVERIFY(rig.open());
     StationKeySettings settings;
     settings.transportKey = QStringLiteral("0F1E2D3C4B5A69788796A5B4C3D2E1F0");
+    settings.initVector = QStringLiteral("000102030405060708090A0B0C0D0E0F");
     Row row;
     for (int s = 1; s <= 2; ++s) {
         for (int a = 1; a <= 2; ++a) {

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include "core/base/data_root.h"
+#include "core/base/ini_file.h"
 
 namespace delvo::test {
 
@@ -31,7 +32,17 @@ QString preparedRoot()
         };
         if (!m.DataModuleCreate(options))
             qFatal("the prepared data root could not be made");
+        // The program ships no transport key or vector; the tests' installation has the ones of the
+        // published AES-128-CBC example, so that station keys can travel.
         m.DataModuleDestroy();
+        IniFile settings;
+        const QString section = QString::fromLatin1(ini::kDatabasesSection);
+        if (!settings.load(SettingsFilePath(dir.path())))
+            qFatal("the prepared settings file could not be read");
+        settings.setValue(section, QStringLiteral("TransportKey"), QString::fromLatin1(kTestTransportKey));
+        settings.setValue(section, QStringLiteral("TransportIV"), QString::fromLatin1(kTestTransportIv));
+        if (!settings.save(SettingsFilePath(dir.path())))
+            qFatal("the prepared settings file could not be written");
         made = true;
     }
     return dir.path();

@@ -9,6 +9,10 @@
 
 namespace delvo::test {
 
+// The transport key and vector of the prepared data root's settings file (test values only).
+inline constexpr char kTestTransportKey[] = "2B7E151628AED2A6ABF7158809CF4F3C";
+inline constexpr char kTestTransportIv[] = "000102030405060708090A0B0C0D0E0F";
+
 class DatabaseFixture {
 public:
     // A data root holding the five files, the key and the administrator "admin" / "Admin#1" (copied

@@ -1,5 +1,9 @@
 #include "core/areas/power_supplies.h"
 
+#include "core/link/exchange.h"
+#include "core/link/transport.h"
+#include "core/programming/area.h"
+#include "core/programming/block_loops.h"
 #include "core/programming/packing.h"
 
 namespace delvo {
@@ -15,43 +19,61 @@ constexpr int kMaxDelayMinutes = 99;
 constexpr int kFallbackDelayMinutes = 30;
 constexpr int kAllOutputs = (1 << kPowerSupplyOutputs) - 1;
 
-QString field(int p, const char *name)
-{
-    return QStringLiteral("PS_%1_").arg(p) + QLatin1String(name);
-}
-
-QString output(int p, int o)
-{
-    return QStringLiteral("PS_%1_OUTPUT_%2").arg(p).arg(o);
-}
-
-QString current(int p, int o)
-{
-    return QStringLiteral("PS_%1_MAX_CURRENT_%2").arg(p).arg(o);
-}
-
 int currentOffset(int p, int o)
 {
     return kCurrentOffset + 10 * (p - 1) + 2 * (o - 1);
 }
 
+QString powerSuppliesStatus(bool sending)
+{
+    return sending ? QStringLiteral("Αποστολή προγραμματισμού τροφοδοτικών bus...")
+                   : QStringLiteral("Λήψη προγραμματισμού τροφοδοτικών bus...");
+}
+
+constexpr int kPowerSuppliesPercent = 90;
+
 }  // namespace
+
+namespace PowerSuppliesColumn {
+QString Output(int p, int o)
+{
+    return QStringLiteral("PS_%1_OUTPUT_%2").arg(p).arg(o);
+}
+QString MaxCurrent(int p, int o)
+{
+    return QStringLiteral("PS_%1_MAX_CURRENT_%2").arg(p).arg(o);
+}
+QString PowerLoss(int p)
+{
+    return QStringLiteral("PS_%1_POWER_LOSS").arg(p);
+}
+QString PowerLossInterval(int p)
+{
+    return QStringLiteral("PS_%1_POWER_LOSS_INTERVAL").arg(p);
+}
+QString Tamper(int p)
+{
+    return QStringLiteral("PS_%1_TAMPER").arg(p);
+}
+}  // namespace PowerSuppliesColumn
+
+using namespace PowerSuppliesColumn;
 
 QByteArray EncodePowerSupplies(const Row &supplies)
 {
     QByteArray image(kPowerSuppliesBytes, '\0');
     quint8 tamper = 0;
     for (int p = 1; p <= kPowerSupplies; ++p) {
-        const bool check = RowFlag(supplies, field(p, "POWER_LOSS"));
-        image[p - 1] = char(check ? RowByte(supplies, field(p, "POWER_LOSS_INTERVAL")) : 0);
+        const bool check = RowFlag(supplies, PowerLoss(p));
+        image[p - 1] = char(check ? RowByte(supplies, PowerLossInterval(p)) : 0);
         quint8 outputs = 0;
         for (int o = 1; o <= kPowerSupplyOutputs; ++o) {
-            outputs |= BitIf(RowFlag(supplies, output(p, o)), o - 1);
-            const int ma = qBound(0, qRound(supplies.value(current(p, o)).toDouble()), 0xFFFF);
+            outputs |= BitIf(RowFlag(supplies, Output(p, o)), o - 1);
+            const int ma = qBound(0, qRound(supplies.value(MaxCurrent(p, o)).toDouble()), 0xFFFF);
             PutBigEndian(image, currentOffset(p, o), quint32(ma), 2);
         }
         image[kOutputsOffset + p - 1] = char(outputs);
-        tamper |= BitIf(RowFlag(supplies, field(p, "TAMPER")), p - 1);
+        tamper |= BitIf(RowFlag(supplies, Tamper(p)), p - 1);
     }
     image[kTamperOffset] = char(tamper);
     return image;
@@ -64,18 +86,60 @@ bool DecodePowerSupplies(const QByteArray &image, Row &supplies)
     const quint8 tamper = ByteAt(image, kTamperOffset);
     for (int p = 1; p <= kPowerSupplies; ++p) {
         const int delay = ByteAt(image, p - 1);
-        supplies[field(p, "POWER_LOSS")] = delay != 0;
+        supplies[PowerLoss(p)] = delay != 0;
         if (delay != 0)
-            supplies[field(p, "POWER_LOSS_INTERVAL")] = delay > kMaxDelayMinutes ? kFallbackDelayMinutes : delay;
+            supplies[PowerLossInterval(p)] = delay > kMaxDelayMinutes ? kFallbackDelayMinutes : delay;
         const quint8 outputs = qMin<int>(ByteAt(image, kOutputsOffset + p - 1), kAllOutputs);
         for (int o = 1; o <= kPowerSupplyOutputs; ++o) {
-            supplies[output(p, o)] = BitSet(outputs, o - 1);
+            supplies[Output(p, o)] = BitSet(outputs, o - 1);
             const quint32 ma = BigEndianAt(image, currentOffset(p, o), 2);
-            supplies[current(p, o)] = double(ma > kMaxCurrentMa ? kFallbackCurrentMa : ma);
+            supplies[MaxCurrent(p, o)] = double(ma > kMaxCurrentMa ? kFallbackCurrentMa : ma);
         }
-        supplies[field(p, "TAMPER")] = BitSet(tamper, p - 1);
+        supplies[Tamper(p)] = BitSet(tamper, p - 1);
     }
     return true;
+}
+
+bool GetPowerSuppliesArea(PanelLink &link, Row &supplies)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    const std::optional<QByteArray> image = ReadMemoryBlock(link, kPowerSuppliesAddress, kPowerSuppliesBytes, kPowerSuppliesPercent, powerSuppliesStatus(false));
+    return image && DecodePowerSupplies(*image, supplies);
+}
+
+bool SendPowerSuppliesArea(PanelLink &link, const Row &supplies)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    return WriteMemoryBlock(link, kPowerSuppliesAddress, EncodePowerSupplies(supplies), kPowerSuppliesPercent,
+                            powerSuppliesStatus(true));
+}
+
+const AreaDescription &PowerSuppliesArea()
+{
+    static const AreaDescription area{
+        QStringLiteral("power-supplies"),
+        {QLatin1String(kPowerSuppliesTable)},
+        {},
+        {{kPowerSuppliesAddress, kPowerSuppliesAddress + kPowerSuppliesBytes - 1}},
+        false,
+        {},
+        {},
+        [](PanelLink &link, TableSet &tables, const QString &) {
+            Row supplies = tables.value(QLatin1String(kPowerSuppliesTable)).value(0);
+            if (!GetPowerSuppliesArea(link, supplies))
+                return false;
+            SingleRow(tables, QLatin1String(kPowerSuppliesTable)) = supplies;
+            return true;
+        },
+        [](PanelLink &link, const TableSet &tables, const QString &) {
+            return SendPowerSuppliesArea(link, tables.value(QLatin1String(kPowerSuppliesTable)).value(0));
+        },
+    };
+    return area;
 }
 
 }  // namespace delvo

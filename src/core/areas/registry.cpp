@@ -10,6 +10,9 @@
 #include "core/areas/pgm.h"
 #include "core/areas/phones.h"
 #include "core/areas/wireless.h"
+#include "core/areas/events_phones.h"
+#include "core/areas/power_supplies.h"
+#include "core/areas/tcp_module.h"
 
 namespace delvo {
 
@@ -29,6 +32,9 @@ const Describe kAreas[] = {
     &EncoderArea,
     &AccessArea,
     &WirelessArea,
+    &PowerSuppliesArea,
+    &TcpModuleArea,
+    &SmsArea,
 };
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "core/areas/tcp_module.h"
 
+#include "core/base/front.h"
+#include "core/link/exchange.h"
+#include "core/link/transport.h"
+#include "core/programming/area.h"
+#include "core/programming/block_loops.h"
 #include "core/programming/packing.h"
 
 namespace delvo {
@@ -22,25 +27,27 @@ constexpr int kFlagEncryption = 1;
 constexpr int kFlagGprs = 2;
 constexpr int kFlagTcpIp = 3;
 
-// Prefix of the columns of address a (1, 2) of station s (1, 2), e.g. "STATION1_IP2".
-QString addressColumn(int s, int a)
-{
-    return QStringLiteral("STATION%1_IP%2").arg(s).arg(a);
-}
-
 int addressOffset(int s, int a)
 {
     return kAddressEntryBytes * (2 * (s - 1) + (a - 1));
 }
 
-QString keyColumn(int s)
+// Test bytes: station 1 hours, minutes, station 2 hours, minutes.
+QString testColumn(int i)
 {
-    return QStringLiteral("STATION%1_ENCRYPTION_KEY").arg(s);
+    return i % 2 == 0 ? TcpColumn::TestHours(i / 2 + 1) : TcpColumn::TestMinutes(i / 2 + 1);
 }
 
-// Test bytes: station 1 hours, minutes, station 2 hours, minutes.
-const char *const kTestColumns[4] = {"STATION1_TEST_HOURS", "STATION1_TEST_MINUTES", "STATION2_TEST_HOURS",
-                                     "STATION2_TEST_MINUTES"};
+MemoryBlocks tcpBlocks(bool sending)
+{
+    MemoryBlocks blocks{kTcpBlocks[0].address, kTcpImageBytes,
+                        sending ? QStringLiteral("Αποστολή προγραμματισμού παραμέτρων TCP...")
+                                : QStringLiteral("Λήψη προγραμματισμού παραμέτρων TCP..."),
+                        {}};
+    for (const TcpBlock &b : kTcpBlocks)
+        blocks.blocks.append({b.address, b.count, b.progress});
+    return blocks;
+}
 
 // Texts are single-byte, written from the slot's start, the rest of the slot 0.
 void putText(QByteArray &image, int offset, int slot, const QString &text)
@@ -61,15 +68,55 @@ QByteArray keyBytes(const QString &text)
 
 }  // namespace
 
+namespace TcpColumn {
+QString Address(int station, int address)
+{
+    return QStringLiteral("STATION%1_IP%2").arg(station).arg(address);
+}
+QString Port(int station, int address)
+{
+    return Address(station, address) + QStringLiteral("_PORT");
+}
+QString Encryption(int station, int address)
+{
+    return Address(station, address) + QStringLiteral("_ENCRYPTION");
+}
+QString Protocol(int station, int address)
+{
+    return Address(station, address) + QStringLiteral("_PROTOCOL");
+}
+QString ChannelGprs(int station, int address)
+{
+    return Address(station, address) + QStringLiteral("_CHANNEL_GPRS");
+}
+QString ChannelTcpIp(int station, int address)
+{
+    return Address(station, address) + QStringLiteral("_CHANNEL_TCPIP");
+}
+QString TestHours(int station)
+{
+    return QStringLiteral("STATION%1_TEST_HOURS").arg(station);
+}
+QString TestMinutes(int station)
+{
+    return QStringLiteral("STATION%1_TEST_MINUTES").arg(station);
+}
+QString Key(int station)
+{
+    return QStringLiteral("STATION%1_ENCRYPTION_KEY").arg(station);
+}
+}  // namespace TcpColumn
+
+using namespace TcpColumn;
+
 bool EncodeTcpArea(const Row &tcp, const StationKeySettings &settings, QByteArray &image, QString &error)
 {
     QByteArray out(kTcpImageBytes, '\0');
     for (int s = 1; s <= 2; ++s) {
         for (int a = 1; a <= 2; ++a) {
-            const QString col = addressColumn(s, a);
             const int at = addressOffset(s, a);
-            putText(out, at, kAddressSlotBytes, RowText(tcp, col));
-            const QString port = RowText(tcp, col + QStringLiteral("_PORT"));
+            putText(out, at, kAddressSlotBytes, RowText(tcp, Address(s, a)));
+            const QString port = RowText(tcp, Port(s, a));
             if (!port.isEmpty() && DecimalDigitNibbles(port)) {
                 bool ok = false;
                 uint value = port.toUInt(&ok);
@@ -77,20 +124,20 @@ bool EncodeTcpArea(const Row &tcp, const StationKeySettings &settings, QByteArra
                     value = 65535;
                 PutBigEndian(out, at + kAddressSlotBytes, value, 2);
             }
-            out[at + kFlagsOffset] = char(BitIf(RowInt(tcp, col + QStringLiteral("_PROTOCOL")) == 0, kFlagTcp)
-                                | BitIf(RowFlag(tcp, col + QStringLiteral("_ENCRYPTION")), kFlagEncryption)
-                                | BitIf(RowFlag(tcp, col + QStringLiteral("_CHANNEL_GPRS")), kFlagGprs)
-                                | BitIf(RowFlag(tcp, col + QStringLiteral("_CHANNEL_TCPIP")), kFlagTcpIp));
+            out[at + kFlagsOffset] = char(BitIf(RowInt(tcp, Protocol(s, a)) == 0, kFlagTcp)
+                                          | BitIf(RowFlag(tcp, Encryption(s, a)), kFlagEncryption)
+                                          | BitIf(RowFlag(tcp, ChannelGprs(s, a)), kFlagGprs)
+                                          | BitIf(RowFlag(tcp, ChannelTcpIp(s, a)), kFlagTcpIp));
         }
     }
-    putText(out, kApnOffset, kApnBytes, RowText(tcp, QStringLiteral("SIM_APN")));
-    putText(out, kUserOffset, kUserBytes, RowText(tcp, QStringLiteral("SIM_USER_NAME")));
-    putText(out, kPasswordOffset, kPasswordBytes, RowText(tcp, QStringLiteral("SIM_PASSWORD")));
+    putText(out, kApnOffset, kApnBytes, RowText(tcp, QLatin1String(SimApn)));
+    putText(out, kUserOffset, kUserBytes, RowText(tcp, QLatin1String(SimUserName)));
+    putText(out, kPasswordOffset, kPasswordBytes, RowText(tcp, QLatin1String(SimPassword)));
     for (int i = 0; i < 4; ++i)
-        out[kTestOffset + i] = char(RowByte(tcp, QLatin1String(kTestColumns[i])));
+        out[kTestOffset + i] = char(RowByte(tcp, testColumn(i)));
     for (int s = 1; s <= 2; ++s) {
         QByteArray cipher;
-        if (!EncipherStationKey(keyBytes(RowText(tcp, keyColumn(s))), settings, cipher, error)) {
+        if (!EncipherStationKey(keyBytes(RowText(tcp, Key(s))), settings, cipher, error)) {
             image.clear();
             return false;
         }
@@ -109,31 +156,117 @@ bool DecodeTcpArea(const QByteArray &image, const StationKeySettings &settings, 
     Row row = tcp;
     for (int s = 1; s <= 2; ++s) {
         for (int a = 1; a <= 2; ++a) {
-            const QString col = addressColumn(s, a);
             const int at = addressOffset(s, a);
-            row[col] = PrintableSlotText(image, at, kAddressSlotBytes);
+            row[Address(s, a)] = PrintableSlotText(image, at, kAddressSlotBytes);
             const quint32 port = BigEndianAt(image, at + kAddressSlotBytes, 2);
-            row[col + QStringLiteral("_PORT")] = port == 0 ? QString() : QString::number(port);
+            row[Port(s, a)] = port == 0 ? QString() : QString::number(port);
             const quint8 flags = ByteAt(image, at + kFlagsOffset);
-            row[col + QStringLiteral("_PROTOCOL")] = BitSet(flags, kFlagTcp) ? 0 : 1;
-            row[col + QStringLiteral("_ENCRYPTION")] = BitSet(flags, kFlagEncryption);
-            row[col + QStringLiteral("_CHANNEL_GPRS")] = BitSet(flags, kFlagGprs);
-            row[col + QStringLiteral("_CHANNEL_TCPIP")] = BitSet(flags, kFlagTcpIp);
+            row[Protocol(s, a)] = BitSet(flags, kFlagTcp) ? 0 : 1;
+            row[Encryption(s, a)] = BitSet(flags, kFlagEncryption);
+            row[ChannelGprs(s, a)] = BitSet(flags, kFlagGprs);
+            row[ChannelTcpIp(s, a)] = BitSet(flags, kFlagTcpIp);
         }
     }
-    row[QStringLiteral("SIM_APN")] = PrintableSlotText(image, kApnOffset, kApnBytes);
-    row[QStringLiteral("SIM_USER_NAME")] = PrintableSlotText(image, kUserOffset, kUserBytes);
-    row[QStringLiteral("SIM_PASSWORD")] = PrintableSlotText(image, kPasswordOffset, kPasswordBytes);
+    row[QLatin1String(SimApn)] = PrintableSlotText(image, kApnOffset, kApnBytes);
+    row[QLatin1String(SimUserName)] = PrintableSlotText(image, kUserOffset, kUserBytes);
+    row[QLatin1String(SimPassword)] = PrintableSlotText(image, kPasswordOffset, kPasswordBytes);
     for (int i = 0; i < 4; ++i)
-        row[QLatin1String(kTestColumns[i])] = int(ByteAt(image, kTestOffset + i));
+        row[testColumn(i)] = int(ByteAt(image, kTestOffset + i));
+    const bool keysReadable = StationKeySettingsProblem(settings).isEmpty();
     for (int s = 1; s <= 2; ++s) {
+        if (!keysReadable) {
+            row[Key(s)] = QString();
+            continue;
+        }
         QByteArray plain;
         if (!DecipherStationKey(image.mid(kKeyOffsets[s - 1], kKeyBytes), settings, plain, error))
             return false;
-        row[keyColumn(s)] = HexDigitsText(plain);
+        row[Key(s)] = HexDigitsText(plain);
     }
     tcp = row;
     return true;
+}
+
+const QString &TransportSettingsMissingCaption()
+{
+    static const QString caption = QStringLiteral("Σφάλμα κλειδιού μεταφοράς");
+    return caption;
+}
+
+QString TransportSettingsMissingText(const QString &setting)
+{
+    return QStringLiteral("Η ρύθμιση %1 της ενότητας [Databases Settings] του αρχείου DelvoLite.ini είναι κενή ή "
+                          "λανθασμένη. Συμπληρώστε την με την τιμή που χρησιμοποιούν οι μονάδες NEXOR "
+                          "(έως 32 δεκαεξαδικά ψηφία). Η αποστολή δεν έγινε.")
+        .arg(setting);
+}
+
+namespace {
+void showCipherError(const QString &error)
+{
+    Front::instance().showMessage(QStringLiteral("Σφάλμα κρυπτογράφησης"), error, MessageIcon::Error);
+}
+}  // namespace
+
+bool GetTcpArea(PanelLink &link, Row &tcp)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    const std::optional<QByteArray> image = ReadMemoryBlocks(link, tcpBlocks(false));
+    if (!image)
+        return false;
+    QString error;
+    if (!DecodeTcpArea(*image, InstalledStationKeySettings(), tcp, error)) {
+        showCipherError(error);
+        return false;
+    }
+    return true;
+}
+
+bool SendTcpArea(PanelLink &link, const Row &tcp)
+{
+    OperationFrame frame(link);
+    if (!frame.started())
+        return false;
+    const StationKeySettings &settings = InstalledStationKeySettings();
+    const QString missing = StationKeySettingsProblem(settings);
+    if (!missing.isEmpty()) {
+        Front::instance().showMessage(TransportSettingsMissingCaption(), TransportSettingsMissingText(missing),
+                                      MessageIcon::Warning);
+        return false;
+    }
+    QByteArray image;
+    QString error;
+    if (!EncodeTcpArea(tcp, settings, image, error)) {
+        showCipherError(error);
+        return false;
+    }
+    return WriteMemoryBlocks(link, tcpBlocks(true), image);
+}
+
+const AreaDescription &TcpModuleArea()
+{
+    static const AreaDescription area{
+        QStringLiteral("tcp-module"),
+        {QLatin1String(kTcpTable)},
+        {},
+        {{kTcpBaseAddress, kTcpBaseAddress + kTcpImageBytes - 1}},
+        true,
+        {},
+        {},
+        [](PanelLink &link, TableSet &tables, const QString &) {
+            Row tcp = tables.value(QLatin1String(kTcpTable)).value(0);
+            if (!GetTcpArea(link, tcp))
+                return false;
+            SingleRow(tables, QLatin1String(kTcpTable)) = tcp;
+            return true;
+        },
+        [](PanelLink &link, const TableSet &tables, const QString &) {
+            return SendTcpArea(link, tables.value(QLatin1String(kTcpTable)).value(0));
+        },
+    };
+    return area;
 }
 
 }  // namespace delvo

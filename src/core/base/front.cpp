@@ -31,6 +31,10 @@ void Front::showMessageAbout(QObject *, const QString &caption, const QString &t
     showMessage(caption, text, icon);
 }
 void Front::setOnLine(bool) {}
+void Front::showCallbackSms(const QString &, const QString &) {}
+void Front::showAddressError(const QString &) {}
+void Front::beginCallbackWait(const std::function<void()> &) {}
+void Front::endCallbackWait() {}
 
 namespace {
 Front g_silentFront;

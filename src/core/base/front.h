@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QObject;
 
 namespace delvo {
@@ -61,6 +63,16 @@ public:
 
     // The ON LINE indicator of the status bar (blinks while the link is up).
     virtual void setOnLine(bool onLine);
+
+    // The call-back of a module with a changing address. The SMS dialog (TFSMS): the text to send
+    // and the module's phone, modal until OK. The address-error dialog (TFIPError): the external
+    // address could not be found, the example line shows what to send instead.
+    virtual void showCallbackSms(const QString &smsText, const QString &phone);
+    virtual void showAddressError(const QString &exampleLine);
+    // The waiting dialog (TFConnection, "Αναμονή για σύνδεση..." with "Ακύρωση"): shown while the
+    // program listens; its Ακύρωση calls cancel. endCallbackWait closes it.
+    virtual void beginCallbackWait(const std::function<void()> &cancel);
+    virtual void endCallbackWait();
 
     // The process-wide front; never null (a silent one until a real front is installed).
     static Front &instance();

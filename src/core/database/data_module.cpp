@@ -11,6 +11,7 @@
 #include "core/database/table_io.h"
 #include "core/database/table_model.h"
 #include "core/database/upgrade.h"
+#include "core/programming/station_key.h"
 #include "core/base/front.h"
 #include "core/base/text.h"
 
@@ -99,6 +100,7 @@ bool DataModule::DataModuleCreate(const DataModuleOptions &options)
         return false;
     }
     m_defaults = DefaultValues::fromSettings(m_settings);
+    InstallStationKeySettings({m_defaults.transportKey, m_defaults.transportIv});
     try {
         m_created = openDatabases(options);
     } catch (const DatabaseError &e) {

@@ -22,15 +22,17 @@ const QStringList &EncoderEventNames();
 // Values that are settings rather than literals, with their documented defaults. They live in
 // section "[Databases Settings]" of DelvoLite.ini under the key names below; a missing or empty
 // key means the default. The transport key and its initialisation vector (hexadecimal text) are
-// those of the TCP/IP module's station-key cipher and must equal the values the modules use.
+// those of the TCP/IP module's station-key cipher and must equal the values the modules use; no
+// value is shipped, so both stay empty until the installer fills them in (until then the module
+// area's Send refuses to run).
 struct DefaultValues {
     QString masterCode = QStringLiteral("1234");          // DefaultMasterCode
     QString technicianCode = QStringLiteral("1111");      // DefaultTechnicianCode
     QString downloadDeviceCode = QStringLiteral("0000");  // DefaultDownloadDeviceCode
     QString downloadAccessCode = QStringLiteral("0000");  // DefaultDownloadAccessCode
     QString encryptionKey = QStringLiteral("00000000000000000000000000000000");  // DefaultEncryptionKey
-    QString transportKey = QStringLiteral("2B7E151628AED2A6ABF7158809CF4F3C");   // TransportKey
-    QString transportIv = QStringLiteral("000102030405060708090A0B0C0D0E0F");    // TransportIV
+    QString transportKey;  // TransportKey
+    QString transportIv;   // TransportIV
 
     static DefaultValues fromSettings(const IniFile &ini);
 };

@@ -102,6 +102,7 @@ std::optional<QByteArray> CodeExchangeRequest(const QString &accessCode, const Q
 ConnectionManager::ConnectionManager(PanelLink &link, QObject *parent)
     : QObject(parent), m_link(link), m_modem(link)
 {
+    setupTcp();
     link.setLinkStatusHook = [this](bool onLine, const QString &message) { SetLinkStatus(onLine, message); };
     link.disconnectPanelHook = [this] { DisconnectPanel(); };
     link.callBackRingHook = [this] { m_modem.answerRing(); };
@@ -113,7 +114,8 @@ ConnectionManager::~ConnectionManager()
     m_link.setLinkStatusHook = nullptr;
     m_link.disconnectPanelHook = nullptr;
     m_link.callBackRingHook = nullptr;
-    if (m_link.transport() == &m_modem.transport())
+    if (m_link.transport() == &m_modem.transport() || m_link.transport() == &m_tcpClient
+        || m_link.transport() == &m_server)
         m_link.setTransport(nullptr, LinkPath::Serial);
 }
 
@@ -203,7 +205,9 @@ void ConnectionManager::btnConnectClick()
 void ConnectionManager::btnDisconnectClick()
 {
     Q_EMIT livePollingStopRequested();
+    m_userDisconnect = true;
     DisconnectPanel();
+    m_userDisconnect = false;
 }
 
 bool ConnectionManager::runSerialConnect(const std::function<void()> &steps)
@@ -329,15 +333,25 @@ bool ConnectionManager::ConnectByTcp()
 {
     if (pageVisible && !pageVisible())
         return false;
+    if (m_link.OperationInProgress)
+        return false;  // a second click while a connection is under way does nothing
     m_link.OperationInProgress = true;
+    setBusy(true);
     EndSteps end([this] { endConnect(); });
     if (!customerPresent())
         return false;
     front().enablePanelCommands(false, false);
-    front().showMessage(QStringLiteral("Σύνδεση μέσω TCP/IP - GPRS"),
-                        QStringLiteral("Η σύνδεση μέσω TCP/IP δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση."),
-                        MessageIcon::Information, true);
+    m_link.CancelRequested = false;
     m_link.LinkConnected = false;
+    try {
+        if (m_modem.settings.tcpKind == 1)
+            return dynamicExchange();
+        if (!ConnectStaticIP())
+            return false;
+        return tcpExchange();
+    } catch (const std::exception &) {
+        DisconnectPanel();
+    }
     return false;
 }
 
@@ -440,10 +454,7 @@ void ConnectionManager::DisconnectPanel()
     front().stopStatusTimer();
     const QString endFrame = QString::fromLatin1(kEndFrame);
     if (m_modem.settings.connectionKind == TcpConnection) {
-        m_link.LinkConnected = false;
-        front().enablePanelCommands(false, true);
-        SetLinkStatus(false, disconnectedText());
-        setBusy(false);
+        disconnectTcp();
         return;
     }
     if (!m_modem.isOpen())

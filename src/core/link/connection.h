@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class QTimer;
 
 #include "core/link/modem.h"
 
@@ -66,6 +69,23 @@ public:
     std::function<void(const QString &)> writePanelVersion;  // PANEL_VERSION of the current customer
     std::function<bool()> pageVisible;               // the communication page is open to this user (unset: yes)
     QPointer<QObject> phoneBox;                      // highlighted when the phone is missing
+    // The TCP/IP group's boxes, highlighted when their input is missing.
+    QPointer<QObject> panelAddressBox;
+    QPointer<QObject> panelIPBox;    // the first of the four
+    QPointer<QObject> panelPortBox;
+    QPointer<QObject> dynamicPhoneBox;
+    QPointer<QObject> dynamicPortBox;
+    // The external-address services, in order (unset: the defaults). A fixed external address
+    // (externalAddress not empty) is used as it is, without asking any service.
+    std::function<QStringList()> externalAddressServices;
+    QString externalAddress;
+
+    // ---- TCP/IP ----
+    TcpClientTransport &tcpClient() { return m_tcpClient; }
+    CallbackServerTransport &callbackServer() { return m_server; }
+    const TcpLimits &tcpLimits() const { return m_tcpLimits; }
+    void setTcpLimits(const TcpLimits &limits);
+    QString CallbackSmsText;  // "IP:" + external address + ":" + port, as the SMS says it
 
     // ---- commands ----
     void btnConnectClick();
@@ -73,6 +93,14 @@ public:
     bool ConnectDirect();
     bool ConnectByModem();
     bool ConnectByTcp();
+    // The transport of a TCP/IP connection: to a module with a fixed address, or a module with a
+    // changing address connecting back. True when it is up (the code exchange follows).
+    bool ConnectStaticIP();
+    bool ConnectDynamicIP();
+    // The system resolver's first IPv4 address of name, dotted; none when there is none.
+    std::optional<QString> ResolveHostName(const QString &name);
+    // The waiting dialog's "Ακύρωση": the call-back wait ends and the server stops listening.
+    void cancelCallbackWait();
     bool ExchangeCodes();
     void DisconnectPanel();
     void SetLinkStatus(bool onLine, const QString &message);
@@ -84,6 +112,9 @@ public:
     static QString disconnectedText();
 
 Q_SIGNALS:
+    // The call-back server listens (port) and waits for the panel; a stranger was dropped.
+    void callbackListening(quint16 port);
+    void callbackPeerDropped(const QString &reason);
     // The per-model adaptations of the pages (zones tabs, status groups, TCP/IP item, PGM filter,
     // wireless device count) follow this.
     void panelModelChanged(int model);
@@ -104,9 +135,24 @@ private:
     void onPortDropped();
     void plainWaitMs(int ms);
     void setBusy(bool busy);
+    // The steps of ConnectByTcp once the transport is up: the code exchange and ON LINE.
+    void setupTcp();
+    bool tcpExchange();
+    bool dynamicExchange();
+    void goOnLineOverTcp();
+    bool waitForCallbackPeer();
+    void disconnectTcp();
+    void stopCallbackServer();
 
     PanelLink &m_link;
     SerialModem m_modem;
+    TcpClientTransport m_tcpClient;
+    CallbackServerTransport m_server;
+    TcpLimits m_tcpLimits;
+    QTimer *m_closeServerTimer = nullptr;
+    bool m_callbackListening = false;  // ConnectDynamicIP until the panel passed the code exchange
+    bool m_callbackCancelled = false;
+    bool m_userDisconnect = false;     // the disconnect sequence runs for the Disconnect command
     bool m_onLine = false;
     bool m_busy = false;
 };

@@ -141,6 +141,10 @@ void TcpClientTransport::discardBuffers()
 CallbackServerTransport::CallbackServerTransport(QObject *parent) : Transport(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &CallbackServerTransport::onNewConnection);
+    m_idleTimer.setSingleShot(true);
+    m_exchangeTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] { drop(QStringLiteral("silent too long")); });
+    connect(&m_exchangeTimer, &QTimer::timeout, this, [this] { drop(QStringLiteral("no code exchange in time")); });
 }
 
 CallbackServerTransport::~CallbackServerTransport()
@@ -170,18 +174,62 @@ void CallbackServerTransport::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         if (m_peer) {
+            ++m_refused;
             socket->abort();  // one panel at a time
             socket->deleteLater();
             continue;
         }
         m_peer = socket;
+        m_accepted = false;
+        m_input.clear();
+        m_lineChars = 0;
         socket->setParent(this);
-        socket->setReadBufferSize(kNetworkReadBufferBytes);
-        connect(socket, &QTcpSocket::readyRead, this, &Transport::bytesReceived);
+        socket->setReadBufferSize(m_limits.maxBufferedBytes);
+        connect(socket, &QTcpSocket::readyRead, this, &CallbackServerTransport::onPeerBytes);
         connect(socket, &QTcpSocket::bytesWritten, this, &Transport::bytesWritten);
         connect(socket, &QTcpSocket::disconnected, this, &CallbackServerTransport::onPeerGone);
+        m_idleTimer.start(m_limits.idleTimeoutMs);
+        m_exchangeTimer.start(m_limits.codeExchangeLimitMs);
         Q_EMIT connected();
     }
+}
+
+void CallbackServerTransport::acceptPanel()
+{
+    m_accepted = m_peer != nullptr;
+    m_idleTimer.stop();
+    m_exchangeTimer.stop();
+}
+
+void CallbackServerTransport::onPeerBytes()
+{
+    if (!m_peer)
+        return;
+    const QByteArray data = m_peer->readAll();
+    for (char c : data) {
+        m_lineChars = c == '\n' ? 0 : m_lineChars + 1;
+        if (m_lineChars > m_limits.maxLineChars) {
+            drop(QStringLiteral("line longer than %1 characters").arg(m_limits.maxLineChars));
+            return;
+        }
+    }
+    m_input.append(data);
+    if (m_input.size() > m_limits.maxBufferedBytes) {
+        drop(QStringLiteral("more than %1 bytes waiting").arg(m_limits.maxBufferedBytes));
+        return;
+    }
+    if (!m_accepted)
+        m_idleTimer.start(m_limits.idleTimeoutMs);
+    Q_EMIT bytesReceived();
+}
+
+void CallbackServerTransport::drop(const QString &reason)
+{
+    if (!m_peer)
+        return;
+    Q_EMIT peerDropped(reason);
+    m_peer->abort();
+    onPeerGone();
 }
 
 void CallbackServerTransport::onPeerGone()
@@ -189,7 +237,14 @@ void CallbackServerTransport::onPeerGone()
     QTcpSocket *peer = m_peer;
     if (!peer)
         return;
+    if (!m_accepted)
+        ++m_strangersLost;
     m_peer = nullptr;
+    m_accepted = false;
+    m_input.clear();
+    m_lineChars = 0;
+    m_idleTimer.stop();
+    m_exchangeTimer.stop();
     peer->disconnect(this);
     peer->deleteLater();
     Q_EMIT disconnected();
@@ -204,6 +259,7 @@ void CallbackServerTransport::close()
 {
     if (!m_peer)
         return;
+    m_peer->flush();
     m_peer->disconnectFromHost();
     if (m_peer && m_peer->state() != QAbstractSocket::UnconnectedState)
         m_peer->abort();
@@ -217,11 +273,14 @@ bool CallbackServerTransport::writeBytes(const QByteArray &bytes)
 
 QByteArray CallbackServerTransport::readAll()
 {
-    return m_peer ? m_peer->readAll() : QByteArray();
+    const QByteArray data = m_input;
+    m_input.clear();
+    return data;
 }
 
 void CallbackServerTransport::discardBuffers()
 {
+    m_input.clear();
     if (m_peer)
         m_peer->readAll();
 }

@@ -55,6 +55,43 @@ bool runCipher(bool encrypt, const QByteArray &in, const StationKeySettings &set
 
 }  // namespace
 
+namespace {
+StationKeySettings &installed()
+{
+    static StationKeySettings settings;
+    return settings;
+}
+
+bool wellFormed(const QString &hexText)
+{
+    if (hexText.isEmpty() || hexText.size() > 2 * kBlockBytes)
+        return false;
+    for (QChar c : hexText)
+        if (HexDigitValue(c) < 0)
+            return false;
+    return true;
+}
+}  // namespace
+
+QString StationKeySettingsProblem(const StationKeySettings &settings)
+{
+    if (!wellFormed(settings.transportKey))
+        return QString::fromLatin1(kTransportKeySetting);
+    if (!wellFormed(settings.initVector))
+        return QString::fromLatin1(kTransportIvSetting);
+    return QString();
+}
+
+void InstallStationKeySettings(const StationKeySettings &settings)
+{
+    installed() = settings;
+}
+
+const StationKeySettings &InstalledStationKeySettings()
+{
+    return installed();
+}
+
 bool PrepareKeyBlock(const QString &hexText, QByteArray &block)
 {
     block = QByteArray(kBlockBytes, '\0');

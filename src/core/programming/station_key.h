@@ -10,11 +10,25 @@ namespace delvo {
 
 // The two settings of the station-key cipher, as hexadecimal text. Each is prepared into a
 // 16-byte block: zeros, then the first digit pairs (at most 16) in order, a "0" appended to an
-// odd number of digits. No transport key is built in: an empty one is refused as unusable.
+// odd number of digits. Neither value is built in: nobody but the modules' maker knows them, and
+// a key or vector made up here would give the modules a key they cannot read.
 struct StationKeySettings {
-    QString transportKey;
-    QString initVector = QStringLiteral("00000000000000000000000000000000");
+    QString transportKey;  // TransportKey of [Databases Settings]
+    QString initVector;    // TransportIV of [Databases Settings]
 };
+
+// The names of the two settings in the settings file.
+inline constexpr char kTransportKeySetting[] = "TransportKey";
+inline constexpr char kTransportIvSetting[] = "TransportIV";
+
+// The setting that must be filled before keys can travel: the name of the first of the two that is
+// empty or malformed (anything but 1 to 32 hexadecimal digits), or an empty text when both serve.
+QString StationKeySettingsProblem(const StationKeySettings &settings);
+
+// The settings the transfers of the module area use; the data module installs those of its
+// settings file when it starts. Until then both are empty.
+void InstallStationKeySettings(const StationKeySettings &settings);
+const StationKeySettings &InstalledStationKeySettings();
 
 // The cipher's error texts, as the user sees them.
 namespace StationKeyError {

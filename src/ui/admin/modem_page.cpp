@@ -15,6 +15,7 @@
 #include "core/database/data_module.h"
 #include "core/link/connection.h"
 #include "core/link/exchange.h"
+#include "core/link/external_address.h"
 #include "core/link/link_settings.h"
 #include "ui/admin/customers_page.h"
 #include "ui/widgets/input_widgets.h"
@@ -96,6 +97,13 @@ TfrmModem::TfrmModem(TFMain &main)
     m_modem.dialogDeactivate = [this] { m_modemSettings->deactivate(true); };
     m_modem.currentTemplate = [this] { return m_modemSettings->currentTemplate(); };
     m_manager.phoneBox = edtModemPanelPhone;
+    m_manager.panelAddressBox = edtPanelAddress;
+    m_manager.panelIPBox = edtPanelIP[0];
+    m_manager.panelPortBox = edtPanelPort;
+    m_manager.dynamicPhoneBox = edtDynamicIPPhone;
+    m_manager.dynamicPortBox = edtDynamicIPPort;
+    if (Session *s = main.session())
+        m_manager.externalAddressServices = [s] { return ExternalAddressServices(s->data().settings()); };
 
     connect(btnConnect, &QPushButton::clicked, this, &TfrmModem::btnConnectClick);
     connect(btnDisconnect, &QPushButton::clicked, this, &TfrmModem::btnDisconnectClick);
@@ -435,6 +443,9 @@ bool TfrmModem::connectDataMissing() const
 void TfrmModem::btnConnectClick()
 {
     readBoxes();
+    // The fixed address from the customer's card, when its box is ticked.
+    if (rdbGPRSConnection->isChecked() && chkUpdateIP->isChecked())
+        updateFromCustomer();
     m_manager.btnConnectClick();
 }
 

@@ -9,14 +9,17 @@
 #include "ui/pages/access_page.h"
 #include "ui/pages/codes_page.h"
 #include "ui/pages/encoder_page.h"
+#include "ui/pages/events_phones_page.h"
 #include "ui/pages/norva_page.h"
 #include "ui/pages/parameters_page.h"
 #include "ui/pages/pgm_page.h"
 #include "ui/pages/phones_page.h"
+#include "ui/pages/power_supplies_page.h"
 #include "ui/pages/system_info_page.h"
+#include "ui/pages/tcp_page.h"
 #include "ui/pages/times_page.h"
-#include "ui/pages/zones_page.h"
 #include "ui/pages/wireless_page.h"
+#include "ui/pages/zones_page.h"
 
 namespace delvo {
 
@@ -59,10 +62,12 @@ const QList<PageEntry> &PageTable()
         {"tabTemplates", "Πρότυπα", G::Templates, 0, "", "TEMPLATES", nullptr},
         {"tabNorva", "NORVA Settings", G::Norva, 0, "", "", &makePage<TfrmNorva>},
         {"tabWireless", "Ασύρματα περιφερειακά", G::Peripherals, 0, "", "WIRELESS", &makePage<TfrmWireless>},
-        {"tabTCPIP", "Ρυθμίσεις TCP/IP", G::PanelSettings, 7, "TCP", "TCP", nullptr},
-        {"tabEventsPhones", "Ενημέρωση με SMS", G::PanelSettings, 8, "Ενημέρωση με SMS", "EVENTSPHONES", nullptr},
+        {"tabTCPIP", "Ρυθμίσεις TCP/IP", G::PanelSettings, 7, "TCP", "TCP", &makePage<TfrmTCPIP>},
+        {"tabEventsPhones", "Ενημέρωση με SMS", G::PanelSettings, 8, "Ενημέρωση με SMS", "EVENTSPHONES",
+         &makePage<TfrmEventsPhones>},
         {"tabSystemInfo", "Πληροφορίες συστήματος", G::Status, 2, "", "", &makePage<TfrmSystemInfo>},
-        {"tabPowerSupplies", "Τροφοδοτικά bus", G::Peripherals, 1, "", "POWERSUPPLIES", nullptr},
+        {"tabPowerSupplies", "Τροφοδοτικά bus", G::Peripherals, 1, "", "POWERSUPPLIES",
+         &makePage<TfrmPowerSupplies>},
     };
     return pages;
 }

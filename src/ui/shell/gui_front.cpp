@@ -1,5 +1,7 @@
 #include "ui/shell/gui_front.h"
 
+#include "ui/shell/callback_dialogs.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -318,6 +320,36 @@ void WidgetFront::enablePanelCommands(bool enable, bool connectEnable)
 void WidgetFront::notify(const QString &title, const QString &text)
 {
     (new NotificationPopup(title, text))->show();
+}
+
+void WidgetFront::showCallbackSms(const QString &smsText, const QString &phone)
+{
+    TFSMS dialog(smsText, phone, m_main);
+    dialog.exec();
+}
+
+void WidgetFront::showAddressError(const QString &exampleLine)
+{
+    TFIPError dialog(exampleLine, m_main);
+    dialog.exec();
+}
+
+void WidgetFront::beginCallbackWait(const std::function<void()> &cancel)
+{
+    endCallbackWait();
+    auto *dialog = new TFConnection(cancel, m_main);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_callbackWait = dialog;
+    dialog->show();
+}
+
+void WidgetFront::endCallbackWait()
+{
+    if (QDialog *dialog = m_callbackWait.data()) {
+        m_callbackWait = nullptr;
+        dialog->disconnect();  // closing it is no cancel
+        dialog->close();
+    }
 }
 
 void WidgetFront::setCloseAllowed(bool allowed)

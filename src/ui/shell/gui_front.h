@@ -9,6 +9,7 @@
 
 #include "core/base/front.h"
 
+class QDialog;
 class QMessageBox;
 class QTimer;
 
@@ -71,6 +72,10 @@ public:
     void clearReceiveLamp() override;
     void clearSendLamp() override;
     void setOnLine(bool onLine) override;
+    void showCallbackSms(const QString &smsText, const QString &phone) override;
+    void showAddressError(const QString &exampleLine) override;
+    void beginCallbackWait(const std::function<void()> &cancel) override;
+    void endCallbackWait() override;
 
     // Builds the message box that showMessage and ask show; tests inspect it.
     static QMessageBox *makeBox(const QString &caption, const QString &text, MessageIcon icon, Buttons buttons,
@@ -78,6 +83,7 @@ public:
 
 private:
     QPointer<TFMain> m_main;
+    QPointer<QDialog> m_callbackWait;
 };
 
 }  // namespace delvo

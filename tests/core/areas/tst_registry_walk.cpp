@@ -52,7 +52,8 @@ void TestRegistryWalk::namesAreUniqueAndComplete()
             QVERIFY2(FindTable(table) && FindTable(table)->perCustomer, qPrintable(area->name + QLatin1Char(' ') + table));
     }
     // The areas built so far, by the names the command line takes.
-    for (const char *name : {"parameters", "times", "zones", "zone-descriptions", "codes", "pgm", "phones", "encoder", "wireless", "access"})
+    for (const char *name : {"parameters", "times", "zones", "zone-descriptions", "codes", "pgm", "phones", "encoder",
+                             "wireless", "access", "power-supplies", "tcp-module", "sms"})
         QVERIFY2(names.contains(QLatin1String(name)), name);
 }
 
@@ -72,6 +73,11 @@ void TestRegistryWalk::getThenSendLeavesThePanelAsItWas()
     QFETCH(QString, part);
     TransferRig t;
     QVERIFY(t.open());
+    // The fresh panel's programming comes back unchanged, except the power supplies: they start
+    // unprogrammed, all FF, which a Get reads as the defaults. Those start from zeros here.
+    if (area == QLatin1String("power-supplies"))
+        for (const MemoryRange &range : FindArea(area)->memory)
+            t.panel().setMemory(range.first, QByteArray(range.last - range.first + 1, '\0'));
     const QJsonObject before = t.panel().stateJson();
     QVERIFY2(t.runner.get(*FindArea(area), t.customer, part), qPrintable(t.panel().log().join(QLatin1Char('\n'))));
     QVERIFY(t.runner.send(*FindArea(area), t.customer, part));

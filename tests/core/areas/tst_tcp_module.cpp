@@ -55,6 +55,9 @@ class TestTcpModule : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fipsVector();
+    void cbcVectorPinsTheIv();
+    void settingsProblem_data();
+    void settingsProblem();
     void transportKeyPreparation_data();
     void transportKeyPreparation();
     void cipherErrors_data();
@@ -83,8 +86,54 @@ void TestTcpModule::fipsVector()
     QByteArray back;
     QVERIFY(DecipherStationKey(out, s, back, error));
     QCOMPARE(back.toHex(), QByteArray("00112233445566778899aabbccddeeff"));
-    // The default vector is zero as well.
-    QCOMPARE(StationKeySettings().initVector, QString(32, QLatin1Char('0')));
+    // Nothing is built in: neither setting has a value of its own.
+    QVERIFY(StationKeySettings().transportKey.isEmpty());
+    QVERIFY(StationKeySettings().initVector.isEmpty());
+}
+
+void TestTcpModule::cbcVectorPinsTheIv()
+{
+    // NIST SP 800-38A F.2.1 (CBC-AES128.Encrypt), first two blocks: a cipher that ignored the
+    // vector or did not chain would give other bytes.
+    StationKeySettings s{QStringLiteral("2b7e151628aed2a6abf7158809cf4f3c"),
+                         QStringLiteral("000102030405060708090a0b0c0d0e0f")};
+    const QByteArray plain = QByteArray::fromHex("6bc1bee22e409f96e93d7e117393172a"
+                                                 "ae2d8a571e03ac9c9eb76fac45af8e51");
+    QByteArray out;
+    QString error;
+    QVERIFY(EncipherStationKey(plain, s, out, error));
+    QCOMPARE(out.toHex(), QByteArray("7649abac8119b246cee98e9b12e9197d"
+                                     "5086cb9b507219ee95db113a917678b2"));
+    QByteArray back;
+    QVERIFY(DecipherStationKey(out, s, back, error));
+    QCOMPARE(back, plain);
+    // One station key is one block: the first output block.
+    QVERIFY(EncipherStationKey(plain.left(16), s, out, error));
+    QCOMPARE(out.toHex(), QByteArray("7649abac8119b246cee98e9b12e9197d"));
+}
+
+void TestTcpModule::settingsProblem_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("iv");
+    QTest::addColumn<QString>("problem");
+    const QString hex32 = QStringLiteral("000102030405060708090A0B0C0D0E0F");
+    QTest::newRow("both filled") << hex32 << hex32 << "";
+    QTest::newRow("short but hexadecimal") << "ABC" << "1" << "";
+    QTest::newRow("no key") << "" << hex32 << "TransportKey";
+    QTest::newRow("no vector") << hex32 << "" << "TransportIV";
+    QTest::newRow("neither: the key first") << "" << "" << "TransportKey";
+    QTest::newRow("key not hexadecimal") << "00112233445566778899AABBCCDDEEFG" << hex32 << "TransportKey";
+    QTest::newRow("vector too long") << hex32 << hex32 + "00" << "TransportIV";
+    QTest::newRow("vector with a blank") << hex32 << "0001 0203" << "TransportIV";
+}
+
+void TestTcpModule::settingsProblem()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, iv);
+    QFETCH(QString, problem);
+    QCOMPARE(StationKeySettingsProblem({key, iv}), problem);
 }
 
 void TestTcpModule::transportKeyPreparation_data()
@@ -294,9 +343,13 @@ void TestTcpModule::failuresLeaveRowAlone()
     QString error;
     QVERIFY(!DecodeTcpArea(encode(row).left(kTcpImageBytes - 1), settings(), target, error));
     QCOMPARE(target, row);
-    QVERIFY(!DecodeTcpArea(encode(row), settings(QString()), target, error));
-    QCOMPARE(error, QStringLiteral("Key error."));
-    QCOMPARE(target, row);
+    // Without a usable transport key the keys cannot be read: they come back empty, the rest whole.
+    QVERIFY(DecodeTcpArea(encode(row), settings(QString()), target, error));
+    Row withoutKeys = row;
+    withoutKeys["STATION1_ENCRYPTION_KEY"] = QString();
+    withoutKeys["STATION2_ENCRYPTION_KEY"] = QString();
+    QCOMPARE(target, withoutKeys);
+    target = row;
     QByteArray image("stale");
     QVERIFY(!EncodeTcpArea(row, settings("not hex"), image, error));
     QCOMPARE(error, QStringLiteral("Key error."));

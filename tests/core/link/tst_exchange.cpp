@@ -592,9 +592,12 @@ void TestExchange::serverCutsOffOverlongLine()
         // First a flood far longer than any frame, with no line end for a while.
         rig.peer.send(++n == 1 ? QByteArray(3 * kMaxLineChars, 'A') : kData + "\r\n");
     };
-    QVERIFY(rig.link.ReadPanelBlock(10000, 50, QString(), kReadArea, 1, true));
-    QCOMPARE(rig.link.ErrorTotal, 1);
-    QCOMPARE(rig.peer.lines.size(), 2);  // the cut-off text was a reply: the request went out again
+    // The server faces the internet: a peer that floods a line is dropped, and the block fails
+    // instead of waiting for a reply that cannot come.
+    QSignalSpy dropped(&rig.transport, &CallbackServerTransport::peerDropped);
+    QVERIFY(!rig.link.ReadPanelBlock(10000, 50, QString(), kReadArea, 1, true));
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(rig.peer.lines.size(), 1);
 }
 
 void TestExchange::serverAbortSendsEndOfConnection()

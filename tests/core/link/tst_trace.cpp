@@ -107,6 +107,10 @@ void TestTrace::registryMarksCodesAndAccessSecret()
     QVERIFY(secrets.areas.contains(0x04));
     QVERIFY(secrets.areas.contains(0x08));
     QVERIFY(!secrets.areas.contains(0x01));  // parameters
+    // The TCP/IP module's memory (keys, SIM password) is secret, the bus power supplies are not.
+    QVERIFY(secrets.memory.contains(qMakePair(0x1580, 0x1675)));
+    for (const auto &range : secrets.memory)
+        QVERIFY(range.first > 0x0D70 + 48 || range.second < 0x0D70);
 }
 
 void TestTrace::fileIsPrivateAndMarked()

@@ -414,14 +414,6 @@ void TestModemPage::enablingFollowsTheConnectionKind()
     QVERIFY(!page.edtPanelAddress->isEnabled());
     QVERIFY(!page.edtDynamicIPPhone->isEnabled());
 
-    // TCP/IP is not built yet: Connect says so and stays OFF LINE.
-    for (QLineEdit *box : page.edtPanelIP)
-        box->setText(QStringLiteral("10"));
-    page.edtPanelPort->setText(QStringLiteral("4001"));
-    QTest::mouseClick(page.btnConnect, Qt::LeftButton);
-    QCOMPARE(rig.front.messages.size(), 1);
-    QCOMPARE(rig.front.messages[0].icon, MessageIcon::Information);
-    verifyOffLine(rig);
 }
 
 void TestModemPage::boxesFromTheCustomerCard()

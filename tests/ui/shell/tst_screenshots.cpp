@@ -1,5 +1,5 @@
-// Renders the login, the main window on the customers page, the users, codes and maker's pages. With
-// DELVO_SCREENSHOT_DIR set (run under xvfb-run with QT_QPA_PLATFORM=xcb) the pictures are saved
+// Renders the login, the main window on the customers page, the users, codes, maker's, SMS, TCP/IP and
+// power supplies pages. With DELVO_SCREENSHOT_DIR set (run under xvfb-run with QT_QPA_PLATFORM=xcb) the pictures are saved
 // there for the documentation.
 
 #include <QDir>
@@ -177,6 +177,12 @@ private Q_SLOTS:
         keep(main, QStringLiteral("times_page.png"));
         main.showSheet(QStringLiteral("tabZones"));
         keep(main, QStringLiteral("zones_page.png"));
+        main.showSheet(QStringLiteral("tabEventsPhones"));
+        keep(main, QStringLiteral("sms_page.png"));
+        main.showSheet(QStringLiteral("tabTCPIP"));
+        keep(main, QStringLiteral("tcp_page.png"));
+        main.showSheet(QStringLiteral("tabPowerSupplies"));
+        keep(main, QStringLiteral("power_supplies_page.png"));
     }
 
     void outputsPhonesAndEncoderPages()
