@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,6 +19,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
+
+#include <numeric>
 
 #include "core/database/connection.h"
 #include "core/database/schema.h"
@@ -32,21 +36,26 @@ using namespace delvo::test;
 
 namespace {
 
-// The text of one page of a PDF file (0: every page), or a null string without pdftotext.
-QString pdfText(const QString &pdf, int page = 0)
+// The output of a poppler tool, or a null string when it is not installed.
+QString popplerOutput(const QString &toolName, const QStringList &arguments)
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString tool = QStandardPaths::findExecutable(toolName);
     if (tool.isEmpty())
         return {};
-    QStringList arguments{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
-    if (page > 0)
-        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    arguments << pdf << QStringLiteral("-");
     QProcess process;
     process.start(tool, arguments);
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
+        return toolName + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of one page of a PDF file (0: every page), or a null string without pdftotext.
+QString pdfText(const QString &pdf, int page = 0)
+{
+    QStringList arguments{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+    if (page > 0)
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    return popplerOutput(QStringLiteral("pdftotext"), arguments << pdf << QStringLiteral("-"));
 }
 
 // With DELVO_SCREENSHOT_DIR set, a picture of the window for looking at.
@@ -57,6 +66,36 @@ void keepPicture(QWidget &window, const QString &name)
         return;
     QApplication::processEvents();  // the scroll bars follow the first layout
     window.grab().save(QDir(dir).filePath(name));
+}
+
+// The darkness of a grey picture summed along each row (or column).
+QList<double> inkProfile(const QImage &grey, bool byRow)
+{
+    QList<double> ink(byRow ? grey.height() : grey.width(), 0.0);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            ink[byRow ? y : x] += 255 - line[x];
+    }
+    return ink;
+}
+
+// The shift of b against a (within 8 dots) under which the two profiles agree best.
+int bestShift(const QList<double> &a, const QList<double> &b)
+{
+    int best = 0;
+    double bestScore = -1;
+    for (int shift = -8; shift <= 8; ++shift) {
+        double score = 0;
+        for (int i = 0; i < a.size(); ++i)
+            if (i + shift >= 0 && i + shift < b.size())
+                score += a[i] * b[i + shift];
+        if (score > bestScore) {
+            bestScore = score;
+            best = shift;
+        }
+    }
+    return best;
 }
 
 int occurrences(const QString &text, const QString &pattern)
@@ -140,18 +179,18 @@ QList<QStringList> numberedEvents(int count)
 
 }  // namespace
 
+// The tests that read a PDF need poppler-utils (scripts/setup-deps installs it).
+#define REQUIRE_POPPLER()                                                                                        \
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())                                   \
+    QSKIP("pdftotext (poppler-utils) is not installed")
+
 class TestReports : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
-    }
-
     void eventListHoldsTheCustomerAndEveryEvent()
     {
+        REQUIRE_POPPLER();
         ReportRig rig;
         rig.addEvents({{"1", "ΣΥΝΑΓΕΡΜΟΣ ΑΠΟ ΖΩΝΗ  5", "ΔΕΥ 12 ΜΑΡ", "20:30", "ΤΜΗΜΑ 1"},
                        {"2", "ΑΦΟΠΛΙΣΗ ΑΠΟ ΧΕΙΡΙΣΤΗΡΙΟ 3", "ΔΕΥ 12 ΜΑΡ", "20:41", "ΤΜΗΜΑ 2"},
@@ -167,8 +206,52 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }
 
+    // The fonts travel inside the PDF; the preview paints what the PDF holds (both at 72 dots per
+    // inch, compared in 6-point squares).
+    void pdfEmbedsItsFontsAndMatchesThePreview()
+    {
+        REQUIRE_POPPLER();
+        ReportRig rig;
+        rig.addEvents(numberedEvents(12));
+        const QString pdf = rig.pdf(ReportKind::Events);
+        const QStringList fonts = popplerOutput(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n')).mid(2);
+        QVERIFY(!fonts.join(QString()).trimmed().isEmpty());
+        for (const QString &font : fonts)
+            if (!font.trimmed().isEmpty())
+                QVERIFY2(font.contains(QStringLiteral("DejaVuSans")) && font.contains(QRegularExpression(QStringLiteral("\\byes\\s+(yes|no)\\s+yes\\b"))),
+                         qPrintable(font));  // embedded, with a Unicode map
+
+        QVERIFY(!popplerOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
+                                                          QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                                                          rig.dir.filePath(QStringLiteral("paper"))})
+                     .contains(QStringLiteral("failed")));
+        const QImage paper = QImage(rig.dir.filePath(QStringLiteral("paper.png"))).convertToFormat(QImage::Format_Grayscale8);
+        QString error;
+        const std::unique_ptr<ReportDocument> report = MakeReport(rig.fx.data(), rig.request(ReportKind::Events), &error);
+        QVERIFY2(report, qPrintable(error));
+        QImage screen(paper.size(), QImage::Format_RGB32);
+        screen.setDotsPerMeterX(2835);
+        screen.setDotsPerMeterY(2835);
+        screen.fill(Qt::white);
+        {
+            QPainter painter(&screen);
+            report->paintPage(painter, 0);
+        }
+        // Same ink, in the same places: the darkness profiles along both axes line up best unshifted.
+        const QImage printed = screen.convertToFormat(QImage::Format_Grayscale8);
+        for (bool byRow : {true, false}) {
+            const QList<double> pdfInk = inkProfile(paper, byRow);
+            const QList<double> previewInk = inkProfile(printed, byRow);
+            QCOMPARE(bestShift(pdfInk, previewInk), 0);
+            const double ratio = std::accumulate(previewInk.cbegin(), previewInk.cend(), 0.0) /
+                                 std::accumulate(pdfInk.cbegin(), pdfInk.cend(), 0.0);
+            QVERIFY2(ratio > 0.85 && ratio < 1.15, qPrintable(QString::number(ratio)));
+        }
+    }
+
     void longEventListRepeatsHeadersOnEveryPage()
     {
+        REQUIRE_POPPLER();
         ReportRig rig;
         const int count = 150;
         rig.addEvents(numberedEvents(count));
@@ -192,6 +275,7 @@ private Q_SLOTS:
     // Customer text is text, whatever the template's braces: it never becomes markup.
     void customerTextStaysLiteral()
     {
+        REQUIRE_POPPLER();
         ReportRig rig;
         rig.setCustomerField(QStringLiteral("LASTNAME"), QStringLiteral("Σμιθ <b>&amp; Υιοί"));
         rig.setCustomerField(QStringLiteral("NOTES"), QStringLiteral("<i>πρώτη</i>\nδεύτερη γραμμή"));
@@ -203,6 +287,7 @@ private Q_SLOTS:
 
     void templateInReportsFolderOverridesTheBuiltInOne()
     {
+        REQUIRE_POPPLER();
         ReportRig rig;
         rig.setCustomerField(QStringLiteral("LASTNAME"), QStringLiteral("<b>&"));
         rig.writeOverride(ReportKind::Customer, "<p>ΠΡΟΤΥΠΟ ΕΓΚΑΤΑΣΤΑΤΗ {{#frDBCustomers}}[{{{LASTNAME}}}]{{/frDBCustomers}} "
@@ -243,6 +328,7 @@ private Q_SLOTS:
 
     void previewPagesZoomsAndSaves()
     {
+        REQUIRE_POPPLER();
         ReportRig rig;
         rig.addEvents(numberedEvents(150));
         QString error;
