@@ -39,21 +39,31 @@ QString valueText(const QVariant &value)
     return value.toString();
 }
 
-// A table's rows without the secret columns.
+// A table's rows with the secret columns emptied (still present, so that a template's name
+// cannot fall through to a column of the same name in an enclosing section).
 Rows withoutSecrets(const Table &table, Rows rows)
 {
     for (const Column &c : table.columns)
         if (c.secret != Secret::None)
             for (Row &row : rows)
-                row.remove(c.name);
+                row.insert(c.name, QVariant());
     return rows;
+}
+
+// An empty value is false, so that a section can test for it; it prints as nothing.
+mst::data valueData(const QVariant &value)
+{
+    const QString text = valueText(value);
+    if (text.isEmpty())
+        return mst::data(mst::data::type::bool_false);
+    return mst::data(richText(text));
 }
 
 mst::data rowData(const Row &row)
 {
     mst::data d;
     for (auto it = row.cbegin(); it != row.cend(); ++it)
-        d.set(it.key().toStdString(), richText(valueText(it.value())));
+        d.set(it.key().toStdString(), valueData(it.value()));
     return d;
 }
 

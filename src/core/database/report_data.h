@@ -64,13 +64,13 @@ struct ReportData {
     QMap<QString, QString> eventVariables;
 };
 
-// Reads the customer's rows and the events (plain values, secret columns left out). Database
+// Reads the customer's rows and the events (plain values, secret columns empty). Database
 // errors throw DatabaseError; an unknown customer gives empty customer datasets.
 ReportData CollectReportData(DataModule &data, const ReportRequest &request);
 
 // Renders a mustache template with the data. Top-level names: the datasets, "Events" (the
 // variables), and "Report" (Title, Customer, Panel, PrintedBy, PrintedAt). Rows expose their
-// columns by their column names. None on a template that does not parse, with the reason in
+// columns by their column names; an empty value is false for a section ({{#FAX}}...{{/FAX}}). None on a template that does not parse, with the reason in
 // *error.
 std::optional<QString> RenderReportTemplate(const QString &templateText, const ReportData &data,
                                             QString *error = nullptr);

@@ -64,7 +64,12 @@ void keepPicture(QWidget &window, const QString &name)
     const QString dir = qEnvironmentVariable("DELVO_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
-    QApplication::processEvents();  // the scroll bars follow the first layout
+    // The scroll bars follow the window's first layout.
+    QTest::qWaitFor([&window] {
+        const auto *scroll = window.findChild<QScrollArea *>();
+        return !scroll || !scroll->horizontalScrollBar()->isVisible() ||
+               scroll->widget()->width() > scroll->viewport()->width();
+    });
     window.grab().save(QDir(dir).filePath(name));
 }
 
@@ -316,14 +321,19 @@ private Q_SLOTS:
     void secretColumnsAreNotOffered()
     {
         ReportRig rig;
+        rig.setCustomerField(QStringLiteral("CODE"), QStringLiteral("Π-17"));
         const ReportData data = CollectReportData(rig.fx.data(), rig.request(ReportKind::Customer));
         QVERIFY(!data.datasets.value(QStringLiteral("frDBCodes")).isEmpty());
         for (const auto &[dataset, tableName] : ReportDatasets())
             for (const Column &c : TableNamed(tableName).columns)
                 if (c.secret != Secret::None)
                     for (const Row &row : data.datasets.value(dataset))
-                        QVERIFY2(!row.contains(c.name), qPrintable(dataset + QLatin1Char('.') + c.name));
-        QVERIFY(!data.datasets.value(QStringLiteral("frDBCodes")).first().contains(QStringLiteral("CODE")));
+                        QVERIFY2(row.value(c.name).isNull(), qPrintable(dataset + QLatin1Char('.') + c.name));
+        // The customer's code is no secret; the master code is.
+        QCOMPARE(data.datasets.value(QStringLiteral("frDBCustomers")).first().value(QStringLiteral("CODE")).toString(),
+                 QStringLiteral("Π-17"));
+        const Row master = data.datasets.value(QStringLiteral("frDBCodes")).first();
+        QVERIFY(master.contains(QStringLiteral("CODE")) && master.value(QStringLiteral("CODE")).isNull());
     }
 
     void previewPagesZoomsAndSaves()
