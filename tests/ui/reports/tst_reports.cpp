@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -275,6 +276,29 @@ private Q_SLOTS:
             QVERIFY(text.contains(ReportDocument::pageText(page, pages)));
             QVERIFY(text.contains(QStringLiteral("Πελάτης: Παπαδόπουλος Γιώργος")));
         }
+    }
+
+    // The printer gets the range the print dialog asked for, numbered as in the whole report.
+    void printerGetsTheChosenPages()
+    {
+        REQUIRE_POPPLER();
+        ReportRig rig;
+        rig.addEvents(numberedEvents(150));
+        QString error;
+        const std::unique_ptr<ReportDocument> report = MakeReport(rig.fx.data(), rig.request(ReportKind::Events), &error);
+        QVERIFY2(report, qPrintable(error));
+        const int pages = report->pageCount();
+        QVERIFY(pages >= 3);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(rig.dir.filePath(QStringLiteral("printed.pdf")));
+        printer.setFromTo(2, 3);
+        QVERIFY(report->print(printer));
+        const QString printed = pdfText(printer.outputFileName());
+        QCOMPARE(int(printed.count(QLatin1Char('\f'))), 2);
+        QVERIFY(printed.contains(ReportDocument::pageText(2, pages)));
+        QVERIFY(printed.contains(ReportDocument::pageText(3, pages)));
+        QVERIFY(!printed.contains(ReportDocument::pageText(1, pages)));
     }
 
     // Customer text is text, whatever the template's braces: it never becomes markup.
