@@ -16,6 +16,7 @@
 #include "core/database/customer_records.h"
 #include "core/database/schema.h"
 #include "ui/admin/customer_find_dialog.h"
+#include "ui/reports/reports.h"
 #include "ui/shell/main_window.h"
 #include "core/session/session.h"
 #include "core/base/text.h"
@@ -291,8 +292,7 @@ void TfrmCustomers::btnSearchClick()
 
 void TfrmCustomers::btnPrintClick()
 {
-    if (printHook)
-        printHook(mainWindow());
+    ShowCustomerReport(mainWindow());
 }
 
 }  // namespace delvo

@@ -56,9 +56,6 @@ public:
     // Reads the current customer into the boxes.
     void loadFields();
 
-    // The print button's hook: the report preview of the event log takes it over.
-    static inline void (*printHook)(TFMain &main) = nullptr;
-
 private:
     void showCounter(int position, int count);
     void fieldEdited(const QString &column, const QString &text);
