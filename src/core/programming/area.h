@@ -56,6 +56,12 @@ struct AreaDescription {
     // Writes the customer's rows to the panel; false when nothing, or not everything, was written.
     std::function<bool(PanelLink &link, const TableSet &tables, const QString &part)> send;
 
+    // The panel models that have the area (PanelModelValue); empty: every model. Get all and Send
+    // all leave the area out on any other.
+    QList<int> models{};
+
+    bool hasModel(int panelModel) const { return models.isEmpty() || models.contains(panelModel); }
+
     bool hasPart(const QString &part) const { return part.isEmpty() ? parts.isEmpty() : parts.contains(part); }
 };
 

@@ -61,6 +61,16 @@ void TransferRunner::writeBack(const AreaDescription &area, int customerId, cons
 
 bool TransferRunner::get(const AreaDescription &area, int customerId, const QString &part)
 {
+    return read(area, customerId, part, true);
+}
+
+bool TransferRunner::readBack(const AreaDescription &area, int customerId, const QString &part)
+{
+    return read(area, customerId, part, false);
+}
+
+bool TransferRunner::read(const AreaDescription &area, int customerId, const QString &part, bool keep)
+{
     if (m_link.OperationInProgress || customerId < 0 || !knownPart(area, part) || !area.get)
         return false;
     try {
@@ -69,7 +79,8 @@ bool TransferRunner::get(const AreaDescription &area, int customerId, const QStr
             // Each part is whole on its own: what arrived before a later part failed is kept.
             if (!area.get(m_link, tables, p))
                 return false;
-            writeBack(area, customerId, tables);
+            if (keep)
+                writeBack(area, customerId, tables);
         }
     } catch (const DatabaseError &e) {
         Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
