@@ -63,6 +63,13 @@ public:
     AreaPage(TFMain &main, const AreaDescription &area, QWidget *parent = nullptr);
 
     const AreaDescription &area() const { return m_area; }
+    // Whether the page shows and transfers that area (its own, or one it also shows).
+    bool transfers(const AreaDescription &area) const { return m_areas.contains(&area); }
+
+    // The part of a parted area the page shows (the zones page's tab), and showing another one;
+    // Get all shows each part as it transfers it and the part shown before at its end.
+    virtual QString shownPart() const { return QString(); }
+    virtual void showPart(const QString &part) { Q_UNUSED(part); }
 
     // Runs the area's Get / Send from the page (part: one part of an area sent in parts, empty:
     // every part of the connected model); false when nothing was done or it failed (the user has
@@ -74,6 +81,9 @@ public:
     bool runSendOf(const AreaDescription &area, const QString &part);
 
 protected:
+    // Another area the page shows and transfers with runGetOf / runSendOf.
+    void addArea(const AreaDescription &area) { m_areas.append(&area); }
+
     // The "Λήψη" and "Αποστολή" buttons under their names, in a row added to layout, wired to
     // getClicked() and sendClicked(), and registered as the page's panel commands.
     QPair<QPushButton *, QPushButton *> addGetSendButtons(QBoxLayout *layout, const char *getName,
@@ -92,6 +102,7 @@ private:
     TransferRunner makeRunner(DataModule &data, PanelLink &link) const;
 
     const AreaDescription &m_area;
+    QList<const AreaDescription *> m_areas;
 };
 
 }  // namespace delvo
