@@ -297,6 +297,19 @@ void TfrmDownload::btnSendAllClick(bool askFirst)
     runAll(AllDirection::Send, askFirst);
 }
 
+bool TfrmDownload::confirmAll(AllDirection direction)
+{
+    const Answer answer =
+        direction == AllDirection::Send
+            ? Front::instance().ask(u("Επιβεβαίωση αποστολής όλων"),
+                                    u("Είστε βέβαιοι ότι θέλετε να κάνετε αποστολή όλων των προγραμματισμών;"),
+                                    Buttons::OkCancel, MessageIcon::Warning)
+            : Front::instance().ask(u("Επιβεβαίωση λήψης όλων"),
+                                    u("Είστε βέβαιοι ότι θέλετε να κάνετε λήψη όλων των προγραμματισμών;"),
+                                    Buttons::OkCancel, MessageIcon::Warning);
+    return answer == Answer::Ok;
+}
+
 AreaPage *TfrmDownload::pageOf(const AreaDescription &area) const
 {
     for (const PageEntry &entry : PageTable())
@@ -313,17 +326,8 @@ void TfrmDownload::runAll(AllDirection direction, bool askFirst)
     // One Get all or Send all at a time: the buttons come back between its steps.
     if (m_allRunning || !l || !session)
         return;
-    if (askFirst) {
-        const Answer answer =
-            send ? Front::instance().ask(u("Επιβεβαίωση αποστολής όλων"),
-                                         u("Είστε βέβαιοι ότι θέλετε να κάνετε αποστολή όλων των προγραμματισμών;"),
-                                         Buttons::OkCancel, MessageIcon::Warning)
-                 : Front::instance().ask(u("Επιβεβαίωση λήψης όλων"),
-                                         u("Είστε βέβαιοι ότι θέλετε να κάνετε λήψη όλων των προγραμματισμών;"),
-                                         Buttons::OkCancel, MessageIcon::Warning);
-        if (answer != Answer::Ok)
-            return;
-    }
+    if (askFirst && !confirmAll(direction))
+        return;
     m_allRunning = true;
     // Each page shows the part it transfers; the parts shown before come back at the end.
     QList<QPair<AreaPage *, QString>> shown;

@@ -47,6 +47,8 @@ public:
     // window's menu entries ask it themselves).
     void btnGetAllClick(bool askFirst);
     void btnSendAllClick(bool askFirst);
+    // The question before Get all or Send all; true when the answer is OK.
+    static bool confirmAll(AllDirection direction);
 
     // The leave rules of the boxes (run when the focus leaves them).
     void codeBoxExit(QLineEdit *box);

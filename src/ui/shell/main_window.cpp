@@ -605,14 +605,7 @@ void TFMain::chooseConnectionKind(int kind)
 
 void TFMain::actGetSendAllExecute(bool send)
 {
-    const Answer answer = send
-        ? Front::instance().ask(u("Επιβεβαίωση αποστολής όλων"),
-                                u("Είστε βέβαιοι ότι θέλετε να κάνετε αποστολή όλων των προγραμματισμών;"),
-                                Buttons::OkCancel, MessageIcon::Warning)
-        : Front::instance().ask(u("Επιβεβαίωση λήψης όλων"),
-                                u("Είστε βέβαιοι ότι θέλετε να κάνετε λήψη όλων των προγραμματισμών;"),
-                                Buttons::OkCancel, MessageIcon::Warning);
-    if (answer != Answer::Ok)
+    if (!TfrmDownload::confirmAll(send ? AllDirection::Send : AllDirection::Get))
         return;
     showSheet(QStringLiteral("tabDownload"));
     // The question has been asked: the page's handler runs without asking again.
