@@ -18,11 +18,9 @@
 #include "core/database/customer_records.h"
 #include "core/database/data_module.h"
 #include "core/link/exchange.h"
-#include "core/link/transports.h"
 #include "core/transfer/get_all.h"
 #include "core/transfer/transfer_runner.h"
-#include "panelsim/sim_endpoint.h"
-#include "panelsim/sim_panel.h"
+#include "paced_panel.h"
 
 using namespace delvo;
 
@@ -133,21 +131,13 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    sim::SimPanel panel;
-    panel.setPacing({panelDelayMs, kBaud});
-    sim::PtyEndpoint pty;
-    if (!pty.open(&error)) {
-        out << "cannot open a pseudo-terminal: " << error << "\n";
+    bench::PacedPanel paced;
+    if (!paced.open(kBaud, panelDelayMs, &error)) {
+        out << error << "\n";
         return 1;
     }
-    sim::Attach(&pty, &panel);
-    SerialTransport serial;
-    if (!serial.open(pty.devicePath(), kBaud, &error)) {
-        out << "cannot open " << pty.devicePath() << ": " << error << "\n";
-        return 1;
-    }
-    PanelLink link;  // the specified timings
-    link.setTransport(&serial, LinkPath::Serial);
+    sim::SimPanel &panel = paced.panel;
+    PanelLink &link = paced.link;
     link.LinkConnected = true;
     const LinkTiming timing = link.timing();
 
