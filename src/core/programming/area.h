@@ -2,7 +2,7 @@
 // What the program knows about one programming area, in one place: its name, the customer's tables
 // it owns, the panel images it travels in, whether its bytes are secret, and its Get and Send over
 // a customer's rows. Each area file defines one (`const AreaDescription &CodesArea()`), and the
-// registry lists them in the order Get all runs them. The command line, the transfer runner, the
+// registry lists them in the order of Get all. The command line, the transfer runner, the
 // trace and the tests ask the description instead of keeping lists of their own.
 
 #include <QList>

@@ -346,7 +346,7 @@ void TfrmDownload::runAll(AllDirection direction, bool askFirst)
             return false;  // its page is not built yet
         if (!part.isEmpty())
             p->showPart(part);
-        return send ? p->runSendOf(area, part) : p->runGetOf(area, part);
+        return p->runInSequence(area, part, send);
     };
     AllRequest request;
     request.direction = direction;

@@ -66,6 +66,13 @@ public:
     // Whether the page shows and transfers that area (its own, or one it also shows).
     bool transfers(const AreaDescription &area) const { return m_areas.contains(&area); }
 
+    // One step of Get all / Send all for an area the page shows: by default its Get or Send of that
+    // part; a page whose button asks something first (the wireless page) asks it here too.
+    virtual bool runInSequence(const AreaDescription &area, const QString &part, bool send)
+    {
+        return send ? runSendOf(area, part) : runGetOf(area, part);
+    }
+
     // The part of a parted area the page shows (the zones page's tab), and showing another one;
     // Get all shows each part as it transfers it and the part shown before at its end.
     virtual QString shownPart() const { return QString(); }
