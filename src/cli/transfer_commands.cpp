@@ -119,8 +119,12 @@ struct LinkOptions {
 QString description(Direction direction)
 {
     const QString what = direction == Direction::Get
-                             ? QStringLiteral("Reads one programming area from the panel into the customer's rows.")
-                             : QStringLiteral("Writes one programming area of the customer to the panel.");
+                             ? QStringLiteral("Reads one programming area from the panel into the customer's rows; "
+                                              "with --area all, every area\nthe panel's model has, in the order of "
+                                              "Get all, one line each on standard output.")
+                             : QStringLiteral("Writes one programming area of the customer to the panel; with --area "
+                                              "all, every area\nthe panel's model has, in the order of Send all, one "
+                                              "line each on standard output.");
     return what
            + QStringLiteral(
                "\nThe connection is the program's: the code exchange with the panel code, access code and\n"
