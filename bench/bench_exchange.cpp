@@ -13,9 +13,7 @@
 
 #include "core/link/exchange.h"
 #include "core/link/frame.h"
-#include "core/link/transports.h"
-#include "panelsim/sim_endpoint.h"
-#include "panelsim/sim_panel.h"
+#include "paced_panel.h"
 
 using namespace delvo;
 
@@ -34,30 +32,19 @@ int main(int argc, char *argv[])
     const int panelDelayMs = args.size() > 2 ? args[2].toInt() : 10;
     QTextStream out(stdout);
 
-    sim::SimPanel panel;
+    bench::PacedPanel paced;
+    sim::SimPanel &panel = paced.panel;
     QByteArray image(kBlocks * kBlockDataBytes, '\0');
     for (int i = 0; i < image.size(); ++i)
         image[i] = char(i * 13);
     panel.setArea(kCodesArea, image);
-    // The panel's own think time, and the line time a pseudo-terminal does not take by itself.
-    panel.setPacing({panelDelayMs, kBaud});
-
-    sim::PtyEndpoint pty;
     QString error;
-    if (!pty.open(&error)) {
-        out << "cannot open a pseudo-terminal: " << error << "\n";
+    if (!paced.open(kBaud, panelDelayMs, &error)) {
+        out << error << "\n";
         return 1;
     }
-    sim::Attach(&pty, &panel);
-
-    SerialTransport serial;
-    if (!serial.open(pty.devicePath(), kBaud, &error)) {
-        out << "cannot open " << pty.devicePath() << ": " << error << "\n";
-        return 1;
-    }
-    PanelLink link;  // the specified timings
+    PanelLink &link = paced.link;
     link.ReceiveMode = FrameMode;
-    link.setTransport(&serial, LinkPath::Serial);
     const LinkTiming timing = link.timing();
 
     out << "codes area, " << kBlocks << " blocks of " << kBlockDataBytes << " bytes, " << kBaud

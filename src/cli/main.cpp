@@ -54,8 +54,8 @@ const Command kCommands[] = {
     {"customers", "list, find, add or show customers", &RunCustomers},
     {"export", "a customer's record and programming as JSON", &RunExport},
     {"import", "a customer's programming from JSON, checked, in one transaction", &RunImport},
-    {"get", "read one programming area from the panel into a customer", &RunGet},
-    {"send", "write one programming area of a customer to the panel", &RunSend},
+    {"get", "read one programming area, or all, from the panel into a customer", &RunGet},
+    {"send", "write one programming area, or all, of a customer to the panel", &RunSend},
 };
 
 QString mainHelp()

@@ -16,6 +16,7 @@
 #include "core/link/modem.h"
 #include "core/areas/access.h"
 #include "core/areas/registry.h"
+#include "core/transfer/get_all.h"
 #include "core/transfer/transfer_runner.h"
 
 namespace delvo::cli {
@@ -79,8 +80,18 @@ private:
 
 // The connection options shared by get and send.
 struct LinkOptions {
-    QCommandLineOption area{QStringLiteral("area"), QStringLiteral("The area to transfer: %1.").arg(AreaNames()),
+    QCommandLineOption area{QStringLiteral("area"),
+                            QStringLiteral("The area to transfer: %1; or all, every area the panel's model has, in "
+                                           "the order of Get all.")
+                                .arg(AreaNames()),
                             QStringLiteral("NAME")};
+    QCommandLineOption areas{QStringLiteral("areas"),
+                             QStringLiteral("With --area all: only these areas (comma separated), still in the order "
+                                            "of Get all."),
+                             QStringLiteral("A,B,C")};
+    QCommandLineOption verify{QStringLiteral("verify"),
+                              QStringLiteral("After a send, read every area sent back and compare it byte for byte "
+                                             "with what was sent; a difference fails the command.")};
     QCommandLineOption group{QStringLiteral("group"),
                              QStringLiteral("For an area sent in groups (zones): only this group; without it, every "
                                             "group of the connected panel's model in turn."),
@@ -122,14 +133,80 @@ struct LinkOptions {
 QString description(Direction direction)
 {
     const QString what = direction == Direction::Get
-                             ? QStringLiteral("Reads one programming area from the panel into the customer's rows.")
-                             : QStringLiteral("Writes one programming area of the customer to the panel.");
+                             ? QStringLiteral("Reads one programming area from the panel into the customer's rows; "
+                                              "with --area all, every area\nthe panel's model has, in the order of "
+                                              "Get all, one line each on standard output.")
+                             : QStringLiteral("Writes one programming area of the customer to the panel; with --area "
+                                              "all, every area\nthe panel's model has, in the order of Send all, one "
+                                              "line each on standard output.");
     return what
            + QStringLiteral(
                "\nThe connection is the program's: the code exchange with the panel code, access code and\n"
                "call-back code of the customer's access settings, then the area's blocks, then the end of\n"
                "the connection. The link's messages go to standard error; the exit status is 0 only when\n"
                "the transfer succeeded.");
+}
+
+constexpr char kAllAreas[] = "all";
+
+// --areas: names of registered areas, only with --area all; empty: every area.
+std::optional<QStringList> chosenAreas(const CommandParser &parser, const LinkOptions &o, bool all)
+{
+    if (!parser.isSet(o.areas))
+        return QStringList();
+    if (!all) {
+        PrintError(QStringLiteral("--areas goes with --area all"));
+        return std::nullopt;
+    }
+    const QStringList names = parser.value(o.areas).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        if (!FindArea(name.trimmed())) {
+            PrintError(QStringLiteral("no area \"%1\"; the areas are: %2").arg(name.trimmed(), AreaNames()));
+            return std::nullopt;
+        }
+    }
+    if (names.isEmpty()) {
+        PrintError(QStringLiteral("--areas takes area names, comma separated"));
+        return std::nullopt;
+    }
+    QStringList trimmed;
+    for (const QString &name : names)
+        trimmed.append(name.trimmed());
+    return trimmed;
+}
+
+// Get all / Send all with every right: one line a transfer on standard output ("codes: ok"), and
+// after a verified send one line a difference. True when everything was done (and read back as
+// sent).
+bool runAll(TransferRunner &runner, PanelLink &link, int customerId, Direction direction, const QStringList &only,
+            bool verify)
+{
+    AllSequence sequence(link);
+    const bool send = direction == Direction::Send;
+    sequence.transfer = [&runner, customerId, send](const AreaDescription &area, const QString &part) {
+        return send ? runner.send(area, customerId, part) : runner.get(area, customerId, part);
+    };
+    AllRequest request;
+    request.direction = send ? AllDirection::Send : AllDirection::Get;
+    request.panelModel = runner.panelModel;
+    request.only = only;
+    const AllOutcome outcome = sequence.run(request);
+    for (const QString &done : outcome.done)
+        PrintOut(done + QStringLiteral(": ok"));
+    for (const QString &failed : outcome.failed)
+        PrintOut(failed + QStringLiteral(": failed"));
+    if (!outcome.ok() || !verify)
+        return outcome.ok();
+    const VerifyOutcome checked = sequence.verify([&runner, customerId](const AreaDescription &area, const QString &part) {
+        return runner.readBack(area, customerId, part);
+    });
+    for (const QString &line : checked.describe())
+        PrintOut(QStringLiteral("verify: ") + line);
+    for (auto it = checked.notReadBack.cbegin(); it != checked.notReadBack.cend(); ++it)
+        PrintOut(QStringLiteral("verify: %1: %2 bytes sent are not read back by its get").arg(it.key()).arg(it.value()));
+    if (checked.ok())
+        PrintOut(QStringLiteral("verify: ok"));
+    return checked.ok();
 }
 
 // What the connection manager asks of the customer's record.
@@ -152,19 +229,20 @@ void wireCustomer(ConnectionManager &manager, DataModule &data, int customerId, 
 int transfer(const QStringList &arguments, const Globals &globals, Direction direction)
 {
     const QString command = direction == Direction::Get ? QStringLiteral("get") : QStringLiteral("send");
-    CommandParser parser(QStringLiteral("delvolite-cli %1 --customer ID --area NAME (--serial DEVICE [--baud N] | "
-                                        "--modem DEVICE --phone NUMBER [--baud N] [--callback] | --tcp HOST:PORT | "
-                                        "--listen PORT [--external-address A] [--phone NUMBER]) "
-                                        "[--group NAME | --partition N] "
-                                        "[--trace FILE]")
-                             .arg(command),
+    CommandParser parser(QStringLiteral("delvolite-cli %1 --customer ID --area NAME|all [--areas A,B,C] (--serial DEVICE "
+                                        "[--baud N] | --modem DEVICE --phone NUMBER [--baud N] [--callback] | "
+                                        "--tcp HOST:PORT | --listen PORT [--external-address A] [--phone NUMBER]) "
+                                        "[--group NAME | --partition N] [--trace FILE]%2")
+                             .arg(command, direction == Direction::Send ? QStringLiteral(" [--verify]") : QString()),
                          description(direction));
     const QCommandLineOption customer = CustomerOption();
     const LinkOptions o;
     parser.addOption(customer);
-    for (const QCommandLineOption &option : {o.area, o.group, o.partition, o.serial, o.modem, o.baud, o.phone, o.callBack,
-                                              o.tcp, o.listen, o.externalAddress, o.trace})
+    for (const QCommandLineOption &option : {o.area, o.areas, o.group, o.partition, o.serial, o.modem, o.baud, o.phone,
+                                              o.callBack, o.tcp, o.listen, o.externalAddress, o.trace})
         parser.addOption(option);
+    if (direction == Direction::Send)
+        parser.addOption(o.verify);
     if (const int r = parser.parse(arguments, 0, 0); r >= 0)
         return r;
 
@@ -176,16 +254,25 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     const std::optional<int> id = parser.number(customer);
     if (!id)
         return kExitUsage;
+    const bool all = parser.value(o.area) == QLatin1String(kAllAreas);
     const AreaDescription *area = FindArea(parser.value(o.area));
-    if (!area) {
-        PrintError(QStringLiteral("no area \"%1\"; the areas are: %2").arg(parser.value(o.area), AreaNames()));
+    if (!area && !all) {
+        PrintError(QStringLiteral("no area \"%1\"; the areas are: %2, or all").arg(parser.value(o.area), AreaNames()));
         return kExitUsage;
     }
+    const std::optional<QStringList> only = chosenAreas(parser, o, all);
+    if (!only)
+        return kExitUsage;
     if (parser.isSet(o.group) && parser.isSet(o.partition)) {
         PrintError(QStringLiteral("--group and --partition exclude each other"));
         return kExitUsage;
     }
     const QString part = parser.isSet(o.group) ? parser.value(o.group) : parser.value(o.partition);
+    const bool verify = direction == Direction::Send && parser.isSet(o.verify);
+    if ((all || verify) && !part.isEmpty()) {
+        PrintError(QStringLiteral("--area all and --verify run every part of each area: no --group or --partition"));
+        return kExitUsage;
+    }
     if (!part.isEmpty() && !area->hasPart(part)) {
         PrintError(area->parts.isEmpty()
                        ? QStringLiteral("the area \"%1\" travels whole: no --group or --partition").arg(area->name)
@@ -312,8 +399,9 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     // The rows of a Get are committed at once, and only those of the area's own tables.
     TransferRunner runner(data, link, WriteBack::Commit);
     runner.panelModel = manager.PanelModel;
-    const bool done =
-        direction == Direction::Get ? runner.get(*area, *id, part) : runner.send(*area, *id, part);
+    const bool done = all || verify ? runAll(runner, link, *id, direction, all ? *only : QStringList{area->name}, verify)
+                      : direction == Direction::Get ? runner.get(*area, *id, part)
+                                                    : runner.send(*area, *id, part);
     if (link.LinkConnected) {
         // After a cancel the pauses between the end-of-connection frames would end at once and the
         // port close before the frames are out.

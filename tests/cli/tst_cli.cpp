@@ -139,6 +139,8 @@ private Q_SLOTS:
     void wirelessByAreaName();
     void tcpConnection_data();
     void tcpConnection();
+    void everyAreaOverPseudoTerminal();
+    void verifyNamesARepeatedBlock();
     void modemConnection_data();
     void modemConnection();
     void deadPort_data();
@@ -651,6 +653,64 @@ void TestCli::wirelessByAreaName()
     QVERIFY2(send.exitCode == 0, qPrintable(send.err));
     QCOMPARE(sim.panel.memory(0x3401, 3).toHex(), QByteArray("006100"));  // bypassed now
     QCOMPARE(sim.panel.memory(0x3D02, 2).toHex(), QByteArray("0904"));
+}
+
+// Get all into the customer, then Send all of it with the read-back: the panel's whole memory is as
+// it was, and every area reads back as it was sent.
+void TestCli::everyAreaOverPseudoTerminal()
+{
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    // The bus power supplies start unprogrammed (all FF), which a Get reads as the defaults: from
+    // zeros they come back as they were.
+    sim.panel.setMemory(0x0D70, QByteArray(49, '\0'));
+    const QJsonObject before = sim.panel.stateJson();
+    const QStringList line{"--area", "all", "--serial", sim.devicePath(), "--customer", m_customer};
+
+    const Run get = cli(QStringList{"get"} + line);
+    QVERIFY2(get.exitCode == 0, qPrintable(get.err));
+    const QStringList got = QString::fromUtf8(get.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(got.first(), QStringLiteral("parameters: ok"));
+    QVERIFY(got.indexOf("zones/panel: ok") < got.indexOf("zones/expansion: ok"));
+    QVERIFY(got.indexOf("zones/expansion: ok") < got.indexOf("zone-descriptions/panel: ok"));
+    QVERIFY(got.indexOf("codes: ok") < got.indexOf("access: ok"));
+    QVERIFY(!got.join(QLatin1Char(' ')).contains("failed"));
+
+    const Run send = cli(QStringList{"send", "--verify"} + line);
+    QVERIFY2(send.exitCode == 0, qPrintable(send.err + QString::fromUtf8(send.out)));
+    QCOMPARE(QString::fromUtf8(send.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).last(), QStringLiteral("verify: ok"));
+    QVERIFY(sim.panel.stateJson() == before);
+
+    const Run some = cli(QStringList{"send", "--areas", "access,codes"} + line);
+    QCOMPARE(some.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(some.out), QStringLiteral("codes: ok\naccess: ok\n"));
+    QCOMPARE(cli(QStringList{"send", "--areas", "codes,nothing"} + line).exitCode, 2);
+    QCOMPARE(cli({"get", "--area", "codes", "--areas", "codes", "--serial", sim.devicePath(), "--customer", m_customer})
+                 .exitCode,
+             2);
+}
+
+// The panel stores the codes area's first block again in place of the second (request 3 of the
+// connection, after the code exchange and the first block): the send is acknowledged throughout, and the read-back
+// names the area and the bytes.
+void TestCli::verifyNamesARepeatedBlock()
+{
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    sim.panel.setArea(0x04, CodesImage());
+    const QStringList line{"--area", "codes", "--serial", sim.devicePath(), "--customer", m_customer};
+    QCOMPARE(cli(QStringList{"get"} + line).exitCode, 0);  // code 1 "1234" in the first block only
+    sim.panel.resetCounters();
+    sim.panel.addFault({sim::SimFault::Repeat, 3, 3});
+    const Run send = cli(QStringList{"send", "--verify"} + line);
+    QVERIFY(sim.panel.log().filter(QStringLiteral("#3 <- (5901")).size() == 1);
+    QCOMPARE(send.exitCode, 1);
+    QVERIFY2(send.out.contains("codes: ok\nverify: codes: περιοχή 0x04 byte 70: στάλθηκε 0x"),
+             send.out.constData());
 }
 
 void TestCli::modemConnection_data()

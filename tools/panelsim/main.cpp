@@ -87,6 +87,7 @@ QString Description()
                "           first was read (on a pseudo-terminal; on TCP after it was written)\n"
                "  hangup   the request is not answered and the line is dropped\n"
                "  garble   the request arrives garbled: it is neither acted on nor answered\n"
+               "  repeat   a write stores the data of the write before it, and is acknowledged\n"
                "Example: --fault drop@2 --fault corrupt@5-  drops the 2nd reply and corrupts from the 5th on.\n"
                "\n"
                "State file (--state, --dump), every key optional on load, bytes as upper-case hex:\n"

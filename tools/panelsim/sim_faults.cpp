@@ -12,7 +12,7 @@ struct FaultNameRow {
 constexpr FaultNameRow kFaultNames[] = {
     {SimFault::Drop, "drop"},   {SimFault::CorruptTrailer, "corrupt"}, {SimFault::Echo, "echo"},
     {SimFault::Delay, "delay"}, {SimFault::Split, "split"},            {SimFault::HangUp, "hangup"},
-    {SimFault::Garble, "garble"},
+    {SimFault::Garble, "garble"}, {SimFault::Repeat, "repeat"},
 };
 }  // namespace
 

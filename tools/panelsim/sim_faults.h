@@ -16,6 +16,7 @@ enum class SimFault {
     Split,           // the reply is written in two pieces, the second splitGapMs after the first was read
     HangUp,          // the request is not answered and the line is dropped
     Garble,          // the request arrives garbled: the panel neither acts on it nor answers
+    Repeat,          // a write stores the data of the write before it (a block repeated) and is acknowledged
 };
 
 QString FaultName(SimFault fault);

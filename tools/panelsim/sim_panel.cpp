@@ -186,6 +186,7 @@ void SimPanel::clearSession()
     m_readOffset = 0;
     m_writeArea = -1;
     m_lastReply.reset();
+    m_lastWriteData.clear();
     m_callBackSession = false;
 }
 
@@ -215,6 +216,16 @@ void SimPanel::receive(const QByteArray &bytes)
     }
 }
 
+namespace {
+// Bytes before the data of a write request; 0 for a request that writes nothing.
+int writeHeaderBytes(quint8 command)
+{
+    if (command == Cmd::WriteArea || command == Cmd::WriteNext)
+        return 2;
+    return command == Cmd::WriteMemory ? 4 : 0;
+}
+}  // namespace
+
 void SimPanel::handleFrame(const QByteArray &frameText)
 {
     QByteArray bytes;
@@ -242,11 +253,27 @@ void SimPanel::handleFrame(const QByteArray &frameText)
         ++m_counters.repeats;
         reply = m_lastReply ? m_lastReply : refuse(QStringLiteral("nothing to repeat"));
     } else {
-        reply = answer(payload);
+        const QByteArray acted = faults.contains(SimFault::Repeat) ? repeatedWrite(payload) : payload;
+        reply = answer(acted);
         if (reply)
             m_lastReply = reply;
+        if (const int head = writeHeaderBytes(quint8(acted[0])); reply && head > 0)
+            m_lastWriteData = acted.mid(head);
     }
     schedule(frameText, reply, request, faults);
+}
+
+QByteArray SimPanel::repeatedWrite(const QByteArray &payload)
+{
+    const int head = writeHeaderBytes(quint8(payload[0]));
+    if (head == 0 || payload.size() <= head)
+        return payload;
+    const QByteArray own = payload.mid(head);
+    QByteArray data = m_lastWriteData.left(own.size());
+    data.append(own.mid(data.size()));
+    ++m_counters.faults[SimFault::Repeat];
+    addLog(QStringLiteral("   [repeat] the data of the write before stored instead"));
+    return payload.left(head) + data;
 }
 
 std::optional<QByteArray> SimPanel::refuse(const QString &why)

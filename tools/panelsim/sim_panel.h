@@ -156,6 +156,8 @@ private:
 
     void clearSession();
     void handleFrame(const QByteArray &frameText);
+    // The repeat fault: a write's payload with the data of the write before it in place of its own.
+    QByteArray repeatedWrite(const QByteArray &payload);
     std::optional<QByteArray> answer(const QByteArray &payload);
     std::optional<QByteArray> answerCodeExchange(const QByteArray &payload);
     std::optional<QByteArray> answerAreaRead(const QByteArray &payload);
@@ -184,6 +186,7 @@ private:
     int m_readOffset = 0;
     int m_writeArea = -1;     // area opened by 0x58 for 0x59, -1 none
     std::optional<QByteArray> m_lastReply;
+    QByteArray m_lastWriteData;  // the data bytes of the last write acted on (the repeat fault)
 
     // Faults and output.
     QList<SimFaultRule> m_faultRules;

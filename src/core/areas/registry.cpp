@@ -20,7 +20,8 @@ namespace {
 
 using Describe = const AreaDescription &(*)();
 
-// One line per area, in the order Get all runs them.
+// One line per area, in the order of Get all (whose steps, with their rights and progress, are the
+// table in core/transfer/get_all.cpp).
 const Describe kAreas[] = {
     &ParametersArea,
     &TimesArea,

@@ -1,6 +1,7 @@
 #include "core/areas/tcp_module.h"
 
 #include "core/base/front.h"
+#include "core/link/connection.h"
 #include "core/link/exchange.h"
 #include "core/link/transport.h"
 #include "core/programming/area.h"
@@ -265,6 +266,9 @@ const AreaDescription &TcpModuleArea()
         [](PanelLink &link, const TableSet &tables, const QString &) {
             return SendTcpArea(link, tables.value(QLatin1String(kTcpTable)).value(0));
         },
+        {},
+        // A Lumen has no TCP/IP module.
+        {Kestra16Model, Kestra32Model},
     };
     return area;
 }

@@ -2,7 +2,7 @@
 // What the program knows about one programming area, in one place: its name, the customer's tables
 // it owns, the panel images it travels in, whether its bytes are secret, and its Get and Send over
 // a customer's rows. Each area file defines one (`const AreaDescription &CodesArea()`), and the
-// registry lists them in the order Get all runs them. The command line, the transfer runner, the
+// registry lists them in the order of Get all. The command line, the transfer runner, the
 // trace and the tests ask the description instead of keeping lists of their own.
 
 #include <QList>
@@ -59,6 +59,11 @@ struct AreaDescription {
     // its limits) sets this instead of get; the transfer runner passes the model it was given.
     std::function<bool(PanelLink &link, TableSet &tables, const QString &part, int panelModel)> getForModel;
 
+    // The panel models that have the area (PanelModelValue); empty: every model. Get all and Send
+    // all leave the area out on any other.
+    QList<int> models{};
+
+    bool hasModel(int panelModel) const { return models.isEmpty() || models.contains(panelModel); }
     // Empty: the whole area (every part of the model); otherwise one of the parts.
     bool hasPart(const QString &part) const { return part.isEmpty() || parts.contains(part); }
 };

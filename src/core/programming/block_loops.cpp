@@ -5,6 +5,8 @@
 #include "core/link/transport.h"
 #include "core/base/front.h"
 
+#include <QHash>
+
 namespace delvo {
 
 namespace {
@@ -32,6 +34,18 @@ QByteArray memoryHeader(quint8 command, quint16 address, int count)
     QByteArray header;
     header.append(char(command)).append(char(address >> 8)).append(char(address & 0xFF)).append(char(count));
     return header;
+}
+
+QHash<const PanelLink *, BlockRecorder *> &recorders()
+{
+    static QHash<const PanelLink *, BlockRecorder *> map;
+    return map;
+}
+
+void noteBytes(const PanelLink &link, bool write, int area, int offset, const QByteArray &bytes)
+{
+    if (BlockRecorder *recorder = BlockRecorder::of(link))
+        recorder->record(write, area, offset, bytes);
 }
 
 // The reply's data without its two trailer bytes, when it holds at least wanted of them.
@@ -64,6 +78,7 @@ std::optional<QByteArray> ReadAreaBlocks(PanelLink &link, const AreaBlocks &bloc
             return std::nullopt;
         image.append(*data);
     }
+    noteBytes(link, false, blocks.area, 0, image);
     return image;
 }
 
@@ -76,6 +91,7 @@ bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray
         if (!link.WritePanelBlock(link.timing().programmingTimeoutMs, blocks.percents.value(i), blocks.statusOf(i),
                                   MakeRequest(payload)))
             return false;
+        noteBytes(link, true, blocks.area, i * kBlockDataBytes, payload.mid(head.size()));
     }
     return true;
 }
@@ -87,15 +103,46 @@ std::optional<QByteArray> ReadMemoryBlock(PanelLink &link, quint16 address, int 
     if (!link.ReadPanelBlock(link.timing().programmingTimeoutMs, percent, statusText,
                              MakeRequest(memoryHeader(Cmd::ReadMemory, address, count)), 1, false))
         return std::nullopt;
-    return replyData(link, count);
+    std::optional<QByteArray> data = replyData(link, count);
+    if (data)
+        noteBytes(link, false, PanelPlace::kMemoryPlace, address, *data);
+    return data;
 }
 
 bool WriteMemoryBlock(PanelLink &link, quint16 address, const QByteArray &bytes, int percent,
                       const QString &statusText)
 {
     Q_ASSERT(!bytes.isEmpty() && bytes.size() <= 0xFF);
-    return link.WritePanelBlock(link.timing().programmingTimeoutMs, percent, statusText,
-                                MakeRequest(memoryHeader(Cmd::WriteMemory, address, int(bytes.size())) + bytes));
+    if (!link.WritePanelBlock(link.timing().programmingTimeoutMs, percent, statusText,
+                              MakeRequest(memoryHeader(Cmd::WriteMemory, address, int(bytes.size())) + bytes)))
+        return false;
+    noteBytes(link, true, PanelPlace::kMemoryPlace, address, bytes);
+    return true;
+}
+
+BlockRecorder::BlockRecorder(PanelLink &link) : m_link(link), m_previous(recorders().value(&link))
+{
+    recorders().insert(&link, this);
+}
+
+BlockRecorder::~BlockRecorder()
+{
+    if (m_previous)
+        recorders().insert(&m_link, m_previous);
+    else
+        recorders().remove(&m_link);
+}
+
+BlockRecorder *BlockRecorder::of(const PanelLink &link)
+{
+    return recorders().value(&link);
+}
+
+void BlockRecorder::record(bool write, int area, int offset, const QByteArray &bytes)
+{
+    QMap<PanelPlace, Byte> &into = write ? written : read;
+    for (int i = 0; i < bytes.size(); ++i)
+        into.insert({area, offset + i}, {quint8(bytes.at(i)), label});
 }
 
 std::optional<QByteArray> ReadMemoryBlocks(PanelLink &link, const MemoryBlocks &memory)

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -70,6 +71,45 @@ std::optional<QByteArray> ReadMemoryBlocks(PanelLink &link, const MemoryBlocks &
 // Writes every block from image (memory.size bytes); false at the first block not acknowledged.
 // Blocks already written stay written in the panel.
 bool WriteMemoryBlocks(PanelLink &link, const MemoryBlocks &memory, const QByteArray &image);
+
+// Where a byte sits in the panel: at an offset of an area's image, or at an address of the memory.
+struct PanelPlace {
+    int area = kMemoryPlace;  // the area number, or kMemoryPlace
+    int offset = 0;           // offset in the image, or the memory address
+    static constexpr int kMemoryPlace = -1;
+    bool operator<(const PanelPlace &other) const
+    {
+        return area != other.area ? area < other.area : offset < other.offset;
+    }
+    bool operator==(const PanelPlace &other) const = default;
+};
+
+// While one lives, the block loops of its link note every byte that a panel acknowledged or sent,
+// with the label set at that moment (the area being moved): what a Send wrote can then be read
+// back and compared byte for byte. The last write or read of a place wins.
+class BlockRecorder {
+public:
+    explicit BlockRecorder(PanelLink &link);
+    ~BlockRecorder();
+    BlockRecorder(const BlockRecorder &) = delete;
+    BlockRecorder &operator=(const BlockRecorder &) = delete;
+
+    struct Byte {
+        quint8 value = 0;
+        QString label;
+    };
+    QString label;
+    QMap<PanelPlace, Byte> written;
+    QMap<PanelPlace, Byte> read;
+
+    // The recorder of the link, or nullptr.
+    static BlockRecorder *of(const PanelLink &link);
+    void record(bool write, int area, int offset, const QByteArray &bytes);
+
+private:
+    const PanelLink &m_link;
+    BlockRecorder *m_previous = nullptr;
+};
 
 // The first row of a customer's one-row table (created empty when the table has none yet).
 Row &SingleRow(TableSet &tables, const QString &table);

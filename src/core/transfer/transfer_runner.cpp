@@ -61,14 +61,25 @@ void TransferRunner::writeBack(const AreaDescription &area, int customerId, cons
 
 bool TransferRunner::get(const AreaDescription &area, int customerId, const QString &part)
 {
+    return read(area, customerId, part, true);
+}
+
+bool TransferRunner::readBack(const AreaDescription &area, int customerId, const QString &part)
+{
+    return read(area, customerId, part, false);
+}
+
+bool TransferRunner::read(const AreaDescription &area, int customerId, const QString &part, bool keep)
+{
     if (!knownPart(area, part) || !(area.get || area.getForModel))
         return false;
-    return change(area, customerId, [&](PanelLink &link, TableSet &tables) {
+    return overRows(area, customerId, keep, [&](PanelLink &link, TableSet &tables) {
         for (const QString &p : partsToRun(area, part)) {
             // Each part is whole on its own: what arrived before a later part failed is kept.
             if (!(area.getForModel ? area.getForModel(link, tables, p, panelModel) : area.get(link, tables, p)))
                 return false;
-            writeBack(area, customerId, tables);
+            if (keep)
+                writeBack(area, customerId, tables);
         }
         return true;
     });
@@ -77,13 +88,20 @@ bool TransferRunner::get(const AreaDescription &area, int customerId, const QStr
 bool TransferRunner::change(const AreaDescription &area, int customerId,
                             const std::function<bool(PanelLink &link, TableSet &tables)> &operation)
 {
+    return overRows(area, customerId, true, operation);
+}
+
+bool TransferRunner::overRows(const AreaDescription &area, int customerId, bool keep,
+                              const std::function<bool(PanelLink &link, TableSet &tables)> &operation)
+{
     if (m_link.OperationInProgress || customerId < 0)
         return false;
     try {
         TableSet tables = rowsOf(area, customerId);
         if (!operation(m_link, tables))
             return false;
-        writeBack(area, customerId, tables);
+        if (keep)
+            writeBack(area, customerId, tables);
     } catch (const DatabaseError &e) {
         Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
         return false;

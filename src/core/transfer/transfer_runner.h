@@ -31,6 +31,9 @@ public:
 
     // Reads the area (the named part, or every part the model has in order) into the customer's rows.
     bool get(const AreaDescription &area, int customerId, const QString &part = QString());
+    // Reads the area as get does, into a copy of the customer's rows that is then thrown away: what
+    // the panel holds can be compared with what was sent, and nothing of the customer changes.
+    bool readBack(const AreaDescription &area, int customerId, const QString &part = QString());
     // Writes the customer's rows of the area to the panel; adjust, when given, puts in what a page
     // shows that is not posted to the rows (values still being edited).
     bool send(const AreaDescription &area, int customerId, const QString &part = QString(),
@@ -47,6 +50,11 @@ public:
     QStringList partsToRun(const AreaDescription &area, const QString &part) const;
 
 private:
+    bool read(const AreaDescription &area, int customerId, const QString &part, bool keep);
+    // The customer's rows of the area's tables through operation; kept (written back) when it
+    // succeeds and keep is set.
+    bool overRows(const AreaDescription &area, int customerId, bool keep,
+                  const std::function<bool(PanelLink &link, TableSet &tables)> &operation);
     TableSet rowsOf(const AreaDescription &area, int customerId);
     void writeBack(const AreaDescription &area, int customerId, const TableSet &tables);
 

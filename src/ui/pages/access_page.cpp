@@ -18,6 +18,7 @@
 #include "core/areas/access.h"
 #include "core/programming/block_loops.h"
 #include "core/base/front.h"
+#include "ui/pages/page_table.h"
 #include "ui/widgets/grid_widgets.h"
 #include "ui/widgets/input_widgets.h"
 #include "ui/shell/main_window.h"
@@ -123,11 +124,18 @@ TfrmDownload::TfrmDownload(TFMain &main) : AreaPage(main, AccessArea())
     prgSendGetAll->setRange(0, 100);
     prgSendGetAll->setValue(0);
     allLayout->addWidget(prgSendGetAll);
+    chkVerifyAfterSend = new QCheckBox(u("Έλεγχος με ανάγνωση μετά την αποστολή όλων"), grbSendGetAll);
+    chkVerifyAfterSend->setObjectName(QStringLiteral("chkVerifyAfterSend"));
+    chkVerifyAfterSend->setToolTip(u("Μετά την αποστολή όλων, κάθε σελίδα διαβάζεται ξανά από τον πίνακα και "
+                                     "συγκρίνεται byte προς byte με ό,τι στάλθηκε."));
+    allLayout->addWidget(chkVerifyAfterSend);
     layout->addWidget(grbSendGetAll);
     layout->addStretch();
 
     connect(btnGetDownload, &QPushButton::clicked, this, &TfrmDownload::btnGetDownloadClick);
     connect(btnSendDownload, &QPushButton::clicked, this, &TfrmDownload::btnSendDownloadClick);
+    connect(btnGetAll, &QPushButton::clicked, this, [this] { btnGetAllClick(true); });
+    connect(btnSendAll, &QPushButton::clicked, this, [this] { btnSendAllClick(true); });
     connect(chkAnswerMachineBypass, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_loading)
             writeField(kBypass, on);
@@ -277,6 +285,110 @@ void TfrmDownload::btnGetDownloadClick()
 void TfrmDownload::btnSendDownloadClick()
 {
     runSend();
+}
+
+void TfrmDownload::btnGetAllClick(bool askFirst)
+{
+    runAll(AllDirection::Get, askFirst);
+}
+
+void TfrmDownload::btnSendAllClick(bool askFirst)
+{
+    runAll(AllDirection::Send, askFirst);
+}
+
+bool TfrmDownload::confirmAll(AllDirection direction)
+{
+    const Answer answer =
+        direction == AllDirection::Send
+            ? Front::instance().ask(u("Επιβεβαίωση αποστολής όλων"),
+                                    u("Είστε βέβαιοι ότι θέλετε να κάνετε αποστολή όλων των προγραμματισμών;"),
+                                    Buttons::OkCancel, MessageIcon::Warning)
+            : Front::instance().ask(u("Επιβεβαίωση λήψης όλων"),
+                                    u("Είστε βέβαιοι ότι θέλετε να κάνετε λήψη όλων των προγραμματισμών;"),
+                                    Buttons::OkCancel, MessageIcon::Warning);
+    return answer == Answer::Ok;
+}
+
+AreaPage *TfrmDownload::pageOf(const AreaDescription &area) const
+{
+    for (const PageEntry &entry : PageTable())
+        if (auto *p = qobject_cast<AreaPage *>(mainWindow().page(QString::fromLatin1(entry.sheet))); p && p->transfers(area))
+            return p;
+    return nullptr;
+}
+
+void TfrmDownload::runAll(AllDirection direction, bool askFirst)
+{
+    const bool send = direction == AllDirection::Send;
+    PanelLink *l = link();
+    Session *session = mainWindow().session();
+    // One Get all or Send all at a time: the buttons come back between its steps.
+    if (m_allRunning || !l || !session)
+        return;
+    if (askFirst && !confirmAll(direction))
+        return;
+    m_allRunning = true;
+    // Each page shows the part it transfers; the parts shown before come back at the end.
+    QList<QPair<AreaPage *, QString>> shown;
+    for (const PageEntry &entry : PageTable())
+        if (auto *p = qobject_cast<AreaPage *>(mainWindow().page(QString::fromLatin1(entry.sheet))))
+            shown.append({p, p->shownPart()});
+
+    AllSequence sequence(*l);
+    sequence.progress = [this](int percent) {
+        prgSendGetAll->setValue(percent);
+        prgSendGetAll->repaint();
+    };
+    sequence.transfer = [this, send](const AreaDescription &area, const QString &part) {
+        AreaPage *p = pageOf(area);
+        if (!p)
+            return false;  // its page is not built yet
+        if (!part.isEmpty())
+            p->showPart(part);
+        return p->runInSequence(area, part, send);
+    };
+    AllRequest request;
+    request.direction = direction;
+    if (ConnectionManager *manager = mainWindow().connectionManager())
+        request.panelModel = manager->PanelModel;
+    if (!session->isAdministrator()) {
+        const Row user = session->currentUser();
+        request.granted = [user](const QString &right) { return RightGranted(user, right); };
+    }
+    const AllOutcome outcome = sequence.run(request);
+    for (const auto &[p, part] : std::as_const(shown))
+        if (!part.isEmpty())
+            p->showPart(part);
+    if (send && chkVerifyAfterSend->isChecked() && !outcome.cancelled && l->LinkConnected)
+        verifySent(sequence);
+    m_allRunning = false;
+}
+
+void TfrmDownload::verifySent(AllSequence &sequence)
+{
+    DataModule *d = data();
+    PanelLink *l = link();
+    if (!d || !l)
+        return;
+    TransferRunner runner(*d, *l, WriteBack::JoinTransaction);
+    if (ConnectionManager *manager = mainWindow().connectionManager())
+        runner.panelModel = manager->PanelModel;
+    const int customer = d->currentCustomerId();
+    const VerifyOutcome checked = sequence.verify(
+        [&runner, customer](const AreaDescription &area, const QString &part) {
+            return runner.readBack(area, customer, part);
+        });
+    if (checked.reading.cancelled)
+        return;
+    if (checked.ok()) {
+        Front::instance().notify(u("Έλεγχος αποστολής"), u("Ο πίνακας διαβάστηκε ξανά: κρατά ό,τι στάλθηκε."));
+        return;
+    }
+    Front::instance().showMessage(u("Έλεγχος αποστολής"),
+                                  u("Ο πίνακας δεν κρατά ό,τι στάλθηκε:") + QLatin1Char('\n')
+                                      + checked.describe().join(QLatin1Char('\n')),
+                                  MessageIcon::Error);
 }
 
 void TfrmDownload::sendRows(TableSet &tables)

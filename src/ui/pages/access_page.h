@@ -5,6 +5,7 @@
 // connection manager reads the three code boxes for its code exchange.
 
 #include "core/link/connection.h"
+#include "core/transfer/get_all.h"
 #include "ui/widgets/area_page.h"
 
 class QCheckBox;
@@ -35,12 +36,19 @@ public:
     QPushButton *btnGetAll = nullptr;
     QPushButton *btnSendAll = nullptr;
     QProgressBar *prgSendGetAll = nullptr;
+    QCheckBox *chkVerifyAfterSend = nullptr;
 
     // The three code boxes as shown.
     AccessCodes accessCodes() const;
 
     void btnGetDownloadClick();
     void btnSendDownloadClick();
+    // Get all and Send all; askFirst: the page's own button asks for confirmation first (the main
+    // window's menu entries ask it themselves).
+    void btnGetAllClick(bool askFirst);
+    void btnSendAllClick(bool askFirst);
+    // The question before Get all or Send all; true when the answer is OK.
+    static bool confirmAll(AllDirection direction);
 
     // The leave rules of the boxes (run when the focus leaves them).
     void codeBoxExit(QLineEdit *box);
@@ -62,11 +70,16 @@ private:
     QVariant field(const QString &column) const;
     void writeField(const QString &column, const QVariant &value);
     QString columnOf(QLineEdit *box) const;
+    void runAll(AllDirection direction, bool askFirst);
+    // After a Send all: every area sent read back and compared; the outcome told.
+    void verifySent(AllSequence &sequence);
+    AreaPage *pageOf(const AreaDescription &area) const;
 
     QString m_rememberedCode;
     int m_rememberedRings = 0;
     bool m_loading = false;
     bool m_inExit = false;
+    bool m_allRunning = false;
 };
 
 }  // namespace delvo

@@ -378,6 +378,7 @@ bool ZonesGridModel::pasteToAll()
 TfrmZones::TfrmZones(TFMain &main) : AreaPage(main, ZonesArea())
 {
     setObjectName(QStringLiteral("frmZones"));
+    addArea(ZoneDescriptionsArea());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(makeTitleLabel(u("Προγραμματισμός ζωνών"), this));
 
@@ -477,6 +478,12 @@ QMenu *TfrmZones::menuForCell(const QModelIndex &cell)
 QString TfrmZones::shownGroup() const
 {
     return ZoneGroupNames().value(tabZones->currentIndex());
+}
+
+void TfrmZones::showPart(const QString &group)
+{
+    if (const int k = ZoneGroupIndex(group); k >= 0)
+        tabZones->setCurrentIndex(k);
 }
 
 void TfrmZones::btnGetZonesDescriptionsClick()

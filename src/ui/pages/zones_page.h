@@ -93,6 +93,8 @@ public:
 
     // The zone group of the shown tab ("panel", "expansion", "lumen").
     QString shownGroup() const;
+    QString shownPart() const override { return shownGroup(); }
+    void showPart(const QString &group) override;
 
     void btnGetZonesDataClick() { runGet(shownGroup()); }
     void btnSendZonesDataClick() { runSend(shownGroup()); }

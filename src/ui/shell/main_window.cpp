@@ -33,6 +33,7 @@
 #include "ui/shell/user_guide.h"
 #include "core/base/front.h"
 #include "ui/admin/modem_page.h"
+#include "ui/pages/access_page.h"
 #include "ui/pages/page_table.h"
 #include "ui/widgets/page.h"
 #include "core/session/session.h"
@@ -618,17 +619,16 @@ void TFMain::chooseConnectionKind(int kind)
 
 void TFMain::actGetSendAllExecute(bool send)
 {
-    const Answer answer = send
-        ? Front::instance().ask(u("Επιβεβαίωση αποστολής όλων"),
-                                u("Είστε βέβαιοι ότι θέλετε να κάνετε αποστολή όλων των προγραμματισμών;"),
-                                Buttons::OkCancel, MessageIcon::Warning)
-        : Front::instance().ask(u("Επιβεβαίωση λήψης όλων"),
-                                u("Είστε βέβαιοι ότι θέλετε να κάνετε λήψη όλων των προγραμματισμών;"),
-                                Buttons::OkCancel, MessageIcon::Warning);
-    if (answer == Answer::Cancel)
+    if (!TfrmDownload::confirmAll(send ? AllDirection::Send : AllDirection::Get))
         return;
     showSheet(QStringLiteral("tabDownload"));
-    pressPageButton(QStringLiteral("tabDownload"), send ? QStringLiteral("btnSendAll") : QStringLiteral("btnGetAll"));
+    // The question has been asked: the page's handler runs without asking again.
+    if (auto *access = qobject_cast<TfrmDownload *>(page(QStringLiteral("tabDownload")))) {
+        if (send)
+            access->btnSendAllClick(false);
+        else
+            access->btnGetAllClick(false);
+    }
 }
 
 QString TFMain::manualPath(int index) const

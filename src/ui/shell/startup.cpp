@@ -15,10 +15,12 @@
 #include "core/areas/registry.h"
 #include "core/database/data_module.h"
 #include "core/base/data_root.h"
+#include "core/base/text.h"
 #include "core/database/user_records.h"
 #include "core/link/exchange.h"
 #include "core/link/trace.h"
 #include "core/link/transport.h"
+#include "ui/shell/demo.h"
 #include "ui/shell/gui_front.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/main_window.h"
@@ -132,6 +134,11 @@ int RunProgram(QApplication &app)
                              QStringLiteral("Append every exchange with the panel to FILE (secrets masked)."),
                              QStringLiteral("FILE"));
     parser.addOption(trace);
+    QCommandLineOption demoOption(QStringLiteral("demo"),
+                                  QStringLiteral("Demonstration: a simulated panel and throw-away data with one sample "
+                                                 "customer; the user's own data is not touched (--data-dir is "
+                                                 "ignored)."));
+    parser.addOption(demoOption);
     parser.process(app);
 
     TerminationRequest termination;
@@ -142,6 +149,16 @@ int RunProgram(QApplication &app)
     // Numbers, dates and the texts Qt takes from the locale in Greek, whatever the system's language.
     QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
     WidgetFront front;
+    // Declared before the data module, so that its databases close before its folder goes.
+    DemoMode demo;
+    const bool demonstration = parser.isSet(demoOption);
+    if (demonstration) {
+        QString error;
+        if (!demo.start(&error)) {
+            Front::instance().showMessage(u("Επίδειξη"), error, MessageIcon::Error);
+            return 1;
+        }
+    }
 
     // The data module first: finds, upgrades and opens the databases; at the first start it asks
     // for the administrator.
@@ -156,12 +173,20 @@ int RunProgram(QApplication &app)
         firstAdministrator = dialog.userName();
         return AdministratorAccount{dialog.userName(), dialog.password()};
     };
-    if (!data.DataModuleCreate(options))
+    if (!data.DataModuleCreate(demonstration ? demo.dataOptions() : options))
         return 1;
 
     Session session(data);
     int result = 0;
-    {
+    if (demonstration) {
+        // The sample customer and the administrator of this start only: no login to type.
+        QString error;
+        if (!demo.open(data, session, &error)) {
+            Front::instance().showMessage(u("Επίδειξη"), error, MessageIcon::Error);
+            data.DataModuleDestroy();
+            return 1;
+        }
+    } else {
         std::optional<LoginUser> user;
         TFLogin login([&](const QString &userName, const QString &password) {
             try {
@@ -198,6 +223,8 @@ int RunProgram(QApplication &app)
     {
         TFMain main(&session, data.dataRoot());
         front.setMainWindow(&main);
+        if (demonstration)
+            demo.prepare(main);
         openProtocolTrace(*main.panelLink(), QCoreApplication::arguments(), data.settings());
         splash.reset();
         QApplication::restoreOverrideCursor();

@@ -17,7 +17,8 @@
 
 namespace delvo {
 
-AreaPage::AreaPage(TFMain &main, const AreaDescription &area, QWidget *parent) : BoundPage(main, parent), m_area(area)
+AreaPage::AreaPage(TFMain &main, const AreaDescription &area, QWidget *parent)
+    : BoundPage(main, parent), m_area(area), m_areas{&area}
 {
 }
 

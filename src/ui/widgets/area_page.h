@@ -66,6 +66,20 @@ public:
     AreaPage(TFMain &main, const AreaDescription &area, QWidget *parent = nullptr);
 
     const AreaDescription &area() const { return m_area; }
+    // Whether the page shows and transfers that area (its own, or one it also shows).
+    bool transfers(const AreaDescription &area) const { return m_areas.contains(&area); }
+
+    // One step of Get all / Send all for an area the page shows: by default its Get or Send of that
+    // part; a page whose button asks something first (the wireless page) asks it here too.
+    virtual bool runInSequence(const AreaDescription &area, const QString &part, bool send)
+    {
+        return send ? runSendOf(area, part) : runGetOf(area, part);
+    }
+
+    // The part of a parted area the page shows (the zones page's tab), and showing another one;
+    // Get all shows each part as it transfers it and the part shown before at its end.
+    virtual QString shownPart() const { return QString(); }
+    virtual void showPart(const QString &part) { Q_UNUSED(part); }
 
     // Runs the area's Get / Send from the page (part: one part of an area sent in parts, empty:
     // every part of the connected model); false when nothing was done or it failed (the user has
@@ -84,6 +98,9 @@ public:
     int panelModel() const;
 
 protected:
+    // Another area the page shows and transfers with runGetOf / runSendOf.
+    void addArea(const AreaDescription &area) { m_areas.append(&area); }
+
     // The "Λήψη" and "Αποστολή" buttons under their names, in a row added to layout, wired to
     // getClicked() and sendClicked(), and registered as the page's panel commands.
     QPair<QPushButton *, QPushButton *> addGetSendButtons(QBoxLayout *layout, const char *getName,
@@ -105,6 +122,7 @@ private:
     bool runWithRunner(const AreaDescription &area, const std::function<bool(TransferRunner &runner, int customer)> &run);
 
     const AreaDescription &m_area;
+    QList<const AreaDescription *> m_areas;
 };
 
 }  // namespace delvo

@@ -1,0 +1,167 @@
+// Get all and Send all of a new customer with a Kestra32 on the simulated panel over a
+// pseudo-terminal, the panel pacing its replies as a 9600 baud 8N1 line would, with the link's
+// specified timings, through the same sequence and transfer runner the command line uses. Each is
+// compared with the protocol's floor: the specified pauses (one before every request) and
+// finishing waits (one after every transfer, one at the end of the sequence), the line time of
+// every request and reply character, and the panel's own reply delay.
+//
+//   bench_get_all [panel delay ms]
+//
+// The last line is "ratio R" for Get all.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "core/base/front.h"
+#include "core/database/customer_records.h"
+#include "core/database/data_module.h"
+#include "core/link/exchange.h"
+#include "core/transfer/get_all.h"
+#include "core/transfer/transfer_runner.h"
+#include "paced_panel.h"
+
+using namespace delvo;
+
+namespace {
+
+constexpr int kBaud = 9600;
+constexpr int kBitsPerCharacter = 10;  // 8N1
+
+// Counts the operations (each ends by restarting the status timer) and stays silent otherwise.
+class CountingFront : public Front {
+public:
+    CountingFront() { Front::install(this); }
+    ~CountingFront() override { Front::install(nullptr); }
+    void restartStatusTimer() override { ++operations; }
+    void showMessage(const QString &caption, const QString &text, MessageIcon, bool) override
+    {
+        messages.append(caption + QStringLiteral(": ") + text);
+    }
+    int operations = 0;
+    QStringList messages;
+};
+
+struct Measured {
+    bool ok = false;
+    double wallMs = 0;
+    int requests = 0;
+    qint64 characters = 0;
+    int operations = 0;
+    double floorMs = 0;
+};
+
+// The characters of a request or reply frame in a line of the panel's log ("#3 <- (575757)"); 0 for
+// other lines and for replies that were never put on the line.
+qint64 FrameCharacters(const QString &line)
+{
+    const qsizetype arrow = qMax(line.indexOf(QLatin1String(" <- (")), line.indexOf(QLatin1String(" -> (")));
+    if (arrow < 0 || line.endsWith(QLatin1String("[drop]")))
+        return 0;
+    return line.indexOf(QLatin1Char(')'), arrow) - (arrow + 4) + 1;
+}
+
+Measured Run(AllSequence &sequence, AllDirection direction, sim::SimPanel &panel, CountingFront &front,
+             const LinkTiming &timing, int panelDelayMs)
+{
+    panel.resetCounters();
+    front.operations = 0;
+    qint64 characters = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        &panel, &sim::SimPanel::logged, [&characters](const QString &line) { characters += FrameCharacters(line); });
+    AllRequest request;
+    request.direction = direction;
+    request.panelModel = Kestra32Model;
+    QElapsedTimer clock;
+    clock.start();
+    const AllOutcome outcome = sequence.run(request);
+    Measured m;
+    m.wallMs = double(clock.nsecsElapsed()) / 1e6;
+    m.ok = outcome.ok() && front.messages.isEmpty();
+    m.requests = panel.counters().requests;
+    QObject::disconnect(counting);
+    m.characters = characters;
+    m.operations = front.operations;
+    m.floorMs = double(m.requests) * (timing.blockPauseMs + panelDelayMs)
+                + double(m.operations + 1) * timing.finishPauseMs
+                + double(m.characters) * kBitsPerCharacter * 1000.0 / kBaud;
+    return m;
+}
+
+QString Describe(const QString &what, const Measured &m, const LinkTiming &timing)
+{
+    return QStringLiteral("%1: measured %2 ms, floor %3 ms (%4 requests x %5 ms pause, %6 finishing waits x %7 ms, "
+                          "%8 characters on the line, panel reply time), ratio %9")
+        .arg(what)
+        .arg(m.wallMs, 0, 'f', 1)
+        .arg(m.floorMs, 0, 'f', 1)
+        .arg(m.requests)
+        .arg(timing.blockPauseMs)
+        .arg(m.operations + 1)
+        .arg(timing.finishPauseMs)
+        .arg(m.characters)
+        .arg(m.wallMs / m.floorMs, 0, 'f', 4);
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int panelDelayMs = args.size() > 1 ? args[1].toInt() : 10;
+    QTextStream out(stdout);
+    CountingFront front;
+
+    QTemporaryDir root;
+    DataModule data;
+    DataModuleOptions options;
+    options.dataRoot = root.path();
+    options.askAdministrator = [] { return std::optional<AdministratorAccount>({QStringLiteral("bench"), QStringLiteral("bench")}); };
+    if (!root.isValid() || !data.DataModuleCreate(options)) {
+        out << "cannot create the databases\n";
+        return 1;
+    }
+    CustomerRecords customers(data);
+    QString error;
+    const int customer = customers.add({}, &error);
+    if (customer < 0) {
+        out << "cannot add a customer: " << error << "\n";
+        return 1;
+    }
+
+    bench::PacedPanel paced;
+    if (!paced.open(kBaud, panelDelayMs, &error)) {
+        out << error << "\n";
+        return 1;
+    }
+    sim::SimPanel &panel = paced.panel;
+    PanelLink &link = paced.link;
+    link.LinkConnected = true;
+    const LinkTiming timing = link.timing();
+
+    TransferRunner runner(data, link, WriteBack::Commit);
+    runner.panelModel = Kestra32Model;
+    AllSequence sequence(link);
+    bool send = false;
+    sequence.transfer = [&](const AreaDescription &area, const QString &part) {
+        return send ? runner.send(area, customer, part) : runner.get(area, customer, part);
+    };
+
+    out << "Kestra32, " << kBaud << " baud 8N1 over a pseudo-terminal, block pause " << timing.blockPauseMs
+        << " ms, finishing wait " << timing.finishPauseMs << " ms, panel delay " << panelDelayMs << " ms\n";
+    out.flush();
+    const Measured get = Run(sequence, AllDirection::Get, panel, front, timing, panelDelayMs);
+    send = true;
+    const Measured sent = Run(sequence, AllDirection::Send, panel, front, timing, panelDelayMs);
+    if (!get.ok || !sent.ok) {
+        out << "a transfer failed: " << front.messages.join(QStringLiteral("; ")) << "\n";
+        return 1;
+    }
+    out << Describe(QStringLiteral("send all"), sent, timing) << "\n";
+    out << Describe(QStringLiteral("get all"), get, timing) << "\n";
+    out << QStringLiteral("ratio %1\n").arg(get.wallMs / get.floorMs, 0, 'f', 4);
+    data.DataModuleDestroy();
+    return 0;
+}
