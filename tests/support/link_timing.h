@@ -25,6 +25,8 @@ inline LinkTiming ShortConnectTiming()
     t.callBackAnsweredPauseMs = 2;
     t.disconnectGapMs = 5;
     t.modemHangUpWaitMs = 20;
+    t.armSettleMs = 2;
+    t.armSettleTailMs = 2;
     return t;
 }
 

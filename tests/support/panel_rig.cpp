@@ -9,6 +9,8 @@ LinkTiming ShortLinkTiming()
     t.finishPauseMs = 2;
     t.programmingTimeoutMs = 300;
     t.serialRetryLimit = 2;
+    t.armSettleMs = 2;
+    t.armSettleTailMs = 2;
     return t;
 }
 
