@@ -75,36 +75,6 @@ private:
     bool m_cancelled = false;
 };
 
-// The connection options shared by get and send.
-struct LinkOptions {
-    QCommandLineOption area{QStringLiteral("area"), QStringLiteral("The area to transfer: %1.").arg(AreaNames()),
-                            QStringLiteral("NAME")};
-    QCommandLineOption group{QStringLiteral("group"),
-                             QStringLiteral("For an area sent in groups (zones): only this group; without it, every "
-                                            "group of the connected panel's model in turn."),
-                             QStringLiteral("NAME")};
-    QCommandLineOption partition{QStringLiteral("partition"),
-                                 QStringLiteral("For an area sent per partition: only this partition; without it, "
-                                                "both in turn."),
-                                 QStringLiteral("N")};
-    QCommandLineOption serial{QStringLiteral("serial"), QStringLiteral("Connect over the interface cable on DEVICE."),
-                              QStringLiteral("DEVICE")};
-    QCommandLineOption modem{QStringLiteral("modem"), QStringLiteral("Connect through the modem on DEVICE."),
-                             QStringLiteral("DEVICE")};
-    QCommandLineOption baud{QStringLiteral("baud"),
-                            QStringLiteral("Line speed: one of %1 (default 9600 on the cable, 1200 with a modem).")
-                                .arg(BaudRateTexts().join(QStringLiteral(", "))),
-                            QStringLiteral("N")};
-    QCommandLineOption phone{QStringLiteral("phone"), QStringLiteral("The panel's telephone number (with --modem)."),
-                             QStringLiteral("NUMBER")};
-    QCommandLineOption callBack{QStringLiteral("callback"),
-                                QStringLiteral("With --modem: give the customer's call-back code, so that the panel "
-                                               "hangs up and calls back, and wait for its call.")};
-    QCommandLineOption trace{QStringLiteral("trace"),
-                             QStringLiteral("Append the protocol trace to FILE (secrets masked)."),
-                             QStringLiteral("FILE")};
-};
-
 QString description(Direction direction)
 {
     const QString what = direction == Direction::Get
@@ -138,45 +108,99 @@ void wireCustomer(ConnectionManager &manager, DataModule &data, int customerId, 
 int transfer(const QStringList &arguments, const Globals &globals, Direction direction)
 {
     const QString command = direction == Direction::Get ? QStringLiteral("get") : QStringLiteral("send");
-    CommandParser parser(QStringLiteral("delvolite-cli %1 --customer ID --area NAME (--serial DEVICE [--baud N] | "
-                                        "--modem DEVICE --phone NUMBER [--baud N] [--callback]) [--group NAME | --partition N] "
-                                        "[--trace FILE]")
-                             .arg(command),
+    CommandParser parser(QStringLiteral("delvolite-cli %1 --customer ID --area NAME %2 [--group NAME | --partition N]")
+                             .arg(command, PanelOptions::usage()),
                          description(direction));
-    const QCommandLineOption customer = CustomerOption();
-    const LinkOptions o;
-    parser.addOption(customer);
-    for (const QCommandLineOption &option : {o.area, o.group, o.partition, o.serial, o.modem, o.baud, o.phone, o.callBack,
-                                              o.trace})
+    const PanelOptions o;
+    const QCommandLineOption area{QStringLiteral("area"), QStringLiteral("The area to transfer: %1.").arg(AreaNames()),
+                                  QStringLiteral("NAME")};
+    const QCommandLineOption group{
+        QStringLiteral("group"),
+        QStringLiteral("For an area sent in groups (zones): only this group; without it, every group of the connected "
+                       "panel's model in turn."),
+        QStringLiteral("NAME")};
+    const QCommandLineOption partition{QStringLiteral("partition"),
+                                       QStringLiteral("For an area sent per partition: only this partition; without "
+                                                      "it, both in turn."),
+                                       QStringLiteral("N")};
+    o.addTo(parser);
+    for (const QCommandLineOption &option : {area, group, partition})
         parser.addOption(option);
     if (const int r = parser.parse(arguments, 0, 0); r >= 0)
         return r;
 
     // The command line first, so that nothing is opened for a wrong one.
-    if (!parser.isSet(customer) || !parser.isSet(o.area)) {
+    if (!parser.isSet(area)) {
         PrintError(QStringLiteral("--customer ID and --area NAME are required"));
         return kExitUsage;
     }
-    const std::optional<int> id = parser.number(customer);
-    if (!id)
-        return kExitUsage;
-    const AreaDescription *area = FindArea(parser.value(o.area));
-    if (!area) {
-        PrintError(QStringLiteral("no area \"%1\"; the areas are: %2").arg(parser.value(o.area), AreaNames()));
+    const AreaDescription *areaDescription = FindArea(parser.value(area));
+    if (!areaDescription) {
+        PrintError(QStringLiteral("no area \"%1\"; the areas are: %2").arg(parser.value(area), AreaNames()));
         return kExitUsage;
     }
-    if (parser.isSet(o.group) && parser.isSet(o.partition)) {
+    if (parser.isSet(group) && parser.isSet(partition)) {
         PrintError(QStringLiteral("--group and --partition exclude each other"));
         return kExitUsage;
     }
-    const QString part = parser.isSet(o.group) ? parser.value(o.group) : parser.value(o.partition);
-    if (!part.isEmpty() && !area->hasPart(part)) {
-        PrintError(area->parts.isEmpty()
-                       ? QStringLiteral("the area \"%1\" travels whole: no --group or --partition").arg(area->name)
+    const QString part = parser.isSet(group) ? parser.value(group) : parser.value(partition);
+    if (!part.isEmpty() && !areaDescription->hasPart(part)) {
+        PrintError(areaDescription->parts.isEmpty()
+                       ? QStringLiteral("the area \"%1\" travels whole: no --group or --partition").arg(areaDescription->name)
                        : QStringLiteral("the area \"%1\" has no part \"%2\"; its parts are: %3")
-                             .arg(area->name, part, area->parts.join(QStringLiteral(", "))));
+                             .arg(areaDescription->name, part, areaDescription->parts.join(QStringLiteral(", "))));
         return kExitUsage;
     }
+    return RunConnected(arguments, globals, parser, o, [&](ConnectedPanel &panel) {
+        // The rows of a Get are committed at once, and only those of the area's own tables.
+        TransferRunner runner(panel.data, panel.link, WriteBack::Commit);
+        runner.panelModel = panel.manager.PanelModel;
+        return direction == Direction::Get ? runner.get(*areaDescription, panel.customerId, part)
+                                           : runner.send(*areaDescription, panel.customerId, part);
+    });
+}
+
+}  // namespace
+
+PanelOptions::PanelOptions()
+    : customer(CustomerOption()),
+      serial{QStringLiteral("serial"), QStringLiteral("Connect over the interface cable on DEVICE."), QStringLiteral("DEVICE")},
+      modem{QStringLiteral("modem"), QStringLiteral("Connect through the modem on DEVICE."), QStringLiteral("DEVICE")},
+      baud{QStringLiteral("baud"),
+           QStringLiteral("Line speed: one of %1 (default 9600 on the cable, 1200 with a modem).")
+               .arg(BaudRateTexts().join(QStringLiteral(", "))),
+           QStringLiteral("N")},
+      phone{QStringLiteral("phone"), QStringLiteral("The panel's telephone number (with --modem)."), QStringLiteral("NUMBER")},
+      callBack{QStringLiteral("callback"),
+               QStringLiteral("With --modem: give the customer's call-back code, so that the panel hangs up and calls "
+                              "back, and wait for its call.")},
+      trace{QStringLiteral("trace"), QStringLiteral("Append the protocol trace to FILE (secrets masked)."),
+            QStringLiteral("FILE")}
+{
+}
+
+QString PanelOptions::usage()
+{
+    return QStringLiteral("(--serial DEVICE [--baud N] | --modem DEVICE --phone NUMBER [--baud N] [--callback]) "
+                          "[--trace FILE]");
+}
+
+void PanelOptions::addTo(CommandParser &parser) const
+{
+    for (const QCommandLineOption &option : {customer, serial, modem, baud, phone, callBack, trace})
+        parser.addOption(option);
+}
+
+int RunConnected(const QStringList &arguments, const Globals &globals, const CommandParser &parser,
+                 const PanelOptions &o, const std::function<bool(ConnectedPanel &)> &run)
+{
+    if (!parser.isSet(o.customer)) {
+        PrintError(QStringLiteral("--customer ID is required"));
+        return kExitUsage;
+    }
+    const std::optional<int> id = parser.number(o.customer);
+    if (!id)
+        return kExitUsage;
     const bool byModem = parser.isSet(o.modem);
     if (byModem == parser.isSet(o.serial)) {
         PrintError(QStringLiteral("give one of --serial DEVICE and --modem DEVICE"));
@@ -239,11 +263,8 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     };
     if (!(byModem ? manager.ConnectByModem() : manager.ConnectDirect()))
         return failed();
-    // The rows of a Get are committed at once, and only those of the area's own tables.
-    TransferRunner runner(data, link, WriteBack::Commit);
-    runner.panelModel = manager.PanelModel;
-    const bool done =
-        direction == Direction::Get ? runner.get(*area, *id, part) : runner.send(*area, *id, part);
+    ConnectedPanel panel{open, data, *id, link, manager};
+    const bool done = run(panel);
     if (link.LinkConnected) {
         // After a cancel the pauses between the end-of-connection frames would end at once and the
         // port close before the frames are out.
@@ -254,8 +275,6 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
         return failed();
     return kExitOk;
 }
-
-}  // namespace
 
 int RunGet(const QStringList &arguments, const Globals &globals)
 {

@@ -130,7 +130,7 @@ SimMonitor::SimMonitor(SimPanel &panel) : QObject(&panel), m_panel(panel), m_zon
         m_events.clear();
         m_readPosition = -1;
         ++m_clears;
-        addEvent(0, 42, 0);  // the panel notes that its memory was cleared
+        addEvent(0, 41, 0);  // the panel notes that its memory was cleared
         return ack();
     });
 }

@@ -144,6 +144,16 @@ QByteArray FirstEventsBlock(const EventRange &range)
     return block;
 }
 
+QString ReversedDatesCaption()
+{
+    return u("Λάθος ημερομηνίες");
+}
+
+QString ReversedDatesText()
+{
+    return u("Η ημερομηνία \"Έως\" είναι μικρότερη από την ημερομηνία \"Από\"");
+}
+
 QString EventsReadText()
 {
     return u("Λήψη συμβάντων...");

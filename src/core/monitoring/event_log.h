@@ -94,6 +94,14 @@ EventReadResult ReadPanelEvents(PanelLink &link, const EventRange &range, const 
 // not run or failed (the user has been told).
 bool ClearPanelEvents(PanelLink &link, const std::function<void()> &cleared = {});
 
+// The maker's web address the event file names: a setting of DelvoLite.ini.
+inline constexpr char kReportsSection[] = "Reports";
+inline constexpr char kWebAddressKey[] = "WebAddress";
+
+// The reversed-dates message of a read whose "from" date is after its "to" date.
+QString ReversedDatesCaption();
+QString ReversedDatesText();
+
 // The saved event file: the heading lines and one fixed-column line per row, in table order.
 struct EventFileHeading {
     int panelModel = 1;
