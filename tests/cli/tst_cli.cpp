@@ -80,10 +80,15 @@ void SetCell(QJsonObject &doc, const QString &table, int row, const QString &col
     doc.insert(table, rows);
 }
 
+// The access image of panel code and access code 0000: the call-back code in bytes 6..7 with 00
+// after it, or FF FF FF without one; the bypass and the rings.
 QByteArray AccessImage(const QString &callBack, bool bypass, int rings)
 {
-    return EncodeAccessArea(AccessValues{QStringLiteral("0000"), QStringLiteral("0000"), callBack, bypass, rings})
-        .value_or(QByteArray());
+    QByteArray image = QByteArray::fromHex("000000 000000");
+    image += callBack.isEmpty() ? QByteArray::fromHex("FFFFFF") : QByteArray::fromHex(callBack.toLatin1()) + '\0';
+    image += char(bypass ? 1 : 0);
+    image += char(rings);
+    return image;
 }
 
 // A codes image that decodes and encodes back unchanged: code 1 "1234" (master, partition 0),

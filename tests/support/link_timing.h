@@ -1,11 +1,39 @@
 #pragma once
-// The link's timing shortened for tests that connect to the simulated panel (tiny pauses, short
-// modem waits, a few attempts per block), and a simulated modem that answers as quickly.
+// The one place where tests shorten the link's timing: tiny pauses and quick polls, and the
+// specified reply time-outs kept (a panel that answers is never cut off) unless a test says
+// otherwise; a simulated modem that answers as quickly.
 
 #include "core/link/exchange.h"
 #include "panelsim/sim_modem.h"
 
 namespace delvo::test {
+
+// Tiny pauses, quick TCP polls and line reads; the reply time-out and the attempts as specified.
+inline LinkTiming ShortLinkTiming()
+{
+    LinkTiming t;
+    t.blockPauseMs = 2;
+    t.finishPauseMs = 2;
+    t.tcpPollPasses = 40;
+    t.tcpPollPassMs = 5;
+    t.serverLineReadMs = 300;
+    t.lampMs = 5;
+    t.progressResetMs = 5;
+    t.armSettleMs = 2;
+    t.armSettleTailMs = 2;
+    return t;
+}
+
+// For a panel on a pseudo-terminal that a test silences on purpose (a fault from request k on):
+// the reply time-out is 300 ms, which a panel on a pseudo-terminal always meets, and a block is
+// given up after two attempts.
+inline LinkTiming SilencedPanelTiming()
+{
+    LinkTiming t = ShortLinkTiming();
+    t.programmingTimeoutMs = 300;
+    t.serialRetryLimit = 2;
+    return t;
+}
 
 inline LinkTiming ShortConnectTiming()
 {

@@ -2,18 +2,6 @@
 
 namespace delvo::test {
 
-LinkTiming ShortLinkTiming()
-{
-    LinkTiming t;
-    t.blockPauseMs = 2;
-    t.finishPauseMs = 2;
-    t.programmingTimeoutMs = 300;
-    t.serialRetryLimit = 2;
-    t.armSettleMs = 2;
-    t.armSettleTailMs = 2;
-    return t;
-}
-
 bool PanelRig::open(QString *error)
 {
     if (!sim.open(error) || !port.open(sim.devicePath(), 9600, error))

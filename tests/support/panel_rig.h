@@ -6,18 +6,16 @@
 #include "core/link/exchange.h"
 #include "core/link/transports.h"
 #include "panelsim/sim_endpoint.h"
+#include "support/link_timing.h"
 
 namespace delvo::test {
-
-// Pauses of a few milliseconds, a time-out that still lets the panel answer, two attempts a block.
-LinkTiming ShortLinkTiming();
 
 struct PanelRig {
     sim::PtyPanel sim;
     SerialTransport port;
     PanelLink link;
 
-    PanelRig() { link.setTiming(ShortLinkTiming()); }
+    PanelRig() { link.setTiming(SilencedPanelTiming()); }
     // Opens the pseudo-terminal and the port and marks the link connected.
     bool open(QString *error = nullptr);
     sim::SimPanel &panel() { return sim.panel; }

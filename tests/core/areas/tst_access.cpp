@@ -31,7 +31,7 @@ struct Rig {
 
     Rig()
     {
-        link.setTiming(ShortLinkTiming());
+        link.setTiming(SilencedPanelTiming());
         QString error;
         if (!pty.open(&error))
             qFatal("no pseudo-terminal: %s", qPrintable(error));

@@ -18,22 +18,9 @@
 #include <functional>
 
 #include "core/link/exchange.h"
+#include "support/link_timing.h"
 
 namespace delvo::test {
-
-// The link's timing shortened for tests: tiny pauses, quick TCP polls and line reads.
-inline LinkTiming ShortLinkTiming()
-{
-    LinkTiming t;
-    t.blockPauseMs = 2;
-    t.finishPauseMs = 2;
-    t.tcpPollPasses = 40;
-    t.tcpPollPassMs = 5;
-    t.serverLineReadMs = 300;
-    t.lampMs = 5;
-    t.progressResetMs = 5;
-    return t;
-}
 
 // Collects frames ("(" .. ")") or lines and hands each to onText.
 class TextSplitter {

@@ -66,18 +66,24 @@ QString RightsOf(const CodesGridModel *grid, int row)
     return text;
 }
 
-// A panel image: code n is "n" repeated to four digits for n < 10, level 1 partition 2, the
-// technician code 4321, quick-arm 5 and default code 8765.
+// A panel image written from the byte layout: code n is "n" repeated to four digits for n < 10
+// (empty after), the master level for code 1 and the partition-master level for the others, all in
+// partition 2 controlling partition 2; the technician code 4321, quick-arm 5 and default code 8765.
 QByteArray PanelImage()
 {
-    Rows rows;
-    for (int n = 1; n <= kCodeCount; ++n)
-        rows.append({{"CODE", n < 10 ? QString(4, QChar('0' + n)) : QString()},
-                     {"CODE_LEVEL", CodeLevelTexts().at(n == 1 ? 0 : 1)},
-                     {"BELONG_PART", 2},
-                     {"CONTROL_PART1", false},
-                     {"CONTROL_PART2", true}});
-    return EncodeCodesArea(rows, "4321", "5", "8765").value();
+    QByteArray image;
+    for (int n = 1; n <= 97; ++n) {
+        const char digits = char(n < 10 ? n * 0x11 : 0xFF);  // two digits a byte
+        image.append(digits).append(digits).append(char(0xFF));
+    }
+    image.append(char(0x02));                   // code 1: level 0, partition 2
+    image.append(QByteArray(96, char(0x12)));   // codes 2..97: level 1, partition 2
+    image.append(QByteArray(97, char(0x02)));   // every code controls partition 2 only
+    image.append(char(0x05));                   // quick-arm digit 5
+    image.append(QByteArray::fromHex("4321"));  // technician code
+    image.append(QByteArray::fromHex("8765"));  // default code
+    Q_ASSERT(image.size() == 490);
+    return image;
 }
 
 }  // namespace
@@ -135,7 +141,8 @@ void TestCodesPage::gridShowsBandsAndLevels()
     QStringList items;
     for (int i = 0; i < levels->count(); ++i)
         items << levels->itemText(i);
-    QCOMPARE(items, CodeLevelTexts().mid(1));
+    QCOMPARE(items, QStringList({u("ΚΥΡΙΟΣ ΤΜΗΜΑΤΟΣ"), u("1ος ΒΟΗΘΗΤΙΚΟΣ"), u("2ος ΒΟΗΘΗΤΙΚΟΣ"), u("3ος ΒΟΗΘΗΤΙΚΟΣ"),
+                                 u("ΔΥΟ ΧΡΗΣΕΩΝ"), u("ΑΦΟΠΛΙΣΗΣ ΥΠΟ ΑΠΕΙΛΗ")}));
     // The master row: only the code can be edited; its other cells are drawn as locked.
     for (const char *column : {"CODE_LEVEL", "BELONG_PART", "CONTROL_PART1", "CONTROL_PART2"}) {
         QVERIFY(!(rig.grid()->flags(rig.cell(0, column)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)));
@@ -167,12 +174,12 @@ void TestCodesPage::gridRules_data()
                                           << QVariantMap{{"CODE", ""}};
     QTest::newRow("6-digit code taken") << 1 << "CODE" << QVariant("123456") << true << ""
                                         << QVariantMap{{"CODE", "123456"}};
-    QTest::newRow("master level locked") << 0 << "CODE_LEVEL" << QVariant(CodeLevelTexts().at(2)) << false << ""
-                                         << QVariantMap{{"CODE_LEVEL", CodeLevelTexts().at(0)}};
+    QTest::newRow("master level locked") << 0 << "CODE_LEVEL" << QVariant(u("1ος ΒΟΗΘΗΤΙΚΟΣ")) << false << ""
+                                         << QVariantMap{{"CODE_LEVEL", u("ΚΥΡΙΟΣ ΚΩΔΙΚΟΣ")}};
     QTest::newRow("duress level ticks change partition")
-        << 2 << "CODE_LEVEL" << QVariant(CodeLevelTexts().at(6)) << true << ""
+        << 2 << "CODE_LEVEL" << QVariant(u("ΑΦΟΠΛΙΣΗΣ ΥΠΟ ΑΠΕΙΛΗ")) << true << ""
         << QVariantMap{{"TIME_DATE", false}, {"CHANGE_CODE", false}, {"CHANGE_PART", true}, {"BYPASS_ZONES", false}};
-    QTest::newRow("partition master") << 2 << "CODE_LEVEL" << QVariant(CodeLevelTexts().at(1)) << true << ""
+    QTest::newRow("partition master") << 2 << "CODE_LEVEL" << QVariant(u("ΚΥΡΙΟΣ ΤΜΗΜΑΤΟΣ")) << true << ""
                                       << QVariantMap{{"TIME_DATE", false}, {"CHANGE_CODE", true},
                                                      {"CHANGE_PART", true}, {"BYPASS_ZONES", true}};
     QTest::newRow("partition 2 ticks control of partition 2")
@@ -289,7 +296,7 @@ void TestCodesPage::getFillsTheRowsAndTheDefaultCode()
     QCOMPARE(rig.value(0, "CODE").toString(), QStringLiteral("1111"));
     QCOMPARE(rig.value(8, "CODE").toString(), QStringLiteral("9999"));
     QCOMPARE(rig.value(9, "CODE").toString(), QString());
-    QCOMPARE(rig.value(5, "CODE_LEVEL").toString(), CodeLevelTexts().at(1));
+    QCOMPARE(rig.value(5, "CODE_LEVEL").toString(), u("ΚΥΡΙΟΣ ΤΜΗΜΑΤΟΣ"));
     QCOMPARE(RightsOf(rig.grid(), 5), QStringLiteral("0111"));
     QCOMPARE(rig.codes->edtTechnicianCode->text(), QStringLiteral("4321"));
     QCOMPARE(rig.codes->edtQuickArmDigit->text(), QStringLiteral("5"));

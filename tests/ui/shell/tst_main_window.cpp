@@ -77,9 +77,10 @@ private Q_SLOTS:
                                      "tabTCPIP", "tabEventsPhones", "tabSystemInfo", "tabPowerSupplies"}));
         QCOMPARE(main.currentSheet(), QStringLiteral("tabCustomers"));
         QCOMPARE(main.windowTitle(), QStringLiteral("Delvo Lite v1.6"));
-        // A page that is not built yet shows its title.
-        if (auto *title = main.page(QStringLiteral("tabPGM"))->findChild<QLabel *>(QStringLiteral("lblPageTitle")))
-            QCOMPARE(title->text(), u("Προγραμματισμός PGM's"));
+        // A sheet without a page of its own shows its title.
+        auto *title = main.page(QStringLiteral("tabTemplates"))->findChild<QLabel *>(QStringLiteral("lblPageTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), u("Πρότυπα"));
     }
 
     void pageTableResolvesToOneWidgetEach()
