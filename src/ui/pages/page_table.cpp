@@ -9,6 +9,7 @@
 #include "ui/pages/access_page.h"
 #include "ui/pages/codes_page.h"
 #include "ui/pages/norva_page.h"
+#include "ui/pages/status_page.h"
 #include "ui/pages/system_info_page.h"
 
 namespace delvo {
@@ -35,7 +36,7 @@ const QList<PageEntry> &PageTable()
     // A page not built yet keeps a null factory: its sheet shows a placeholder with its caption.
     static const QList<PageEntry> pages = {
         {"tabCustomers", "Στοιχεία πελατών", G::Customers, 0, "", "CUSTOMERS", &makePage<TfrmCustomers>},
-        {"tabStatus", "Κατάσταση συστήματος", G::Status, 0, "", "STATUS", nullptr},
+        {"tabStatus", "Κατάσταση συστήματος", G::Status, 0, "", "STATUS", &makePage<TfrmStatus>},
         {"tabParameters", "Παράμετροι πίνακα", G::PanelSettings, 0, "Παράμετροι", "PARAMETERS", nullptr},
         {"tabTimes", "Προγραμματισμός χρόνων", G::PanelSettings, 1, "Χρόνοι", "TIMES", nullptr},
         {"tabZones", "Προγραμματισμός ζωνών", G::PanelSettings, 2, "Ζώνες", "ZONES", nullptr},

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/pages/status_page.h"
 #include "ui/shell/main_window.h"
 
 namespace delvo {
@@ -272,6 +273,30 @@ void WidgetFront::enablePanelCommands(bool enable, bool connectEnable)
 {
     if (m_main)
         m_main->EnablePanelCommands(QString(), enable, connectEnable);
+}
+
+// The live-status page's poll timer; nothing before the page exists.
+static TfrmStatus *statusPage(TFMain *main)
+{
+    return main ? qobject_cast<TfrmStatus *>(main->page(QStringLiteral("tabStatus"))) : nullptr;
+}
+
+void WidgetFront::stopStatusTimer()
+{
+    if (TfrmStatus *page = statusPage(m_main))
+        page->stopStatusTimer();
+}
+
+void WidgetFront::startStatusTimer()
+{
+    if (TfrmStatus *page = statusPage(m_main))
+        page->tmrStatusTimer.start();
+}
+
+void WidgetFront::restartStatusTimer()
+{
+    if (TfrmStatus *page = statusPage(m_main))
+        page->RestartStatusTimer();
 }
 
 void WidgetFront::notify(const QString &title, const QString &text)

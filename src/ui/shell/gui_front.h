@@ -68,6 +68,9 @@ public:
     void clearReceiveLamp() override;
     void clearSendLamp() override;
     void setOnLine(bool onLine) override;
+    void stopStatusTimer() override;
+    void startStatusTimer() override;
+    void restartStatusTimer() override;
 
     // Builds the message box that showMessage and ask show; tests inspect it.
     static QMessageBox *makeBox(const QString &caption, const QString &text, MessageIcon icon, Buttons buttons,
