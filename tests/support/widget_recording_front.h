@@ -29,6 +29,12 @@ public:
         notifications.append(title + QLatin1Char('|') + text);
     }
 
+    QString askSaveFileName(const QString &caption, const QString &, const QString &) override
+    {
+        questions.append(caption);
+        return saveFileName;
+    }
+
     QStringList captions() const
     {
         QStringList c;
@@ -41,6 +47,7 @@ public:
     QStringList questions;
     QList<Answer> answers;  // taken in order; No when exhausted
     QList<QObject *> aboutBoxes;
+    QString saveFileName;  // the answer of a save dialog
     QStringList notifications;
 };
 

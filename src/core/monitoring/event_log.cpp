@@ -1,11 +1,13 @@
 #include "core/monitoring/event_log.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 
 #include <algorithm>
 
 #include "core/base/front.h"
 #include "core/base/text.h"
+#include "core/database/connection.h"
 #include "core/database/defaults.h"
 #include "core/link/connection.h"
 #include "core/link/exchange.h"
@@ -244,6 +246,40 @@ QStringList EventFileLines(const Rows &events, const EventFileHeading &heading)
                      padded(row.value(EventColumn::Description).toString(), 55) + gap +
                      row.value(EventColumn::Source).toString());
     return lines;
+}
+
+void EmptyEventTable(Connection &events)
+{
+    WriteScope scope(events);
+    events.exec(QStringLiteral("DELETE FROM \"Event\""));
+    events.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Event'"));
+    scope.commit();
+}
+
+void AppendEventRow(Connection &events, const Row &row)
+{
+    WriteScope scope(events);
+    events.exec(QStringLiteral("INSERT INTO \"Event\" (SERIAL, DESCRIPTION, \"DATE\", \"TIME\", SOURCE) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                {row.value(EventColumn::Serial), row.value(EventColumn::Description), row.value(EventColumn::Date),
+                 row.value(EventColumn::Time), row.value(EventColumn::Source)});
+    scope.commit();
+}
+
+Rows ReadEventTable(Connection &events)
+{
+    QSqlQuery query = events.exec(
+        QStringLiteral("SELECT SERIAL, DESCRIPTION, \"DATE\", \"TIME\", SOURCE FROM \"Event\" ORDER BY EVENT_ID"));
+    Rows rows;
+    while (query.next()) {
+        Row row;
+        const char *const columns[] = {EventColumn::Serial, EventColumn::Description, EventColumn::Date,
+                                       EventColumn::Time, EventColumn::Source};
+        for (int i = 0; i < 5; ++i)
+            row.insert(QLatin1String(columns[i]), query.value(i));
+        rows.append(row);
+    }
+    return rows;
 }
 
 QByteArray EventFileBytes(const QStringList &lines)

@@ -21,6 +21,7 @@
 
 namespace delvo {
 
+class Connection;
 class PanelLink;
 
 inline constexpr char kEventTable[] = "Event";
@@ -112,6 +113,12 @@ struct EventFileHeading {
 QStringList EventFileLines(const Rows &events, const EventFileHeading &heading);
 // The lines as the file holds them: UTF-8, each ended by a line feed.
 QByteArray EventFileBytes(const QStringList &lines);
+
+// The scratch table Event of the events database: emptied (its key restarts), a row appended, all
+// rows in table order. Engine errors are thrown as DatabaseError.
+void EmptyEventTable(Connection &events);
+void AppendEventRow(Connection &events, const Row &row);
+Rows ReadEventTable(Connection &events);
 
 // The messages of the events page and the command line.
 QString EventsReadText();

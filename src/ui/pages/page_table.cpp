@@ -8,6 +8,7 @@
 #include "ui/admin/users_page.h"
 #include "ui/pages/access_page.h"
 #include "ui/pages/codes_page.h"
+#include "ui/pages/events_page.h"
 #include "ui/pages/norva_page.h"
 #include "ui/pages/status_page.h"
 #include "ui/pages/system_info_page.h"
@@ -45,7 +46,7 @@ const QList<PageEntry> &PageTable()
         {"tabPhones", "Προγραμματισμός τηλεφώνων", G::PanelSettings, 5, "Τηλέφωνα", "PHONES", nullptr},
         {"tabEncoder", "Παράμετροι κωδικοποιητή", G::PanelSettings, 6, "Κωδικοποιητής", "ENCODER", nullptr},
         {"tabDownload", "Ρυθμίσεις πρόσβασης", G::PanelSettings, 9, "Πρόσβαση", "DOWNLOAD", &makePage<TfrmDownload>},
-        {"tabEvents", "Συμβάντα συστήματος", G::Status, 1, "", "EVENTS", nullptr},
+        {"tabEvents", "Συμβάντα συστήματος", G::Status, 1, "", "EVENTS", &makePage<TfrmEvents>},
         {"tabUsers", "Δικαιώματα χρηστών", G::Users, 0, "", "USERS", &makePage<TfrmUsers>},
         {"tabCommunication", "Ρυθμίσεις επικοινωνίας", G::Communication, 0, "Ρυθμίσεις", "COMMUNICATION",
          &makePage<TfrmModem>},

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QFileDialog>
+
 #include "ui/pages/status_page.h"
 #include "ui/shell/main_window.h"
 
@@ -273,6 +275,15 @@ void WidgetFront::enablePanelCommands(bool enable, bool connectEnable)
 {
     if (m_main)
         m_main->EnablePanelCommands(QString(), enable, connectEnable);
+}
+
+QString WidgetFront::askSaveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix)
+{
+    QFileDialog dialog(m_main, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                  : QString();
 }
 
 // The live-status page's poll timer; nothing before the page exists.

@@ -68,6 +68,7 @@ public:
     void clearReceiveLamp() override;
     void clearSendLamp() override;
     void setOnLine(bool onLine) override;
+    QString askSaveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix) override;
     void stopStatusTimer() override;
     void startStatusTimer() override;
     void restartStatusTimer() override;
