@@ -12,9 +12,7 @@
 #include "core/monitoring/event_log.h"
 #include "panelsim/sim_monitor.h"
 #include "panelsim/sim_panel.h"
-#include "support/panel_rig.h"
-#include "support/shell_fixture.h"
-#include "support/widget_recording_front.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/events_page.h"
 
 using namespace delvo;
@@ -22,22 +20,11 @@ using namespace delvo::test;
 
 namespace {
 
-struct EventsRig {
-    WidgetRecordingFront front;
-    ShellFixture fx;
-    PanelRig panel;
-    TFMain *main = nullptr;
+struct EventsRig : PagePanelRig {
     TfrmEvents *page = nullptr;
-
     bool open()
     {
-        if (!fx.isOpen() || fx.customers().add() < 0 || !panel.open())
-            return false;
-        main = &fx.mainWindow();
-        front.setMainWindow(main);
-        main->setPanelLink(&panel.link);
-        main->EnablePanelCommands(QString(), true, false);
-        page = qobject_cast<TfrmEvents *>(main->page(QStringLiteral("tabEvents")));
+        page = PagePanelRig::open() ? PagePanelRig::page<TfrmEvents>("tabEvents") : nullptr;
         return page;
     }
     sim::SimMonitor &monitor() { return panel.panel().monitor(); }

@@ -15,9 +15,7 @@
 #include "core/link/connection.h"
 #include "panelsim/sim_monitor.h"
 #include "panelsim/sim_panel.h"
-#include "support/panel_rig.h"
-#include "support/shell_fixture.h"
-#include "support/widget_recording_front.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/status_indicators.h"
 #include "ui/pages/status_page.h"
 #include "ui/pages/system_info_page.h"
@@ -27,28 +25,20 @@ using namespace delvo::test;
 
 namespace {
 
-struct StatusRig {
-    WidgetRecordingFront front;
-    ShellFixture fx;
-    PanelRig panel;
-    TFMain *main = nullptr;
+struct StatusRig : PagePanelRig {
     TfrmStatus *page = nullptr;
     TfrmSystemInfo *info = nullptr;
 
     bool open()
     {
-        if (!fx.isOpen() || fx.customers().add() < 0 || !panel.open())
+        if (!PagePanelRig::open())
             return false;
-        main = &fx.mainWindow();
-        front.setMainWindow(main);
-        main->setPanelLink(&panel.link);
-        main->EnablePanelCommands(QString(), true, false);
         ConnectionManager *manager = main->connectionManager();
         manager->PanelModel = Kestra32Model;
         manager->FirmwareVersion = 0xA5;
         manager->FirmwareVersionText = QStringLiteral("10.5");
-        page = qobject_cast<TfrmStatus *>(main->page(QStringLiteral("tabStatus")));
-        info = qobject_cast<TfrmSystemInfo *>(main->page(QStringLiteral("tabSystemInfo")));
+        page = PagePanelRig::page<TfrmStatus>("tabStatus");
+        info = PagePanelRig::page<TfrmSystemInfo>("tabSystemInfo");
         return page && info;
     }
     sim::SimMonitor &monitor() { return panel.panel().monitor(); }
