@@ -440,15 +440,22 @@ void TestCli::monitoringCommands()
     QList<QByteArray> lines = saved.readAll().split('\n');
     QVERIFY(lines.at(7).startsWith("Ημερομηνία αποθήκευσης συμβάντων: "));
     lines[7] = "(date)";
-    QCOMPARE(lines.join('\n'),
+    // The customer's name as the earlier tests left it.
+    const QJsonObject record = ParseObject(exportCustomer());
+    QCOMPARE(lines.at(6), (QStringLiteral("Πελάτης: ") + Cell(record, "Customers", 0, "LASTNAME").toString() +
+                           QLatin1Char(' ') + Cell(record, "Customers", 0, "FIRSTNAME").toString())
+                              .toUtf8());
+    lines[6] = "(customer)";
+    QCOMPARE(lines,
              QByteArray("ΣΥΜΒΑΝΤΑ ΣΥΣΤΗΜΑΤΟΣ\n\nΟΛΟΚΛΗΡΩΜΕΝΟ ΣΥΣΤΗΜΑ ΑΣΦΑΛΕΙΑΣ KESTRA32 - TAMRIN\nNORVA SECURITY\n\n\n"
-                        "Πελάτης: Παπαδόπουλος \n(date)\n\n\n"
+                        "(customer)\n(date)\n\n\n"
                         "Αριθμός συμβάντος         Ημερομηνία                Ώρα                       "
                         "Περιγραφή συμβάντος                                     Προέλευση\n\n"
                         "1                         ΔΕΥ 12 ΜΑΡ                20:30                     "
                         "ΣΥΝΑΓΕΡΜΟΣ ΑΠΟ ΖΩΝΗ  5                                  ΤΜΗΜΑ 1\n"
                         "2                         01 ΟΚΤ                    08:09                     "
-                        "ΟΠΛΙΣΗ                                                  \n"));
+                        "ΟΠΛΙΣΗ                                                  \n")
+                 .split('\n'));
     QCOMPARE(cli(QStringList{"events", "--from", "2026-03-10", "--to", "2026-03-01"} + line).exitCode, 2);
 
     QCOMPARE(cli(QStringList{"clear-events"} + line).exitCode, 2);
