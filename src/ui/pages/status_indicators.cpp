@@ -18,6 +18,7 @@ QColor colourOf(LampImage image)
     case LampImage::SirenSounding:
     case LampImage::Bypassed:
         return QColor(220, 30, 30);
+    case LampImage::Idle:  // in use and quiet; a greyed lamp is drawn pale instead
     case LampImage::PgmOn:
     case LampImage::Enrolled:
         return QColor(30, 170, 60);

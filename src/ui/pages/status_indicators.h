@@ -10,7 +10,7 @@ namespace delvo {
 
 enum class LampImage {
     None,
-    Idle,       // grey
+    Idle,       // green: in use and quiet
     Active,     // red
     SirenSilent,
     SirenSounding,
