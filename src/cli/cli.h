@@ -11,6 +11,8 @@
 
 #include "cli/console_front.h"
 #include "core/database/data_module.h"
+#include "core/link/connection.h"
+#include "core/link/exchange.h"
 
 namespace delvo::cli {
 
@@ -79,6 +81,30 @@ private:
 // The option every customer command takes, and reading it.
 QCommandLineOption CustomerOption();
 
+// The options of every command that talks to a panel: the customer whose access codes the
+// connection uses, the way to the panel and the protocol trace.
+struct PanelOptions {
+    PanelOptions();
+    static QString usage();  // the connection part of a usage line
+    void addTo(CommandParser &parser) const;
+    QCommandLineOption customer, serial, modem, baud, phone, callBack, tcp, listen, externalAddress, trace;
+};
+
+// What a command gets once the panel is connected.
+struct ConnectedPanel {
+    OpenData &open;
+    DataModule &data;
+    int customerId;
+    PanelLink &link;
+    ConnectionManager &manager;
+};
+
+// Checks the connection options, opens the databases, connects to the customer's panel as the
+// program does (Ctrl-C cancels), runs `run` and ends the connection. The exit status: 0 only when
+// the connection came up and run returned true.
+int RunConnected(const QStringList &arguments, const Globals &globals, const CommandParser &parser,
+                 const PanelOptions &options, const std::function<bool(ConnectedPanel &)> &run);
+
 // The commands; arguments[0] is "delvolite-cli <command>".
 int RunInit(const QStringList &arguments, const Globals &globals);
 int RunCustomers(const QStringList &arguments, const Globals &globals);
@@ -86,5 +112,12 @@ int RunExport(const QStringList &arguments, const Globals &globals);
 int RunImport(const QStringList &arguments, const Globals &globals);
 int RunGet(const QStringList &arguments, const Globals &globals);
 int RunSend(const QStringList &arguments, const Globals &globals);
+int RunStatus(const QStringList &arguments, const Globals &globals);
+int RunEvents(const QStringList &arguments, const Globals &globals);
+int RunArm(const QStringList &arguments, const Globals &globals);
+int RunStay(const QStringList &arguments, const Globals &globals);
+int RunDisarm(const QStringList &arguments, const Globals &globals);
+int RunSetClock(const QStringList &arguments, const Globals &globals);
+int RunClearEvents(const QStringList &arguments, const Globals &globals);
 
 }  // namespace delvo::cli

@@ -56,6 +56,13 @@ const Command kCommands[] = {
     {"import", "a customer's programming from JSON, checked, in one transaction", &RunImport},
     {"get", "read one programming area, or all, from the panel into a customer", &RunGet},
     {"send", "write one programming area, or all, of a customer to the panel", &RunSend},
+    {"status", "one live-status refresh of the panel, as text or JSON", &RunStatus},
+    {"events", "read the panel's event memory; --save writes the events file", &RunEvents},
+    {"arm", "arm a partition of the panel", &RunArm},
+    {"stay", "stay-arm a partition of the panel", &RunStay},
+    {"disarm", "disarm a partition of the panel", &RunDisarm},
+    {"set-clock", "set the panel's clock from the computer's", &RunSetClock},
+    {"clear-events", "clear the panel's event memory (requires --yes)", &RunClearEvents},
 };
 
 QString mainHelp()

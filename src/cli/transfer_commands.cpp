@@ -78,8 +78,8 @@ private:
     bool m_cancelled = false;
 };
 
-// The connection options shared by get and send.
-struct LinkOptions {
+// The options of get and send beside the connection's.
+struct TransferOptions {
     QCommandLineOption area{QStringLiteral("area"),
                             QStringLiteral("The area to transfer: %1; or all, every area the panel's model has, in "
                                            "the order of Get all.")
@@ -100,34 +100,6 @@ struct LinkOptions {
                                  QStringLiteral("For an area sent per partition: only this partition; without it, "
                                                 "both in turn."),
                                  QStringLiteral("N")};
-    QCommandLineOption serial{QStringLiteral("serial"), QStringLiteral("Connect over the interface cable on DEVICE."),
-                              QStringLiteral("DEVICE")};
-    QCommandLineOption modem{QStringLiteral("modem"), QStringLiteral("Connect through the modem on DEVICE."),
-                             QStringLiteral("DEVICE")};
-    QCommandLineOption baud{QStringLiteral("baud"),
-                            QStringLiteral("Line speed: one of %1 (default 9600 on the cable, 1200 with a modem).")
-                                .arg(BaudRateTexts().join(QStringLiteral(", "))),
-                            QStringLiteral("N")};
-    QCommandLineOption phone{QStringLiteral("phone"), QStringLiteral("The panel's telephone number (with --modem)."),
-                             QStringLiteral("NUMBER")};
-    QCommandLineOption callBack{QStringLiteral("callback"),
-                                QStringLiteral("With --modem: give the customer's call-back code, so that the panel "
-                                               "hangs up and calls back, and wait for its call.")};
-    QCommandLineOption tcp{QStringLiteral("tcp"),
-                           QStringLiteral("Connect over TCP/IP to the module with a fixed address HOST (a name or an "
-                                          "IPv4 address) on PORT."),
-                           QStringLiteral("HOST:PORT")};
-    QCommandLineOption listen{QStringLiteral("listen"),
-                              QStringLiteral("Listen on PORT for the module with a changing address: prints the SMS "
-                                             "text that asks it to connect back, and waits for it (Ctrl-C cancels)."),
-                              QStringLiteral("PORT")};
-    QCommandLineOption externalAddress{QStringLiteral("external-address"),
-                                       QStringLiteral("With --listen: this workstation's external IPv4 address, "
-                                                      "instead of asking the external-address services."),
-                                       QStringLiteral("A")};
-    QCommandLineOption trace{QStringLiteral("trace"),
-                             QStringLiteral("Append the protocol trace to FILE (secrets masked)."),
-                             QStringLiteral("FILE")};
 };
 
 QString description(Direction direction)
@@ -150,7 +122,7 @@ QString description(Direction direction)
 constexpr char kAllAreas[] = "all";
 
 // --areas: names of registered areas, only with --area all; empty: every area.
-std::optional<QStringList> chosenAreas(const CommandParser &parser, const LinkOptions &o, bool all)
+std::optional<QStringList> chosenAreas(const CommandParser &parser, const TransferOptions &o, bool all)
 {
     if (!parser.isSet(o.areas))
         return QStringList();
@@ -229,17 +201,15 @@ void wireCustomer(ConnectionManager &manager, DataModule &data, int customerId, 
 int transfer(const QStringList &arguments, const Globals &globals, Direction direction)
 {
     const QString command = direction == Direction::Get ? QStringLiteral("get") : QStringLiteral("send");
-    CommandParser parser(QStringLiteral("delvolite-cli %1 --customer ID --area NAME|all [--areas A,B,C] (--serial DEVICE "
-                                        "[--baud N] | --modem DEVICE --phone NUMBER [--baud N] [--callback] | "
-                                        "--tcp HOST:PORT | --listen PORT [--external-address A] [--phone NUMBER]) "
-                                        "[--group NAME | --partition N] [--trace FILE]%2")
-                             .arg(command, direction == Direction::Send ? QStringLiteral(" [--verify]") : QString()),
+    CommandParser parser(QStringLiteral("delvolite-cli %1 --customer ID --area NAME|all [--areas A,B,C] %2 "
+                                        "[--group NAME | --partition N]%3")
+                             .arg(command, PanelOptions::usage(),
+                                  direction == Direction::Send ? QStringLiteral(" [--verify]") : QString()),
                          description(direction));
-    const QCommandLineOption customer = CustomerOption();
-    const LinkOptions o;
-    parser.addOption(customer);
-    for (const QCommandLineOption &option : {o.area, o.areas, o.group, o.partition, o.serial, o.modem, o.baud, o.phone,
-                                              o.callBack, o.tcp, o.listen, o.externalAddress, o.trace})
+    const PanelOptions p;
+    const TransferOptions o;
+    p.addTo(parser);
+    for (const QCommandLineOption &option : {o.area, o.areas, o.group, o.partition})
         parser.addOption(option);
     if (direction == Direction::Send)
         parser.addOption(o.verify);
@@ -247,13 +217,10 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
         return r;
 
     // The command line first, so that nothing is opened for a wrong one.
-    if (!parser.isSet(customer) || !parser.isSet(o.area)) {
+    if (!parser.isSet(p.customer) || !parser.isSet(o.area)) {
         PrintError(QStringLiteral("--customer ID and --area NAME are required"));
         return kExitUsage;
     }
-    const std::optional<int> id = parser.number(customer);
-    if (!id)
-        return kExitUsage;
     const bool all = parser.value(o.area) == QLatin1String(kAllAreas);
     const AreaDescription *area = FindArea(parser.value(o.area));
     if (!area && !all) {
@@ -280,6 +247,75 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
                              .arg(area->name, part, area->parts.join(QStringLiteral(", "))));
         return kExitUsage;
     }
+    return RunConnected(arguments, globals, parser, p, [&](ConnectedPanel &panel) {
+        // The rows of a Get are committed at once, and only those of the area's own tables.
+        TransferRunner runner(panel.data, panel.link, WriteBack::Commit);
+        runner.panelModel = panel.manager.PanelModel;
+        return all || verify ? runAll(runner, panel.link, panel.customerId, direction,
+                                      all ? *only : QStringList{area->name}, verify)
+               : direction == Direction::Get ? runner.get(*area, panel.customerId, part)
+                                             : runner.send(*area, panel.customerId, part);
+    });
+}
+
+}  // namespace
+
+PanelOptions::PanelOptions()
+    : customer(CustomerOption()),
+      serial{QStringLiteral("serial"), QStringLiteral("Connect over the interface cable on DEVICE."),
+                              QStringLiteral("DEVICE")},
+      modem{QStringLiteral("modem"), QStringLiteral("Connect through the modem on DEVICE."),
+                             QStringLiteral("DEVICE")},
+      baud{QStringLiteral("baud"),
+                            QStringLiteral("Line speed: one of %1 (default 9600 on the cable, 1200 with a modem).")
+                                .arg(BaudRateTexts().join(QStringLiteral(", "))),
+                            QStringLiteral("N")},
+      phone{QStringLiteral("phone"), QStringLiteral("The panel's telephone number (with --modem)."),
+                             QStringLiteral("NUMBER")},
+      callBack{QStringLiteral("callback"),
+                                QStringLiteral("With --modem: give the customer's call-back code, so that the panel "
+                                               "hangs up and calls back, and wait for its call.")},
+      tcp{QStringLiteral("tcp"),
+                           QStringLiteral("Connect over TCP/IP to the module with a fixed address HOST (a name or an "
+                                          "IPv4 address) on PORT."),
+                           QStringLiteral("HOST:PORT")},
+      listen{QStringLiteral("listen"),
+                              QStringLiteral("Listen on PORT for the module with a changing address: prints the SMS "
+                                             "text that asks it to connect back, and waits for it (Ctrl-C cancels)."),
+                              QStringLiteral("PORT")},
+      externalAddress{QStringLiteral("external-address"),
+                                       QStringLiteral("With --listen: this workstation's external IPv4 address, "
+                                                      "instead of asking the external-address services."),
+                                       QStringLiteral("A")},
+      trace{QStringLiteral("trace"),
+                             QStringLiteral("Append the protocol trace to FILE (secrets masked)."),
+                             QStringLiteral("FILE")}
+{
+}
+
+QString PanelOptions::usage()
+{
+    return QStringLiteral("(--serial DEVICE [--baud N] | --modem DEVICE --phone NUMBER [--baud N] [--callback] | "
+                          "--tcp HOST:PORT | --listen PORT [--external-address A] [--phone NUMBER]) [--trace FILE]");
+}
+
+void PanelOptions::addTo(CommandParser &parser) const
+{
+    for (const QCommandLineOption &option :
+         {customer, serial, modem, baud, phone, callBack, tcp, listen, externalAddress, trace})
+        parser.addOption(option);
+}
+
+int RunConnected(const QStringList &arguments, const Globals &globals, const CommandParser &parser,
+                 const PanelOptions &o, const std::function<bool(ConnectedPanel &)> &run)
+{
+    if (!parser.isSet(o.customer)) {
+        PrintError(QStringLiteral("--customer ID is required"));
+        return kExitUsage;
+    }
+    const std::optional<int> id = parser.number(o.customer);
+    if (!id)
+        return kExitUsage;
     const bool byModem = parser.isSet(o.modem);
     const bool byTcp = parser.isSet(o.tcp);
     const bool byListen = parser.isSet(o.listen);
@@ -396,12 +432,8 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
                                      : manager.ConnectDirect();
     if (!up)
         return failed();
-    // The rows of a Get are committed at once, and only those of the area's own tables.
-    TransferRunner runner(data, link, WriteBack::Commit);
-    runner.panelModel = manager.PanelModel;
-    const bool done = all || verify ? runAll(runner, link, *id, direction, all ? *only : QStringList{area->name}, verify)
-                      : direction == Direction::Get ? runner.get(*area, *id, part)
-                                                    : runner.send(*area, *id, part);
+    ConnectedPanel panel{open, data, *id, link, manager};
+    const bool done = run(panel);
     if (link.LinkConnected) {
         // After a cancel the pauses between the end-of-connection frames would end at once and the
         // port close before the frames are out.
@@ -414,7 +446,6 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     return link.trace().error().isEmpty() ? kExitOk : failed();
 }
 
-}  // namespace
 
 int RunGet(const QStringList &arguments, const Globals &globals)
 {

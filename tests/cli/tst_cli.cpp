@@ -16,6 +16,7 @@
 #include "core/link/modem.h"
 #include "panelsim/sim_endpoint.h"
 #include "panelsim/sim_modem.h"
+#include "panelsim/sim_monitor.h"
 #include "core/areas/access.h"
 #include "core/areas/registry.h"
 #include "support/full_disk.h"
@@ -148,6 +149,7 @@ private Q_SLOTS:
     void cancelEndsTheConnection();
     void hangUpSaysWhy_data();
     void hangUpSaysWhy();
+    void monitoringCommands();
 
 private:
     Run cli(const QStringList &arguments, const QByteArray &input = {}) { return RunCli(m_dir.path(), arguments, input); }
@@ -214,7 +216,8 @@ QString TestCli::writeFile(const QString &name, const QJsonObject &doc)
 void TestCli::commandHelp_data()
 {
     QTest::addColumn<QStringList>("command");
-    for (const char *c : {"init", "customers list", "customers find", "customers add", "customers show", "export", "import", "get", "send"})
+    for (const char *c : {"init", "customers list", "customers find", "customers add", "customers show", "export", "import",
+                          "get", "send", "status", "events", "arm", "stay", "disarm", "set-clock", "clear-events"})
         QTest::newRow(c) << QString::fromLatin1(c).split(QLatin1Char(' '));
 }
 
@@ -799,6 +802,75 @@ void TestCli::hangUpSaysWhy()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("the connection to the panel was lost: the panel or the line hung up"),
              qPrintable(run.err));
+}
+
+// The live-status and event commands against the simulated panel: what each prints, what the
+// panel holds afterwards, and the events file byte for byte.
+void TestCli::monitoringCommands()
+{
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    sim::SimMonitor &monitor = sim.panel.monitor();
+    monitor.applyControl("violate 3");
+    const QStringList line{"--serial", sim.devicePath(), "--customer", m_customer};
+
+    const Run status = cli(QStringList{"status", "--json"} + line);
+    QVERIFY2(status.exitCode == 0, qPrintable(status.err));
+    const QJsonObject json = ParseObject(status.out);
+    QCOMPARE(json.value("zones").toArray().size(), 32);
+    QCOMPARE(json.value("zones").toArray().at(2).toObject().value("violated").toBool(), true);
+    QCOMPARE(json.value("zones").toArray().at(3).toObject().value("violated").toBool(), false);
+    QCOMPARE(json.value("batteryMillivolts").toInt(), 13500);
+    QVERIFY(cli(QStringList{"status"} + line).out.contains("Zone 3: 2K2, violated\n"));
+
+    QCOMPARE(cli(QStringList{"stay"} + line).exitCode, 2);
+    const Run stay = cli(QStringList{"stay", "--partition", "2"} + line);
+    QVERIFY2(stay.exitCode == 0, qPrintable(stay.err));
+    QCOMPARE(stay.out, QByteArray("Partition 2: ΠΕΡΙΜΕΤΡΙΚΗ ΟΠΛΙΣΗ\n"));
+    QCOMPARE(monitor.partitionByte(2), quint8(0x04));
+    QCOMPARE(cli(QStringList{"disarm", "--partition", "2"} + line).exitCode, 0);
+    QCOMPARE(monitor.partitionByte(2), quint8(0x00));
+
+    monitor.freezeClock(true);
+    QCOMPARE(cli(QStringList{"set-clock", "--at", "2026-03-01T09:05"} + line).exitCode, 0);
+    QCOMPARE(monitor.clock(), QDateTime(QDate(2026, 3, 1), QTime(9, 5)));
+
+    // Source 1, code 15, zone 5, 20:30, Monday 12 March; then an arming without a source.
+    monitor.setEvents({QByteArray::fromHex("010F05141E0C13"), QByteArray::fromHex("0000000809010A")});
+    const QString file = m_dir.filePath("events.txt");
+    const Run events = cli(QStringList{"events", "--save", file} + line);
+    QVERIFY2(events.exitCode == 0, qPrintable(events.err));
+    QCOMPARE(events.out, QByteArray("1\tΔΕΥ 12 ΜΑΡ\t20:30\tΣΥΝΑΓΕΡΜΟΣ ΑΠΟ ΖΩΝΗ  5\tΤΜΗΜΑ 1\n"
+                                    "2\t01 ΟΚΤ\t08:09\tΟΠΛΙΣΗ \t\n"));
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = saved.readAll().split('\n');
+    QVERIFY(lines.at(7).startsWith("Ημερομηνία αποθήκευσης συμβάντων: "));
+    lines[7] = "(date)";
+    // The customer's name as the earlier tests left it.
+    const QJsonObject record = ParseObject(exportCustomer());
+    QCOMPARE(lines.at(6), (QStringLiteral("Πελάτης: ") + Cell(record, "Customers", 0, "LASTNAME").toString() +
+                           QLatin1Char(' ') + Cell(record, "Customers", 0, "FIRSTNAME").toString())
+                              .toUtf8());
+    lines[6] = "(customer)";
+    QCOMPARE(lines,
+             QByteArray("ΣΥΜΒΑΝΤΑ ΣΥΣΤΗΜΑΤΟΣ\n\nΟΛΟΚΛΗΡΩΜΕΝΟ ΣΥΣΤΗΜΑ ΑΣΦΑΛΕΙΑΣ KESTRA32 - TAMRIN\nNORVA SECURITY\n\n\n"
+                        "(customer)\n(date)\n\n\n"
+                        "Αριθμός συμβάντος         Ημερομηνία                Ώρα                       "
+                        "Περιγραφή συμβάντος                                     Προέλευση\n\n"
+                        "1                         ΔΕΥ 12 ΜΑΡ                20:30                     "
+                        "ΣΥΝΑΓΕΡΜΟΣ ΑΠΟ ΖΩΝΗ  5                                  ΤΜΗΜΑ 1\n"
+                        "2                         01 ΟΚΤ                    08:09                     "
+                        "ΟΠΛΙΣΗ                                                  \n")
+                 .split('\n'));
+    QCOMPARE(cli(QStringList{"events", "--from", "2026-03-10", "--to", "2026-03-01"} + line).exitCode, 2);
+
+    QCOMPARE(cli(QStringList{"clear-events"} + line).exitCode, 2);
+    QCOMPARE(monitor.clears(), 0);
+    QCOMPARE(cli(QStringList{"clear-events", "--yes"} + line).exitCode, 0);
+    QCOMPARE(monitor.clears(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -19,6 +19,8 @@ inline LinkTiming ShortLinkTiming()
     t.serverLineReadMs = 300;
     t.lampMs = 5;
     t.progressResetMs = 5;
+    t.armSettleMs = 2;
+    t.armSettleTailMs = 2;
     return t;
 }
 
@@ -51,6 +53,8 @@ inline LinkTiming ShortConnectTiming()
     t.callBackAnsweredPauseMs = 2;
     t.disconnectGapMs = 5;
     t.modemHangUpWaitMs = 20;
+    t.armSettleMs = 2;
+    t.armSettleTailMs = 2;
     return t;
 }
 

@@ -38,6 +38,12 @@ public:
         notifications.append(title + QLatin1Char('|') + text);
     }
 
+    QString askSaveFileName(const QString &caption, const QString &, const QString &) override
+    {
+        questions.append(caption);
+        return saveFileName;
+    }
+
     QStringList captions() const
     {
         QStringList c;
@@ -51,6 +57,7 @@ public:
     QList<Answer> answers;  // taken in order; No when exhausted
     QList<bool> verifications;  // the verification box of task dialogs, in order
     QList<QObject *> aboutBoxes;
+    QString saveFileName;  // the answer of a save dialog
     QStringList notifications;
 };
 

@@ -16,6 +16,7 @@
 #include "panelsim/sim_memory.h"
 #include "panelsim/sim_endpoint.h"
 #include "panelsim/sim_modem.h"
+#include "panelsim/sim_monitor.h"
 #include "panelsim/sim_panel.h"
 
 using namespace delvo::sim;
@@ -77,6 +78,14 @@ QString Description()
         + MemoryList()
         + QStringLiteral(
                "\n\n"
+               "Live status and events: read area 00 is the live status (49 bytes); arm 0x63, bypass 0x62,\n"
+               "set clock 0x61, system information 0x6A, wireless levels 0x6B, the event memory 0x5C / 0x5E /\n"
+               "0x5D and its clear 0x60 are answered; the Nexor module data sits at memory 6000. The state\n"
+               "follows the commands and the clock runs. --control FILE applies lines appended to FILE:\n"
+               "  violate N, restore N, tamper N, untamper N, inuse N, unused N (zone N), mains fail|ok,\n"
+               "  fuse blown|ok, siren sound|silent|trouble|ok, pgm N on|off, alarm CAUSE, battery RAW,\n"
+               "  receiver on|off, keypads N, event SOURCE CODE DETAIL, events N, clear-events\n"
+               "\n"
                "Faults (--fault may be given several times): MODE, MODE@N, MODE@N-M or MODE@N- where N\n"
                "counts the valid request frames received (1 = the first) and MODE is one of\n"
                "  drop     the reply is not sent (a repeat request still gets it)\n"
@@ -247,6 +256,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption ringIntervalMs(QStringLiteral("ring-interval-ms"),
                                             QStringLiteral("Between rings (default 500)."), QStringLiteral("MS"));
     parser.addOptions({modem, modemDial, modemAt, dialDelayMs, ringDelayMs, ringIntervalMs});
+    const QCommandLineOption control(QStringLiteral("control"),
+                                     QStringLiteral("Apply the live-status control lines appended to FILE while running."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption events(QStringLiteral("events"),
+                                    QStringLiteral("Events in the event memory at start (default 25; 300 fills it)."),
+                                    QStringLiteral("N"));
+    parser.addOptions({control, events});
     parser.addOptions({pty, listen, connectTo, model, modelByte, panelCode, accessCode, callBackCode, firmware,
                        firmwareDate, requireLogin, state, dump, fault, randomSeed, randomPercent, randomModes, delayMs,
                        splitGapMs, echoGapMs, replyDelayMs, lineRate, log});
@@ -359,6 +375,15 @@ int main(int argc, char *argv[])
     }
     panel.setFaultTiming(timing);
     panel.setPacing(pacing);
+    if (parser.isSet(events) && !panel.monitor().applyControl(QStringLiteral("events ") + parser.value(events), &error))
+        return usage(QStringLiteral("--events takes 0 to 1000"));
+    std::unique_ptr<SimControlFile> controlFile;
+    if (parser.isSet(control)) {
+        controlFile = std::make_unique<SimControlFile>(panel.monitor(), parser.value(control));
+        QObject::connect(controlFile.get(), &SimControlFile::logged, &panel, [&panel](const QString &line) {
+            Q_EMIT panel.logged(line);
+        });
+    }
 
     QFile logFile;
     QTextStream logStream;

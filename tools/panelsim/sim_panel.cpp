@@ -1,4 +1,5 @@
 #include "panelsim/sim_panel.h"
+#include "panelsim/sim_monitor.h"
 
 #include "core/link/frame.h"
 #include "panelsim/sim_areas.h"
@@ -81,6 +82,7 @@ SimPanel::SimPanel(QObject *parent)
     setPanelCode(kDefaultPanelCode);
     setAccessCode(kDefaultAccessCode);
     InstallMemoryAreas(*this);
+    m_monitor = new SimMonitor(*this);
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setTimerType(Qt::PreciseTimer);  // paced replies are measured by the benchmarks
     connect(&m_stepTimer, &QTimer::timeout, this, &SimPanel::runSteps);
@@ -156,6 +158,11 @@ void SimPanel::setMemory(int address, const QByteArray &bytes)
 void SimPanel::setCommandHandler(quint8 command, CommandHandler handler)
 {
     m_handlers.insert(command, std::move(handler));
+}
+
+void SimPanel::setAreaSource(quint8 number, std::function<QByteArray()> source)
+{
+    m_areaSources.insert(number, std::move(source));
 }
 
 void SimPanel::clearFaults()
@@ -355,6 +362,8 @@ std::optional<QByteArray> SimPanel::answerAreaRead(const QByteArray &payload)
         if (payload.size() != 2)
             return refuse(QStringLiteral("area read of wrong length"));
         const auto number = quint8(payload[1]);
+        if (const auto source = m_areaSources.constFind(number); source != m_areaSources.constEnd())
+            m_areas.insert(number, (*source)());
         if (!m_areas.contains(number))
             return refuse(QStringLiteral("no area %1").arg(number, 2, 16, QLatin1Char('0')));
         m_readArea = number;

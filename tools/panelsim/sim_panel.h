@@ -21,6 +21,8 @@
 
 namespace delvo::sim {
 
+class SimMonitor;
+
 enum class SimModel { Kestra16, Kestra32, Lumen };  // Tamrin answers as Kestra32
 
 // What the panel reports in its code exchange. The three codes live in the access area (see
@@ -105,6 +107,10 @@ public:
     // Line mode (TCP): every text the panel sends is one line ending in CR LF.
     void setLineMode(bool on) { m_lineMode = on; }
     void setCommandHandler(quint8 command, CommandHandler handler);
+    // An area whose image is made at each read (the live status) instead of stored.
+    void setAreaSource(quint8 number, std::function<QByteArray()> source);
+    // The live side: status, commands, event memory (see sim_monitor.h).
+    SimMonitor &monitor() { return *m_monitor; }
     // Tells whether the program has read everything written so far (a pseudo-terminal knows;
     // Attach sets it). Without it, gaps are counted from the write.
     void setLineDrainedCheck(std::function<bool()> check) { m_lineDrained = std::move(check); }
@@ -175,6 +181,8 @@ private:
     QMap<quint8, QByteArray> m_areas;
     QByteArray m_memory;
     QMap<quint8, CommandHandler> m_handlers;
+    QMap<quint8, std::function<QByteArray()>> m_areaSources;
+    SimMonitor *m_monitor = nullptr;
     bool m_requireLogin = false;
     bool m_callBackSession = false;
     bool m_lineMode = false;

@@ -51,4 +51,9 @@ void Front::install(Front *front)
     g_front = front ? front : &g_silentFront;
 }
 
+QString Front::askSaveFileName(const QString &, const QString &, const QString &)
+{
+    return QString();
+}
+
 }  // namespace delvo

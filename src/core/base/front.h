@@ -61,6 +61,10 @@ public:
     virtual void showMessageAbout(QObject *box, const QString &caption, const QString &text,
                                   MessageIcon icon = MessageIcon::Warning);
 
+    // A save dialog asking for a file name (filter as "Text Files (*.txt)", the suffix added when
+    // none is typed, overwriting confirmed); empty when the person cancelled.
+    virtual QString askSaveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix);
+
     // The ON LINE indicator of the status bar (blinks while the link is up).
     virtual void setOnLine(bool onLine);
 

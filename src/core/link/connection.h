@@ -59,6 +59,10 @@ public:
     int PanelModel = Kestra32Model;
     quint8 FirmwareVersion = 0;
     QString FirmwareVersionText;
+    // The panel's option byte (memory 0x07CB) as last read: by the parameters page's Get or by the
+    // first status refresh of a connection. 0 until read; not stored in the database.
+    quint8 StoredOptionByte = 0;
+    void setStoredOptionByte(quint8 byte) { StoredOptionByte = byte; }
     bool isOnLine() const { return m_onLine; }  // the ON LINE indicator
     bool busy() const { return m_busy; }        // a connect sequence runs (hourglass)
 

@@ -53,6 +53,9 @@ struct LinkTiming {
     int callBackAnsweredPauseMs = 2000; // after the call-back CONNECT, before the second exchange
     int disconnectGapMs = 100;          // between the two end-of-connection frames
     int modemHangUpWaitMs = 2000;       // after them, before the port closes on a modem
+    // The status page's arm commands: the panel settles before its state is read back.
+    int armSettleMs = 1500;
+    int armSettleTailMs = 500;
 };
 
 // The longest text a panel frame can take (a 255-byte memory block with its fields and trailer is

@@ -9,12 +9,14 @@
 #include "ui/pages/access_page.h"
 #include "ui/pages/codes_page.h"
 #include "ui/pages/encoder_page.h"
+#include "ui/pages/events_page.h"
 #include "ui/pages/events_phones_page.h"
 #include "ui/pages/norva_page.h"
 #include "ui/pages/parameters_page.h"
 #include "ui/pages/pgm_page.h"
 #include "ui/pages/phones_page.h"
 #include "ui/pages/power_supplies_page.h"
+#include "ui/pages/status_page.h"
 #include "ui/pages/system_info_page.h"
 #include "ui/pages/tcp_page.h"
 #include "ui/pages/times_page.h"
@@ -45,7 +47,7 @@ const QList<PageEntry> &PageTable()
     // A page not built yet keeps a null factory: its sheet shows a placeholder with its caption.
     static const QList<PageEntry> pages = {
         {"tabCustomers", "Στοιχεία πελατών", G::Customers, 0, "", "CUSTOMERS", &makePage<TfrmCustomers>},
-        {"tabStatus", "Κατάσταση συστήματος", G::Status, 0, "", "STATUS", nullptr},
+        {"tabStatus", "Κατάσταση συστήματος", G::Status, 0, "", "STATUS", &makePage<TfrmStatus>},
         {"tabParameters", "Παράμετροι πίνακα", G::PanelSettings, 0, "Παράμετροι", "PARAMETERS", &makePage<TfrmParameters>},
         {"tabTimes", "Προγραμματισμός χρόνων", G::PanelSettings, 1, "Χρόνοι", "TIMES", &makePage<TfrmTimes>},
         {"tabZones", "Προγραμματισμός ζωνών", G::PanelSettings, 2, "Ζώνες", "ZONES", &makePage<TfrmZones>},
@@ -54,7 +56,7 @@ const QList<PageEntry> &PageTable()
         {"tabPhones", "Προγραμματισμός τηλεφώνων", G::PanelSettings, 5, "Τηλέφωνα", "PHONES", &makePage<TfrmPhones>},
         {"tabEncoder", "Παράμετροι κωδικοποιητή", G::PanelSettings, 6, "Κωδικοποιητής", "ENCODER", &makePage<TfrmEncoder>},
         {"tabDownload", "Ρυθμίσεις πρόσβασης", G::PanelSettings, 9, "Πρόσβαση", "DOWNLOAD", &makePage<TfrmDownload>},
-        {"tabEvents", "Συμβάντα συστήματος", G::Status, 1, "", "EVENTS", nullptr},
+        {"tabEvents", "Συμβάντα συστήματος", G::Status, 1, "", "EVENTS", &makePage<TfrmEvents>},
         {"tabUsers", "Δικαιώματα χρηστών", G::Users, 0, "", "USERS", &makePage<TfrmUsers>},
         {"tabCommunication", "Ρυθμίσεις επικοινωνίας", G::Communication, 0, "Ρυθμίσεις", "COMMUNICATION",
          &makePage<TfrmModem>},

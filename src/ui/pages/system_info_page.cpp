@@ -26,30 +26,58 @@ TfrmSystemInfo::TfrmSystemInfo(TFMain &main) : Page(main)
         layout->addWidget(group);
         return group;
     };
-    auto addValueRows = [](QGroupBox *group, const QList<QPair<const char *, const char *>> &rows) {
+    auto addValueRows = [](QGroupBox *group, const QList<QPair<const char *, QLabel **>> &rows) {
         auto *grid = new QGridLayout(group);
         int row = 0;
-        for (const auto &[caption, valueName] : rows) {
+        for (const auto &[caption, value] : rows) {
             grid->addWidget(new QLabel(u(caption), group), row, 0);
-            auto *value = new QLabel(QString(), group);
-            value->setObjectName(QString::fromLatin1(valueName));
-            grid->addWidget(value, row++, 1);
+            *value = new QLabel(QString(), group);
+            grid->addWidget(*value, row++, 1);
         }
         grid->setColumnStretch(1, 1);
     };
     addValueRows(makeGroup("grbSystemInfoPanel", "  Πίνακας"),
-                 {{"Τύπος:", "lblPanelType"}, {"Έκδοση firmware:", "lblPanelFirmware"}});
+                 {{"Τύπος:", &lblPanelType}, {"Έκδοση firmware:", &lblPanelFirmware}});
     QGroupBox *keypads = makeGroup("grbSystemInfoKeypads", "  Πληκτρολόγια");
     auto *keypadLayout = new QVBoxLayout(keypads);
-    auto *list = new QTreeWidget(keypads);
-    list->setObjectName(QStringLiteral("lstKeypads"));
-    list->setRootIsDecorated(false);
-    list->setHeaderLabels({u("Αριθμός"), u("Τύπος"), u("Έκδοση firmware")});
-    keypadLayout->addWidget(list);
+    lstKeypads = new QTreeWidget(keypads);
+    lstKeypads->setObjectName(QStringLiteral("lstKeypads"));
+    lstKeypads->setRootIsDecorated(false);
+    lstKeypads->setHeaderLabels({u("Αριθμός"), u("Τύπος"), u("Έκδοση firmware")});
+    keypadLayout->addWidget(lstKeypads);
     addValueRows(makeGroup("grbSystemInfoNexor", "  Nexor"),
-                 {{"Τύπος:", "lblNexorType"}, {"Έκδοση firmware:", "lblNexorFirmware"}, {"IP:", "lblNexorIP"},
-                  {"Mask:", "lblNexorMask"}, {"Gateway:", "lblNexorGateway"}});
+                 {{"Τύπος:", &lblNexorType}, {"Έκδοση firmware:", &lblNexorFirmware}, {"IP:", &lblNexorIP},
+                  {"Mask:", &lblNexorMask}, {"Gateway:", &lblNexorGateway}});
+    for (const auto &[label, name] : {QPair<QLabel *, const char *>{lblPanelType, "lblPanelType"},
+                                      {lblPanelFirmware, "lblPanelFirmware"}, {lblNexorType, "lblNexorType"},
+                                      {lblNexorFirmware, "lblNexorFirmware"}, {lblNexorIP, "lblNexorIP"},
+                                      {lblNexorMask, "lblNexorMask"}, {lblNexorGateway, "lblNexorGateway"}})
+        label->setObjectName(QString::fromLatin1(name));
     layout->addStretch();
+}
+
+void TfrmSystemInfo::showSystemInformation(const SystemInformation &info, const QString &panelFirmware)
+{
+    m_keypads = info.keypads;
+    lstKeypads->clear();
+    for (int k = 0; k < info.keypads.size(); ++k) {
+        const KeypadInfo &keypad = info.keypads.at(k);
+        if (keypad.firmwareText == AbsentKeypadFirmware())
+            continue;
+        new QTreeWidgetItem(lstKeypads, {QString::number(k + 1), keypad.modelText, keypad.firmwareText});
+    }
+    if (!info.panelType.isEmpty())
+        lblPanelType->setText(info.panelType);
+    lblPanelFirmware->setText(panelFirmware);
+}
+
+void TfrmSystemInfo::showModuleData(const ModuleData &data)
+{
+    lblNexorType->setText(data.typeText);
+    lblNexorFirmware->setText(data.firmwareText);
+    lblNexorIP->setText(data.ip);
+    lblNexorMask->setText(data.mask);
+    lblNexorGateway->setText(data.gateway);
 }
 
 }  // namespace delvo

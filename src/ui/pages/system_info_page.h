@@ -2,7 +2,11 @@
 // "Πληροφορίες συστήματος": what the panel said of itself at the connection: the panel's type and
 // firmware, its keypads, and the Nexor module's type, firmware and addresses.
 
+#include "core/monitoring/system_info.h"
 #include "ui/widgets/page.h"
+
+class QLabel;
+class QTreeWidget;
 
 namespace delvo {
 
@@ -10,6 +14,26 @@ class TfrmSystemInfo : public Page {
     Q_OBJECT
 public:
     explicit TfrmSystemInfo(TFMain &main);
+
+    // The keypads with firmware, the panel type (kept when the panel sent an unknown type) and the
+    // panel's firmware text.
+    void showSystemInformation(const SystemInformation &info, const QString &panelFirmware);
+    void showModuleData(const ModuleData &data);
+
+    // KeypadInfo of the main window: keypads 1..8 as last read.
+    const QList<KeypadInfo> &keypadInfo() const { return m_keypads; }
+
+    QLabel *lblPanelType = nullptr;
+    QLabel *lblPanelFirmware = nullptr;
+    QTreeWidget *lstKeypads = nullptr;
+    QLabel *lblNexorType = nullptr;
+    QLabel *lblNexorFirmware = nullptr;
+    QLabel *lblNexorIP = nullptr;
+    QLabel *lblNexorMask = nullptr;
+    QLabel *lblNexorGateway = nullptr;
+
+private:
+    QList<KeypadInfo> m_keypads;
 };
 
 }  // namespace delvo

@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QFileDialog>
+
+#include "ui/pages/status_page.h"
 #include "ui/shell/main_window.h"
 
 namespace delvo {
@@ -315,6 +318,39 @@ void WidgetFront::enablePanelCommands(bool enable, bool connectEnable)
 {
     if (m_main)
         m_main->EnablePanelCommands(QString(), enable, connectEnable);
+}
+
+QString WidgetFront::askSaveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix)
+{
+    QFileDialog dialog(m_main, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                  : QString();
+}
+
+// The live-status page's poll timer; nothing before the page exists.
+static TfrmStatus *statusPage(TFMain *main)
+{
+    return main ? qobject_cast<TfrmStatus *>(main->page(QStringLiteral("tabStatus"))) : nullptr;
+}
+
+void WidgetFront::stopStatusTimer()
+{
+    if (TfrmStatus *page = statusPage(m_main))
+        page->stopStatusTimer();
+}
+
+void WidgetFront::startStatusTimer()
+{
+    if (TfrmStatus *page = statusPage(m_main))
+        page->tmrStatusTimer.start();
+}
+
+void WidgetFront::restartStatusTimer()
+{
+    if (TfrmStatus *page = statusPage(m_main))
+        page->RestartStatusTimer();
 }
 
 void WidgetFront::notify(const QString &title, const QString &text)

@@ -76,6 +76,10 @@ public:
     void showAddressError(const QString &exampleLine) override;
     void beginCallbackWait(const std::function<void()> &cancel) override;
     void endCallbackWait() override;
+    QString askSaveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix) override;
+    void stopStatusTimer() override;
+    void startStatusTimer() override;
+    void restartStatusTimer() override;
 
     // Builds the message box that showMessage and ask show; tests inspect it.
     static QMessageBox *makeBox(const QString &caption, const QString &text, MessageIcon icon, Buttons buttons,

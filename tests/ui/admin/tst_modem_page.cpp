@@ -29,6 +29,7 @@
 #include "ui/pages/access_page.h"
 #include "ui/pages/codes_page.h"
 #include "ui/admin/modem_page.h"
+#include "ui/pages/status_page.h"
 #include "ui/admin/modem_settings_dialog.h"
 #include "ui/shell/startup.h"
 #include "support/link_timing.h"
@@ -94,7 +95,7 @@ struct Rig {
     QString onLineText() const { return main->gphOnLineStatus->text(); }
     QString statusTitle() const
     {
-        return main->page(QStringLiteral("tabStatus"))->findChild<QLabel *>(QStringLiteral("lblPageTitle"))->text();
+        return qobject_cast<TfrmStatus *>(main->page(QStringLiteral("tabStatus")))->lblStatusTitle->text();
     }
     PanelLink &link() const { return *main->panelLink(); }
     QVariant downloading(const QString &column)
@@ -147,7 +148,10 @@ void TestModemPage::cableConnectGetAndSendAccess()
     QVERIFY2(rig.front.messages.isEmpty(), qPrintable(rig.front.captions().join(QLatin1Char(','))));
     QCOMPARE(rig.onLineText(), QStringLiteral("ON LINE"));
     QVERIFY(rig.link().LinkConnected);
-    QCOMPARE(rig.main->stpInfo->text(), QStringLiteral("Ο πίνακας συνδέθηκε επιτυχώς."));
+    // The status page's refresh right after the connection is the last exchange: its reply's "OK".
+    QCOMPARE(rig.main->stpInfo->text(), QStringLiteral("OK"));
+    QVERIFY(qobject_cast<TfrmStatus *>(rig.main->page(QStringLiteral("tabStatus")))->lblDateTime->text() !=
+            QStringLiteral("--/--/----  --:--:--"));
     QCOMPARE(rig.statusTitle(), QStringLiteral("Κατάσταση συστήματος (Πίνακας Kestra32 - Tamrin version 7.0 - 15/03/21)"));
     QCOMPARE(rig.fixture.customers().field(QStringLiteral("PANEL_VERSION")).toString(), QStringLiteral("7.0 - 15/03/21"));
     // The interface cable runs at 9600; the commands follow the link.
@@ -156,7 +160,8 @@ void TestModemPage::cableConnectGetAndSendAccess()
     QVERIFY(rig.download->btnGetDownload->isEnabled());
     QVERIFY(rig.main->command(QStringLiteral("actGetAll"))->isEnabled());
     QVERIFY(!rig.main->menu(QStringLiteral("mnuDatabase"))->isEnabled());
-    QCOMPARE(rig.modem->edtPacketTotals->text(), QStringLiteral("1"));
+    // The code exchange, then the status page's first refresh: the option byte and the status.
+    QCOMPARE(rig.modem->edtPacketTotals->text(), QStringLiteral("3"));
 
     // Get: the panel's access area lands in the boxes and the customer's row.
     rig.panel.setArea(kAccessArea, QByteArray::fromHex("0000 00 0000 00 0567 00 01 05"));
