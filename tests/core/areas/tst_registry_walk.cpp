@@ -46,7 +46,7 @@ void TestRegistryWalk::namesAreUniqueAndComplete()
         QVERIFY2(!names.contains(area->name), qPrintable(area->name));
         names.insert(area->name);
         QVERIFY(FindArea(area->name) == area);
-        QVERIFY2(!area->tables.isEmpty() && (area->get || area->getForModel) && area->send, qPrintable(area->name));
+        QVERIFY2(!area->tables.isEmpty() && area->get && area->send, qPrintable(area->name));
         QVERIFY2(!area->images.isEmpty() || !area->memory.isEmpty(), qPrintable(area->name));
         for (const QString &table : area->tables)
             QVERIFY2(FindTable(table) && FindTable(table)->perCustomer, qPrintable(area->name + QLatin1Char(' ') + table));
