@@ -17,7 +17,7 @@
 #include "core/programming/block_loops.h"
 #include "ui/widgets/grid_widgets.h"
 #include "ui/widgets/input_widgets.h"
-#include "ui/widgets/value_binding.h"
+#include "ui/widgets/row_binding.h"
 
 namespace delvo {
 
@@ -64,6 +64,7 @@ TfrmPhones::TfrmPhones(TFMain &main) : AreaPage(main, PhonesArea())
             for (QLineEdit *box : std::as_const(phoneBoxes))
                 box->setMaxLength(kPhoneMaxDigits);
         });
+    auto *slowBinding = new RowBinding(phones, this);
     int slot = 0;
     for (int g = 0; g < int(std::size(kGroups)); ++g) {
         const PhoneGroup &group = kGroups[g];
@@ -96,7 +97,7 @@ TfrmPhones::TfrmPhones(TFMain &main) : AreaPage(main, PhonesArea())
             phoneBoxes.append(box);
             slowBoxes.append(slow);
             bindBox(box, QLatin1String(kPhonesTable), PhoneSlots().at(slot).numberColumn);
-            ValueBinding::bind(slow, phones, PhoneSlots().at(slot).slowColumn);
+            slowBinding->bind(slow, PhoneSlots().at(slot).slowColumn);
         }
         QGroupBox *groupBox = CentredGroup(this, group.name, u(group.caption), {panel});
         groups.append(groupBox);

@@ -23,7 +23,7 @@
 #include "ui/admin/customers_page.h"
 #include "ui/widgets/grid_widgets.h"
 #include "ui/widgets/input_widgets.h"
-#include "ui/widgets/row_binder.h"
+#include "ui/widgets/row_binding.h"
 
 namespace delvo {
 
@@ -50,7 +50,7 @@ TfrmTCPIP::TfrmTCPIP(TFMain &main) : AreaPage(main, TcpModuleArea())
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(makeTitleLabel(u("TCP/IP"), this));
     SchemaTableModel *tcp = table(QLatin1String(kTcpTable));
-    m_binder = new RowBinder(data(), tcp, this);
+    m_binder = new RowBinding(tcp, this);
 
     auto *stations = new QHBoxLayout;
     for (int s = 1; s <= 2; ++s) {
@@ -161,7 +161,7 @@ TfrmTCPIP::TfrmTCPIP(TFMain &main) : AreaPage(main, TcpModuleArea())
     layout->addStretch();
     std::tie(btnGetTCP, btnSendTCP) = addGetSendButtons(layout, "btnGetTCP", "btnSendTCP");
 
-    connect(m_binder, &RowBinder::loaded, this, &TfrmTCPIP::showKeys);
+    connect(m_binder, &RowBinding::loaded, this, &TfrmTCPIP::showKeys);
     m_binder->load();
 }
 

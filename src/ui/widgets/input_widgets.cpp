@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
+
+#include "core/base/front.h"
 
 namespace delvo {
 
@@ -108,6 +112,50 @@ void chooseRadio(const QList<QRadioButton *> &group, int index)
     }
     if (buttons)
         buttons->setExclusive(exclusive);
+}
+
+RangeSpinBox::RangeSpinBox(int minimum, int maximum, QWidget *parent) : QSpinBox(parent)
+{
+    setRange(minimum, maximum);
+}
+
+QString RangeSpinBox::rangeCaption()
+{
+    return QStringLiteral("Λάθος τιμή");
+}
+
+QString RangeSpinBox::rangeText(int minimum, int maximum)
+{
+    return QStringLiteral("Η τιμή πρέπει να είναι από %1 έως %2.").arg(minimum).arg(maximum);
+}
+
+QValidator::State RangeSpinBox::validate(QString &input, int &pos) const
+{
+    // A number out of range can be typed (and is refused when the box is left), so that the
+    // person learns the range instead of a key that does nothing.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    if (digits.match(input).hasMatch() && input.size() <= QString::number(maximum()).size()) {
+        const QValidator::State state = QSpinBox::validate(input, pos);
+        return state == QValidator::Invalid ? QValidator::Intermediate : state;
+    }
+    return QValidator::Invalid;
+}
+
+void RangeSpinBox::focusInEvent(QFocusEvent *event)
+{
+    m_remembered = value();
+    QSpinBox::focusInEvent(event);
+}
+
+void RangeSpinBox::focusOutEvent(QFocusEvent *event)
+{
+    // A message box or another window taking the focus is not leaving the box.
+    const bool leaving = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    if (leaving && !hasAcceptableInput()) {
+        setValue(m_remembered);
+        Front::instance().showMessage(rangeCaption(), rangeText(minimum(), maximum()), MessageIcon::Error);
+    }
+    QSpinBox::focusOutEvent(event);
 }
 
 }  // namespace delvo

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSpinBox>
 
 #include <functional>
 
@@ -52,5 +53,26 @@ void makeRadioGroup(const QList<QRadioButton *> &group);
 // settings file may ask for, though a person cannot click the group into that state).
 int chosenRadio(const QList<QRadioButton *> &group);
 void chooseRadio(const QList<QRadioButton *> &group, int index);
+
+// A spin box with the leave rule of the program's number boxes: any number of up to as many digits
+// as its maximum may be typed; when the box is left holding a value outside its range (or
+// nothing), the value it had when it was entered comes back and the message "Λάθος τιμή" /
+// "Η τιμή πρέπει να είναι από <min> έως <max>." is shown.
+class RangeSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    RangeSpinBox(int minimum, int maximum, QWidget *parent = nullptr);
+
+    static QString rangeCaption();
+    static QString rangeText(int minimum, int maximum);
+
+protected:
+    QValidator::State validate(QString &input, int &pos) const override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    int m_remembered = 0;
+};
 
 }  // namespace delvo
