@@ -15,7 +15,7 @@
 #include "core/database/table_model.h"
 #include "core/link/connection.h"
 #include "panelsim/sim_panel.h"
-#include "support/page_rig.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/parameters_page.h"
 
 using namespace delvo;
@@ -23,10 +23,10 @@ using namespace delvo::test;
 
 namespace {
 
-struct PageRig : ProgramRig {
+struct PageRig : PagePanelRig {
     TfrmParameters *page = nullptr;
 
-    bool open() { return ProgramRig::open() && (page = ProgramRig::page<TfrmParameters>("tabParameters")); }
+    bool open() { return PagePanelRig::open() && (page = PagePanelRig::page<TfrmParameters>("tabParameters")); }
     SchemaTableModel *table() { return fx.data().table(QStringLiteral("Parameters")); }
     QVariant stored(const char *column) { return table()->value(0, QLatin1String(column)); }
     void store(const char *column, const QVariant &value) { table()->setValue(0, QLatin1String(column), value); }

@@ -11,7 +11,7 @@
 #include "core/database/table_model.h"
 #include "core/link/connection.h"
 #include "panelsim/sim_panel.h"
-#include "support/page_rig.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/pgm_page.h"
 
 using namespace delvo;
@@ -32,12 +32,6 @@ QVariant Value(Rig &rig, int row, const char *column)
     return rig.page->gridModel()->value(row, QLatin1String(column));
 }
 
-void SetModel(Rig &rig, int model)
-{
-    ConnectionManager *manager = rig.main->connectionManager();
-    manager->PanelModel = model;
-    Q_EMIT manager->panelModelChanged(model);
-}
 
 }  // namespace
 
@@ -102,7 +96,7 @@ void TestPgmPage::gridRules()
     QFETCH(QString, reason);
     Rig rig;
     QVERIFY(rig.open("tabPGM"));
-    SetModel(rig, model);
+    rig.identify(model);
     SchemaTableModel *table = rig.page->gridModel()->table();
     table->setValue(1, QStringLiteral("TYPE"), type);
     table->setValue(1, QStringLiteral("REASON"), QStringLiteral("?"));
@@ -133,7 +127,7 @@ void TestPgmPage::rowsAndStylesPerModel()
     QFETCH(int, shownRows);
     Rig rig;
     QVERIFY(rig.open("tabPGM"));
-    SetModel(rig, model);
+    rig.identify(model);
     BandedGrid *grid = rig.page->grdPGM;
     for (int row = 0; row < 12; ++row)
         QCOMPARE(grid->isRowHidden(row), row >= shownRows);
@@ -164,7 +158,7 @@ void TestPgmPage::panelValuesAreShownAsTheyAre()
 {
     Rig rig;
     QVERIFY(rig.open("tabPGM"));
-    SetModel(rig, Kestra16Model);
+    rig.identify(Kestra16Model);
     // Output 1: type 37 with number 5; output 2: type 38 (keypad 0) with time 3.
     rig.sim().setArea(0x05, QByteArray::fromHex("250500" "260003" "000000"));
     rig.page->btnGetPGM->click();

@@ -9,7 +9,7 @@
 
 #include "core/base/text.h"
 #include "panelsim/sim_panel.h"
-#include "support/page_rig.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/phones_page.h"
 
 using namespace delvo;
