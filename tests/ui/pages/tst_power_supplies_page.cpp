@@ -8,8 +8,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "panelsim/sim_memory.h"
 #include "panelsim/sim_panel.h"
-#include "ui/pages/power_supplies_page.h"
 #include "support/page_panel_rig.h"
 
 using namespace delvo;
