@@ -105,6 +105,7 @@ TfrmDownload::TfrmDownload(TFMain &main) : AreaPage(main, AccessArea())
     btnGetDownload = transfer[0];
     btnSendDownload = transfer[1];
     registerPanelCommand(btnGetDownload);
+    registerGetSend(btnGetDownload, btnSendDownload);
     registerPanelCommand(btnSendDownload);
     registerCustomerEditing(grbDownloadOptions);
     layout->addWidget(grbDownloadOptions);

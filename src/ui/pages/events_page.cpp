@@ -156,6 +156,7 @@ TfrmEvents::TfrmEvents(TFMain &main) : Page(main)
     registerPanelCommand(btnGetEvents);
     registerPanelCommand(btnDeleteEvents);
     btnCancelEvents->setEnabled(false);
+    registerGetSend(btnGetEvents, nullptr);
 
     connect(rdbAllEvents, &QRadioButton::toggled, this, &TfrmEvents::chooseRange);
     connect(btnToday, &QPushButton::clicked, this, [this] {
