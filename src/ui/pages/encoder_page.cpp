@@ -142,7 +142,7 @@ TfrmEncoder::TfrmEncoder(TFMain &main) : AreaPage(main, EncoderArea())
                                      {new QLabel(u("1ο τμήμα"), this), edtCustomerCodeB1,
                                       new QLabel(u("2ο τμήμα"), this), edtCustomerCodeB2});
     for (QLineEdit *box : customerCodeBoxes()) {
-        new KeyFilter(box, &KeyFilter::hexCharacter);
+        (new KeyFilter(box, &KeyFilter::hexCharacter))->setAllowedText(KeyFilter::hexAllowedText());
         connect(box, &QLineEdit::textChanged, box, [box](const QString &text) {
             if (text != text.toUpper()) {
                 const int cursor = box->cursorPosition();

@@ -88,7 +88,7 @@ TfrmTCPIP::TfrmTCPIP(TFMain &main) : AreaPage(main, TcpModuleArea())
         st.edtKey->setMaxLength(kKeyDigits);
         st.edtKey->setEchoMode(QLineEdit::Password);
         st.edtKey->setMinimumWidth(260);
-        new KeyFilter(st.edtKey, &KeyFilter::hexCharacter);
+        (new KeyFilter(st.edtKey, &KeyFilter::hexCharacter))->setAllowedText(KeyFilter::hexAllowedText());
         st.edtKey->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,32}")), st.edtKey));
         QLineEdit *key = st.edtKey;

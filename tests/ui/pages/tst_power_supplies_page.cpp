@@ -11,6 +11,7 @@
 #include "panelsim/sim_memory.h"
 #include "panelsim/sim_panel.h"
 #include "support/page_panel_rig.h"
+#include "ui/pages/power_supplies_page.h"
 
 using namespace delvo;
 using namespace delvo::test;
@@ -82,7 +83,7 @@ void TestPowerSuppliesPage::getShowsThePanelAndSendWritesTheBoxes()
     s[2].chkOutput[1]->click();
     s[2].spnMaxCurrent[1]->findChild<QLineEdit *>()->setText(QStringLiteral("1234"));
     s[0].chkPowerLoss->click();
-    rig.panel.panel().setMemory(0x0D70, QByteArray(49, '\0'));
+    sim::UnprogramPowerSupplies(rig.sim());
     rig.page->btnSendPowerSupplies->click();
     QVERIFY(rig.front.messages.isEmpty());
     QCOMPARE(rig.panel.panel().memory(0x0D70, 49).toHex().toUpper(),
