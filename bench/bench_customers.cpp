@@ -1,7 +1,8 @@
 // Start-up and search with a large customer database: the time of the data module's start (the
 // start up to the login window) with 10,000 customers, the login check, the main window from its
-// creation to shown (login to main window), and one keystroke of the find dialog (one search) with
-// 100,000 customers. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// creation to shown (login to main window), and one keystroke of the find dialog with 100,000
+// customers: the search of the text anywhere in the last name and the first 200 rows the list
+// shows (it reads on as it is scrolled), and for comparison reading every match. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 //   bench_customers [customers for the start] [customers for the search]
 //
@@ -97,12 +98,17 @@ int main(int argc, char *argv[])
             mainWindowMs = timer.elapsed();
         }
         CustomerRecords &records = session.customers();
-        // A person typing a name: the first letters match a quarter of the customers, the later
-        // ones a handful; accents and case are typed freely.
+        // A person typing a name: the first letters match a quarter of the customers (or half: "ο"
+        // is inside three of the four names), the later ones a handful; the text may stand
+        // anywhere in the name, accents and case are typed freely; "zz" and "ξζ" match nobody.
         const QStringList keystrokes = {QString::fromUtf8("π"),       QString::fromUtf8("πα"),
                                         QString::fromUtf8("παπ"),     QString::fromUtf8("ΠΑΠΆΔΟΠΟΥΛΟΣ1"),
                                         QString::fromUtf8("παπαδοπουλος12"), QString::fromUtf8("παπαδοπουλος123"),
-                                        QStringLiteral("s"),          QStringLiteral("zz")};
+                                        QString::fromUtf8("ο"),       QString::fromUtf8("δοπ"),
+                                        QString::fromUtf8("ουλος4"),  QString::fromUtf8("ξίου99"),
+                                        QStringLiteral("s"),          QStringLiteral("zz"),
+                                        QString::fromUtf8("ξζ"),      QString::fromUtf8("ξζκ")};
+        constexpr int kScreenRows = 200;
         QStringList each;
         qint64 worstUs = 0;
         qint64 totalUs = 0;
@@ -110,10 +116,25 @@ int main(int argc, char *argv[])
         for (const QString &text : keystrokes) {
             QElapsedTimer one;
             one.start();
-            found = int(records.search(QStringLiteral("LASTNAME"), text).size());
+            QSqlQuery query = records.searchQuery(QStringLiteral("LASTNAME"), text);
+            int shown = 0;
+            while (shown < kScreenRows && query.next()) {
+                CustomerRecords::matchAt(query);
+                ++shown;
+            }
             const qint64 us = one.nsecsElapsed() / 1000;
+            QElapsedTimer all;
+            all.start();
+            found = shown;
+            while (query.next())
+                ++found;
+            const qint64 allUs = us + all.nsecsElapsed() / 1000;
             worstUs = qMax(worstUs, us);
-            each << QStringLiteral("\"%1\" %2 found in %3 ms").arg(text).arg(found).arg(us / 1000.0);
+            each << QStringLiteral("\"%1\" %2 found, first screen in %3 ms (all in %4 ms)")
+                        .arg(text)
+                        .arg(found)
+                        .arg(us / 1000.0)
+                        .arg(allUs / 1000.0);
             totalUs += us;
         }
         out << customers << " customers: data module start " << startMs << " ms; login check " << loginMs

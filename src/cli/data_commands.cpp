@@ -137,8 +137,8 @@ int customersFind(const QStringList &arguments, const Globals &globals)
 {
     CommandParser parser(QStringLiteral("delvolite-cli customers find [--field COLUMN] TEXT"),
                          QStringLiteral("The find dialog's search: the customers whose COLUMN (LASTNAME unless given)\n"
-                                        "begins with TEXT, without regard to letter case, accents or diaeresis\n"
-                                        "(\"ιωαν\" finds \"Ιωάννου\"). One a line: CUST_ID, LASTNAME and FIRSTNAME\n"
+                                        "holds TEXT anywhere, without regard to letter case, accents or diaeresis\n"
+                                        "(\"ιωαν\" and \"δοπ\" find \"Ιωάννου\" and \"Παπαδόπουλος\"). One a line: CUST_ID, LASTNAME and FIRSTNAME\n"
                                         "separated by tabs, in ID order, after a header line. COLUMN is one of\n") +
                              CustomerRecords::searchColumns().join(QStringLiteral(", ")) + QLatin1Char('.'));
     const QCommandLineOption field(QStringLiteral("field"), QStringLiteral("The column searched."),

@@ -666,9 +666,6 @@ void TestCli::everyAreaOverPseudoTerminal()
     QString error;
     QVERIFY2(sim.open(&error), qPrintable(error));
     sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
-    // The bus power supplies start unprogrammed (all FF), which a Get reads as the defaults: from
-    // zeros they come back as they were.
-    sim.panel.setMemory(0x0D70, QByteArray(49, '\0'));
     const QJsonObject before = sim.panel.stateJson();
     const QStringList line{"--area", "all", "--serial", sim.devicePath(), "--customer", m_customer};
 

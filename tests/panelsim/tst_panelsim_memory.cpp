@@ -277,7 +277,8 @@ void TestPanelSimMemory::powerSupplies()
 {
     ModuleRig rig;
     QVERIFY(rig.open());
-    // An unprogrammed panel answers all FF.
+    // A panel whose supplies were never programmed answers all FF.
+    UnprogramPowerSupplies(rig.panel);
     auto reply = rig.exchange(H("660D7031"));
     QVERIFY(reply);
     QCOMPARE(*reply, QByteArray(kPowerSuppliesBytes, char(0xFF)));

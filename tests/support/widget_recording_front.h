@@ -41,6 +41,7 @@ public:
     QString askSaveFileName(const QString &caption, const QString &, const QString &) override
     {
         questions.append(caption);
+        proposedFileNames.append(std::exchange(m_proposedFileName, QString()));
         return saveFileName;
     }
 
@@ -53,6 +54,7 @@ public:
     }
 
     QList<ShownMessage> messages;
+    QStringList proposedFileNames;
     QStringList questions;
     QList<Answer> answers;  // taken in order; No when exhausted
     QList<bool> verifications;  // the verification box of task dialogs, in order

@@ -262,7 +262,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption events(QStringLiteral("events"),
                                     QStringLiteral("Events in the event memory at start (default 25; 300 fills it)."),
                                     QStringLiteral("N"));
-    parser.addOptions({control, events});
+    const QCommandLineOption unprogrammedSupplies(
+        QStringLiteral("unprogrammed-power-supplies"),
+        QStringLiteral("Start with the bus power supplies never programmed (all FF at 0D70)."));
+    parser.addOptions({control, events, unprogrammedSupplies});
     parser.addOptions({pty, listen, connectTo, model, modelByte, panelCode, accessCode, callBackCode, firmware,
                        firmwareDate, requireLogin, state, dump, fault, randomSeed, randomPercent, randomModes, delayMs,
                        splitGapMs, echoGapMs, replyDelayMs, lineRate, log});
@@ -327,6 +330,8 @@ int main(int argc, char *argv[])
         panel.setCallBackCode(code);
     }
     panel.setRequireLogin(parser.isSet(requireLogin));
+    if (parser.isSet(unprogrammedSupplies))
+        UnprogramPowerSupplies(panel);
 
     for (const QString &text : parser.values(fault)) {
         const auto rule = ParseFaultRule(text);

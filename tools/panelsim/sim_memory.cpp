@@ -107,10 +107,28 @@ QByteArray WirelessFactoryMemory()
     return wireless;
 }
 
+QByteArray FreshPowerSupplies()
+{
+    const QByteArray supplies = QByteArray::fromHex("1E1E0000"                  // mains check delays
+                                                    "02BC03E805DC02BC02BC"      // supply 1 currents
+                                                    "02BC02BC02BC02BC02BC"      // supply 2
+                                                    "00000000000000000000"      // supply 3
+                                                    "00000000000000000000"      // supply 4
+                                                    "071F0000"                  // outputs in use
+                                                    "03");                      // tamper
+    Q_ASSERT(supplies.size() == kPowerSuppliesSize);
+    return supplies;
+}
+
+void UnprogramPowerSupplies(SimPanel &panel)
+{
+    panel.setMemory(kPowerSupplies, QByteArray(kPowerSuppliesSize, char(0xFF)));
+}
+
 void InstallMemoryAreas(SimPanel &panel)
 {
     panel.setMemory(kSimWirelessBase, WirelessFactoryMemory());
-    panel.setMemory(kPowerSupplies, QByteArray(kPowerSuppliesSize, char(0xFF)));
+    panel.setMemory(kPowerSupplies, FreshPowerSupplies());
     // Bit 1 of the option byte is set, as the program's parameters Send leaves it; bit 7 stands for
     // an option of the panel's own that the program must keep.
     panel.setMemory(kOptionByte, QByteArray(1, char(0x82)));

@@ -11,7 +11,8 @@
 //   remote panic PGM 01, fire/flash 8F (fire from partitions 1-4, flash on), terminals 00 00.
 // A delete (0x68 00, six mask bytes for peripherals 41-48 first ... 1-8 last) puts every marked
 // position back to that state, its type byte 00. The bus power supplies at 0x0D70 (49 bytes)
-// start unprogrammed: all FF. The option byte 0x07CB holds 0x82, the parameters area (0x01) and the
+// start programmed (FreshPowerSupplies below); UnprogramPowerSupplies gives the state of a panel
+// whose supplies were never programmed, all FF. The option byte 0x07CB holds 0x82, the parameters area (0x01) and the
 // times area (0x02) a panel's factory programming (sim_memory.cpp). Every zone group (areas 0x03,
 // 0x0A, 0x09; memory 0x0100, 0x0EC0, 0x0920) starts as 16 perimeter zones in use on partition 1
 // with EOL termination, no alarm codes (FF FF), blank descriptions (spaces, no preset), and no
@@ -35,6 +36,14 @@ class SimPanel;
 // The wireless map from 0x3400 to 0x5C5F in its factory state.
 QByteArray WirelessFactoryMemory();
 constexpr quint16 kSimWirelessBase = 0x3400;
+
+// The bus power supplies of a fresh panel: supplies 1 and 2 check the mains with 30 minutes
+// delay, supply 1 has outputs 1-3 in use at 700, 1000 and 1500 mA and supply 2 all five at 700 mA,
+// supplies 3 and 4 are not used; supplies 1 and 2 report tamper.
+QByteArray FreshPowerSupplies();
+// The power supplies of a panel on which they were never programmed: all FF (the program reads
+// them as its defaults, so they do not come back as they were after a Get and a Send).
+void UnprogramPowerSupplies(SimPanel &panel);
 
 // Puts the fresh-panel content into the panel (the memory and areas above, the factory
 // parameters and times) and answers 0x68 and 0x69 there.

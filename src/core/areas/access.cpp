@@ -136,7 +136,7 @@ const AreaDescription &AccessArea()
         true,
         {},
         {},
-        [](PanelLink &link, TableSet &tables, const QString &) {
+        [](PanelLink &link, TableSet &tables, const QString &, int) {
             return GetAccessArea(link, SingleRow(tables, QLatin1String(kAccessTable)));
         },
         [](PanelLink &link, const TableSet &tables, const QString &) {

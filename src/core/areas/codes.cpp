@@ -177,7 +177,7 @@ const AreaDescription &CodesArea()
         true,
         {},
         {},
-        [](PanelLink &link, TableSet &tables, const QString &) {
+        [](PanelLink &link, TableSet &tables, const QString &, int) {
             // Both tables change together, and only when the whole area has arrived.
             Rows codes = tables.value(QLatin1String(kCodesTable));
             Row technician = tables.value(QLatin1String(kTechnicianTable)).value(0);

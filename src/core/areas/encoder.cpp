@@ -404,7 +404,7 @@ const AreaDescription &EncoderArea()
         false,
         {},
         {},
-        [](PanelLink &link, TableSet &tables, const QString &) {
+        [](PanelLink &link, TableSet &tables, const QString &, int) {
             return GetEncoderArea(link, SingleRow(tables, QLatin1String(kEncoderParametersTable)),
                                   tables[QLatin1String(kEncoderTable)]);
         },

@@ -164,7 +164,7 @@ const AreaDescription &SmsArea()
         false,
         {QStringLiteral("1"), QStringLiteral("2")},
         {},
-        [](PanelLink &link, TableSet &tables, const QString &part) {
+        [](PanelLink &link, TableSet &tables, const QString &part, int) {
             const int partition = partitionOfPart(part);
             Rows events = tables.value(EventsPhonesTable(partition));
             Row languages = tables.value(QLatin1String(kSmsLanguageTable)).value(0);

@@ -254,7 +254,7 @@ const AreaDescription &ParametersArea()
         false,
         {},
         {},
-        [](PanelLink &link, TableSet &tables, const QString &) {
+        [](PanelLink &link, TableSet &tables, const QString &, int) {
             return GetParametersArea(link, SingleRow(tables, QLatin1String(kParametersTable)));
         },
         [](PanelLink &link, const TableSet &tables, const QString &) {

@@ -276,7 +276,7 @@ const AreaDescription &PgmArea()
         false,
         {small, large},
         [](int panelModel) { return QStringList{panelModel == Kestra32Model ? large : small}; },
-        [outputs](PanelLink &link, TableSet &tables, const QString &part) {
+        [outputs](PanelLink &link, TableSet &tables, const QString &part, int) {
             return GetPgmArea(link, tables[QLatin1String(kPgmTable)], outputs(part));
         },
         [outputs](PanelLink &link, const TableSet &tables, const QString &part) {

@@ -121,7 +121,7 @@ const AreaDescription &PhonesArea()
         false,
         {},
         {},
-        [](PanelLink &link, TableSet &tables, const QString &) {
+        [](PanelLink &link, TableSet &tables, const QString &, int) {
             return GetPhonesArea(link, SingleRow(tables, QLatin1String(kPhonesTable)));
         },
         [](PanelLink &link, const TableSet &tables, const QString &) {

@@ -128,7 +128,7 @@ const AreaDescription &PowerSuppliesArea()
         false,
         {},
         {},
-        [](PanelLink &link, TableSet &tables, const QString &) {
+        [](PanelLink &link, TableSet &tables, const QString &, int) {
             Row supplies = tables.value(QLatin1String(kPowerSuppliesTable)).value(0);
             if (!GetPowerSuppliesArea(link, supplies))
                 return false;

@@ -256,7 +256,7 @@ const AreaDescription &TcpModuleArea()
         true,
         {},
         {},
-        [](PanelLink &link, TableSet &tables, const QString &) {
+        [](PanelLink &link, TableSet &tables, const QString &, int) {
             Row tcp = tables.value(QLatin1String(kTcpTable)).value(0);
             if (!GetTcpArea(link, tcp))
                 return false;
@@ -266,7 +266,6 @@ const AreaDescription &TcpModuleArea()
         [](PanelLink &link, const TableSet &tables, const QString &) {
             return SendTcpArea(link, tables.value(QLatin1String(kTcpTable)).value(0));
         },
-        {},
         // A Lumen has no TCP/IP module.
         {Kestra16Model, Kestra32Model},
     };

@@ -153,7 +153,7 @@ const AreaDescription &TimesArea()
         false,
         {},
         {},
-        [](PanelLink &link, TableSet &tables, const QString &) {
+        [](PanelLink &link, TableSet &tables, const QString &, int) {
             return GetTimesArea(link, SingleRow(tables, QLatin1String(kTimesPart1Table)),
                                 SingleRow(tables, QLatin1String(kTimesPart2Table)));
         },

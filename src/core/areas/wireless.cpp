@@ -517,7 +517,7 @@ const AreaDescription &WirelessArea()
         a.tables = {QLatin1String(kWirelessPeripheralsTable), QLatin1String(kWirelessReceiverTable)};
         for (const WirelessBlock &block : kWirelessBlocks)
             a.memory.append({block.address, block.address + block.count - 1});
-        a.getForModel = [](PanelLink &link, TableSet &tables, const QString &, int panelModel) {
+        a.get = [](PanelLink &link, TableSet &tables, const QString &, int panelModel) {
             // Both tables change together, and only when the whole area has arrived.
             Rows peripherals = tables.value(QLatin1String(kWirelessPeripheralsTable));
             Row receiver = tables.value(QLatin1String(kWirelessReceiverTable)).value(0);

@@ -264,7 +264,7 @@ AreaDescription ZoneGroupArea(const QString &name, const QList<AreaImage> &image
         false,
         ZoneGroupNames(),
         &ZoneGroupsFor,
-        [get](PanelLink &link, TableSet &tables, const QString &group) {
+        [get](PanelLink &link, TableSet &tables, const QString &group, int) {
             const int k = ZoneGroupIndex(group);
             return get(link, k, tables[ZoneTableName(k)]);
         },

@@ -10,6 +10,7 @@
 #include "core/database/connection.h"
 #include "core/database/data_module.h"
 #include "core/database/defaults.h"
+#include "core/database/customer_find.h"
 #include "core/database/schema.h"
 #include "core/database/table_model.h"
 #include "core/base/front.h"
@@ -214,13 +215,25 @@ const QList<QPair<QString, int>> &CustomerRecords::deletionOrder()
     return order;
 }
 
+QString CustomerRecords::deleteQuestion() const
+{
+    // The question names the customer and what goes with it, so that nobody deletes the wrong
+    // one or a whole programming unawares.
+    QString name = QString(field(QStringLiteral("LASTNAME")).toString() + QLatin1Char(' ') +
+                           field(QStringLiteral("FIRSTNAME")).toString())
+                       .simplified();
+    if (name.isEmpty())
+        name = u("(χωρίς όνομα)");
+    return u("Είστε βέβαιοι ότι θέλετε να διαγράψετε την τρέχουσα εγγραφή;") + QStringLiteral("\n\n") + u("Πελάτης: ") +
+           name + QLatin1Char('\n') + u("Μαζί με τον πελάτη διαγράφεται και όλος ο προγραμματισμός του πίνακά του.");
+}
+
 bool CustomerRecords::remove()
 {
     if (count() == 0)
         return false;
-    const Answer answer = Front::instance().ask(u("Επιβεβαίωση διαγραφής"),
-                                                u("Είστε βέβαιοι ότι θέλετε να διαγράψετε την τρέχουσα εγγραφή;"),
-                                                Buttons::OkCancel, MessageIcon::Warning);
+    const Answer answer = Front::instance().ask(u("Επιβεβαίωση διαγραφής"), deleteQuestion(), Buttons::OkCancel,
+                                                MessageIcon::Warning);
     if (answer != Answer::Ok)
         return false;
     Front &front = Front::instance();
@@ -284,31 +297,53 @@ const QStringList &CustomerRecords::searchColumns()
     return CustomerSearchColumns();
 }
 
+QSqlQuery CustomerRecords::searchQuery(const QString &column, const QString &text) const
+{
+    // Only the listed columns are ever named in the query; the text is always a bound value.
+    const QString searched = searchColumns().contains(column) ? column : searchColumns().first();
+    Connection &connection = m_data.connection(DatabaseId::Customer);
+    QString sql;
+    QVariantList values;
+    const QString key = SearchKey(text);
+    if (key.isEmpty()) {
+        sql = QStringLiteral("SELECT \"CUST_ID\", \"LASTNAME\", \"FIRSTNAME\" FROM \"Customers\" ORDER BY \"CUST_ID\"");
+    } else {
+        // Three letters or more: the trigram index finds the keys that hold the text as a phrase.
+        // One or two letters are too short for it: the stored keys are looked through, which the
+        // list does only as far as it shows.
+        const QString where = key.size() >= kTrigramLetters
+                                  ? QStringLiteral("f.%1 MATCH ?").arg(QuoteName(searched))
+                                  : QStringLiteral("instr(f.%1, ?) > 0").arg(QuoteName(searched));
+        sql = QStringLiteral("SELECT c.\"CUST_ID\", c.\"LASTNAME\", c.\"FIRSTNAME\" FROM %1 f "
+                             "JOIN \"Customers\" c ON c.\"CUST_ID\" = f.rowid WHERE %2 ORDER BY f.rowid")
+                  .arg(QuoteName(CustomerFindTable()), where);
+        // The text as one phrase of the index's query language: its own quotes doubled, nothing in
+        // it read as an operator.
+        const QString phrase = QString(QLatin1Char('"') + QString(key).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                                       QLatin1Char('"'));
+        values << (key.size() >= kTrigramLetters ? phrase : key);
+    }
+    QSqlQuery query = connection.prepare(sql);
+    query.setForwardOnly(true);  // rows are read as the list asks for them
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    Connection::run(query);
+    return query;
+}
+
+CustomerRecords::Match CustomerRecords::matchAt(const QSqlQuery &query)
+{
+    return {query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()};
+}
+
 QList<CustomerRecords::Match> CustomerRecords::search(const QString &column, const QString &text) const
 {
     QList<Match> matches;
     if (!searchColumns().contains(column))
-        return matches;  // only the listed columns are ever named in the query
-    Connection &connection = m_data.connection(DatabaseId::Customer);
-    QString sql = QStringLiteral("SELECT \"CUST_ID\", \"LASTNAME\", \"FIRSTNAME\" FROM \"Customers\"");
-    QVariantList values;
-    // A prefix of the search key is a range of the column's search index: from the prefix's key up
-    // to the first key past every key that begins with it.
-    const QString key = SearchKey(text);
-    if (!key.isEmpty()) {
-        const QString expression = SearchKeyExpression(column);
-        sql += QStringLiteral(" WHERE %1 >= ?").arg(expression);
-        values << key;
-        if (const QString end = SearchKeyEnd(key); !end.isEmpty()) {
-            sql += QStringLiteral(" AND %1 < ?").arg(expression);
-            values << end;
-        }
-    }
-    QSqlQuery query = connection.exec(sql, values);
+        return matches;
+    QSqlQuery query = searchQuery(column, text);
     while (query.next())
-        matches.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
-    // In key order from the index; listed in the order the customers were created.
-    std::sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) { return a.id < b.id; });
+        matches.append(matchAt(query));
     return matches;
 }
 

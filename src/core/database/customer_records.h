@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -59,6 +60,8 @@ public:
     // per-customer table and the customer itself in one write. False when cancelled or failed
     // (a failure leaves every row in place).
     bool remove();
+    // The question remove() asks: the customer's name, and that its programming goes with it.
+    QString deleteQuestion() const;
 
     // ShowCustomerCounter: with no customer left it empties the customer database. Emits
     // counterChanged(position, count).
@@ -66,7 +69,8 @@ public:
     static QString counterText(int position, int count);
 
     // The find dialog: the searchable columns in radio-button order, and the customers whose
-    // column begins with `text` regardless of letter case (Greek included), in key order.
+    // column holds `text` anywhere, regardless of letter case and accents (Greek included), in the
+    // order they were created.
     struct Match {
         int id;
         QString lastName;
@@ -76,6 +80,13 @@ public:
     // CREATE_DATE of a new customer: day/month/year and 24-hour local time ("16/12/2026 14:52:57").
     static QString CreateDateFormat();
     QList<Match> search(const QString &column, const QString &text) const;
+    // The same as a query read row by row (CUST_ID, LASTNAME, FIRSTNAME), so that a list fills
+    // only as far as it is shown; a column not listed searches LASTNAME. Engine errors throw
+    // DatabaseError.
+    QSqlQuery searchQuery(const QString &column, const QString &text) const;
+    static Match matchAt(const QSqlQuery &query);
+    // A text of this many letters or more is found through the trigram index.
+    static constexpr int kTrigramLetters = 3;
 
     // The per-customer tables a deletion empties, in order, with the progress after each (0: none).
     static const QList<QPair<QString, int>> &deletionOrder();

@@ -15,6 +15,7 @@
 
 #include "core/database/connection.h"
 #include "core/database/data_module.h"
+#include "core/database/customer_find.h"
 #include "core/database/schema.h"
 #include "core/database/table_model.h"
 #include "core/base/front.h"
@@ -124,12 +125,17 @@ QString RepairDatabaseFile(Connection &connection, QString *damagedCopy)
     removeFileSet(fresh);
     QString error;
     try {
+        // The customer find table and its triggers are not copied: they are built again from the
+        // customers once those are in.
         QStringList schema;
         QSqlQuery q = connection.exec(QStringLiteral(
-            "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' ORDER BY type DESC"));
+            "SELECT name, sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' ORDER BY type DESC"));
         while (q.next())
-            schema << q.value(0).toString();
-        const QStringList tables = connection.tableNames();
+            if (!IsCustomerFindObject(q.value(0).toString()))
+                schema << q.value(1).toString();
+        QStringList tables = connection.tableNames();
+        const bool customers = tables.contains(QStringLiteral("Customers"), Qt::CaseInsensitive);
+        tables.removeIf([](const QString &table) { return IsCustomerFindObject(table); });
         Connection target(QStringLiteral("repair#%1").arg(++g_scratch), fresh);
         target.open(true);
         WriteScope scope(target);
@@ -158,6 +164,11 @@ QString RepairDatabaseFile(Connection &connection, QString *damagedCopy)
                     insert.bindValue(i, record.value(i));
                 Connection::run(insert);
             }
+        }
+        if (customers) {
+            for (const QString &statement : CreateCustomerFindSql())
+                target.exec(statement);
+            target.exec(FillCustomerFindSql());
         }
         // Auto-increment counters never go back: the old counter where it can be read, else the
         // highest key copied.

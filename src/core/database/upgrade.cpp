@@ -4,6 +4,7 @@
 
 #include "core/database/connection.h"
 #include "core/database/defaults.h"
+#include "core/database/customer_find.h"
 #include "core/database/schema.h"
 #include "core/database/table_io.h"
 
@@ -132,13 +133,17 @@ bool UpgradeCustomerDatabase(Connection &connection, const SecretCipher &cipher,
         addMissingColumns();
         changed = true;
     }
-    // The indexes of the customer search: built (filled for every customer) when missing; the
-    // engine keeps them in step afterwards. Not a change that calls for a compaction.
+    // The customer find table: built and filled for every customer when missing; its triggers
+    // keep it in step afterwards. The prefix indexes of earlier versions go. Not a change that
+    // calls for a compaction.
     if (tables.contains(QStringLiteral("Customers"), Qt::CaseInsensitive)) {
-        const QStringList present = connection.columnNames(QStringLiteral("Customers"));
-        for (const QString &column : CustomerSearchColumns())
-            if (present.contains(column, Qt::CaseInsensitive))
-                connection.exec(CreateSearchIndexSql(column));
+        for (const QString &statement : DropPrefixSearchIndexesSql())
+            connection.exec(statement);
+        const bool fill = !tables.contains(CustomerFindTable(), Qt::CaseInsensitive);
+        for (const QString &statement : CreateCustomerFindSql())
+            connection.exec(statement);
+        if (fill)
+            connection.exec(FillCustomerFindSql());
     }
     scope.commit();
     return changed;

@@ -269,6 +269,18 @@ Rows ReadEventTable(Connection &events)
     return rows;
 }
 
+QString EventFileName(const QString &customerName, const QDate &date)
+{
+    QString name;
+    for (const QChar c : customerName)
+        if (c.isPrint() && !QStringLiteral("/\\:*?\"<>|").contains(c))
+            name.append(c);
+    const QString words = QStringList{QStringLiteral("Συμβάντα"), name.simplified(), date.toString(Qt::ISODate)}
+                              .join(QLatin1Char(' '))
+                              .simplified();
+    return words + QStringLiteral(".txt");
+}
+
 QByteArray EventFileBytes(const QStringList &lines)
 {
     QByteArray bytes;

@@ -113,6 +113,9 @@ struct EventFileHeading {
 QStringList EventFileLines(const Rows &events, const EventFileHeading &heading);
 // The lines as the file holds them: UTF-8, each ended by a line feed.
 QByteArray EventFileBytes(const QStringList &lines);
+// The file name the save dialog proposes: "Συμβάντα", the customer's name and the date
+// ("Συμβάντα Παπαδόπουλος Γιώργος 2026-12-16.txt"); characters a file name cannot hold are left out.
+QString EventFileName(const QString &customerName, const QDate &date);
 
 // The scratch table Event of the events database: emptied (its key restarts), a row appended, all
 // rows in table order. Engine errors are thrown as DatabaseError.

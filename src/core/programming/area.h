@@ -50,14 +50,12 @@ struct AreaDescription {
     std::function<QStringList(int panelModel)> partsFor;
 
     // Reads the area (or its part) from the panel into tables, which hold the customer's rows of
-    // `tables`. The rows change only when the whole area has arrived; false when nothing was read
-    // (the user has been told).
-    std::function<bool(PanelLink &link, TableSet &tables, const QString &part)> get;
+    // `tables`. panelModel is the connected panel's model (PanelModelValue), for an area whose
+    // positions or limits depend on it. The rows change only when the whole area has arrived;
+    // false when nothing was read (the user has been told).
+    std::function<bool(PanelLink &link, TableSet &tables, const QString &part, int panelModel)> get;
     // Writes the customer's rows to the panel; false when nothing, or not everything, was written.
     std::function<bool(PanelLink &link, const TableSet &tables, const QString &part)> send;
-    // An area whose Get depends on the connected panel's model (which positions the model has,
-    // its limits) sets this instead of get; the transfer runner passes the model it was given.
-    std::function<bool(PanelLink &link, TableSet &tables, const QString &part, int panelModel)> getForModel;
 
     // The panel models that have the area (PanelModelValue); empty: every model. Get all and Send
     // all leave the area out on any other.

@@ -71,12 +71,12 @@ bool TransferRunner::readBack(const AreaDescription &area, int customerId, const
 
 bool TransferRunner::read(const AreaDescription &area, int customerId, const QString &part, bool keep)
 {
-    if (!knownPart(area, part) || !(area.get || area.getForModel))
+    if (!knownPart(area, part) || !area.get)
         return false;
     return overRows(area, customerId, keep, [&](PanelLink &link, TableSet &tables) {
         for (const QString &p : partsToRun(area, part)) {
             // Each part is whole on its own: what arrived before a later part failed is kept.
-            if (!(area.getForModel ? area.getForModel(link, tables, p, panelModel) : area.get(link, tables, p)))
+            if (!area.get(link, tables, p, panelModel))
                 return false;
             if (keep)
                 writeBack(area, customerId, tables);

@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "core/database/customer_records.h"
 #include "core/database/data_module.h"
+#include "core/database/secrets.h"
+#include "core/base/front.h"
 
 namespace delvo {
 
@@ -25,15 +28,74 @@ const char *const kFieldCaptions[] = {"Επώνυμο", "Όνομα", "Διεύ�
 
 }  // namespace
 
+// The matches of the last search, read from the open query a batch at a time as the view asks.
+class MatchesModel : public QAbstractTableModel {
+public:
+    static constexpr int kBatch = 200;
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setQuery(QSqlQuery query)
+    {
+        beginResetModel();
+        m_rows.clear();
+        m_query = std::move(query);
+        m_more = m_query.isActive();
+        endResetModel();
+        if (canFetchMore(QModelIndex()))
+            fetchMore(QModelIndex());
+    }
+    void clear() { setQuery(QSqlQuery()); }
+    int idAt(int row) const { return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : -1; }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole)
+            return {};
+        const CustomerRecords::Match &m = m_rows.at(index.row());
+        return index.column() == 0 ? m.lastName : m.firstName;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        return section == 0 ? QString::fromUtf8("Επώνυμο") : QString::fromUtf8("Όνομα");
+    }
+    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && m_more; }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (parent.isValid() || !m_more)
+            return;
+        QList<CustomerRecords::Match> batch;
+        while (batch.size() < kBatch && (m_more = m_query.next()))
+            batch.append(CustomerRecords::matchAt(m_query));
+        if (!m_more)
+            m_query.finish();
+        if (batch.isEmpty())
+            return;
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + batch.size() - 1));
+        m_rows.append(batch);
+        endInsertRows();
+    }
+
+private:
+    QSqlQuery m_query;
+    QList<CustomerRecords::Match> m_rows;
+    bool m_more = false;
+};
+
 TFFindCustomer::TFFindCustomer(CustomerRecords &records, QWidget *parent) : QDialog(parent), m_records(records)
 {
     setObjectName(QStringLiteral("FFindCustomer"));
     setWindowTitle(QString::fromUtf8("Εύρεση πελάτη"));
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
-    grdCustomers = new QTableWidget(0, 2, this);
+    m_matches = new MatchesModel(this);
+    grdCustomers = new QTableView(this);
     grdCustomers->setObjectName(QStringLiteral("grdCustomers"));
-    grdCustomers->setHorizontalHeaderLabels({QString::fromUtf8("Επώνυμο"), QString::fromUtf8("Όνομα")});
+    grdCustomers->setModel(m_matches);
     grdCustomers->horizontalHeader()->setStretchLastSection(true);
     grdCustomers->verticalHeader()->hide();
     grdCustomers->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -65,7 +127,7 @@ TFFindCustomer::TFFindCustomer(CustomerRecords &records, QWidget *parent) : QDia
 
     connect(edtSearch, &QLineEdit::textChanged, this, &TFFindCustomer::runSearch);
     connect(rdgField, &QButtonGroup::idClicked, this, &TFFindCustomer::runSearch);
-    connect(grdCustomers, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { chooseRow(row); });
+    connect(grdCustomers, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -81,22 +143,26 @@ void TFFindCustomer::showEvent(QShowEvent *event)
 void TFFindCustomer::runSearch()
 {
     const QString column = CustomerRecords::searchColumns().value(qMax(0, rdgField->checkedId()));
-    const QList<CustomerRecords::Match> matches = m_records.search(column, edtSearch->text());
-    grdCustomers->setRowCount(int(matches.size()));
-    for (int row = 0; row < matches.size(); ++row) {
-        auto *last = new QTableWidgetItem(matches[row].lastName);
-        last->setData(Qt::UserRole, matches[row].id);
-        grdCustomers->setItem(row, 0, last);
-        grdCustomers->setItem(row, 1, new QTableWidgetItem(matches[row].firstName));
+    try {
+        m_matches->setQuery(m_records.searchQuery(column, edtSearch->text()));
+    } catch (const DatabaseError &e) {
+        m_matches->clear();
+        Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
     }
+}
+
+int TFFindCustomer::idAt(int row) const
+{
+    return m_matches->idAt(row);
 }
 
 void TFFindCustomer::chooseRow(int row)
 {
-    QTableWidgetItem *item = grdCustomers->item(row, 0);
-    if (!item)
+    const int id = m_matches->idAt(row);
+    if (id < 0)
         return;
-    m_records.moveToId(item->data(Qt::UserRole).toInt());
+    m_matches->clear();  // the query ends before the customer moves
+    m_records.moveToId(id);
     accept();
 }
 

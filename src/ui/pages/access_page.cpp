@@ -58,6 +58,7 @@ TfrmDownload::TfrmDownload(TFMain &main) : AreaPage(main, AccessArea())
         box->setEchoMode(QLineEdit::Password);
         box->setMaximumWidth(80);
         auto *keys = new KeyFilter(box, &KeyFilter::hexCharacter);
+        keys->setAllowedText(KeyFilter::hexAllowedText());
         keys->setUpperCase(true);
         keys->setSelectAllOnEntry(true);
         // A paste from the context menu keeps to hexadecimal digits as well.
@@ -104,6 +105,7 @@ TfrmDownload::TfrmDownload(TFMain &main) : AreaPage(main, AccessArea())
         addButtonRow(grbDownloadOptions, optionsLayout, {{"btnGetDownload", "Λήψη"}, {"btnSendDownload", "Αποστολή"}});
     btnGetDownload = transfer[0];
     btnSendDownload = transfer[1];
+    registerGetSend(btnGetDownload, btnSendDownload);
     registerPanelCommand(btnGetDownload);
     registerPanelCommand(btnSendDownload);
     registerCustomerEditing(grbDownloadOptions);

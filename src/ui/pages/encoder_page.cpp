@@ -24,7 +24,7 @@
 #include "core/programming/block_loops.h"
 #include "core/programming/packing.h"
 #include "ui/widgets/input_widgets.h"
-#include "ui/widgets/value_binding.h"
+#include "ui/widgets/row_binding.h"
 
 namespace delvo {
 
@@ -142,7 +142,7 @@ TfrmEncoder::TfrmEncoder(TFMain &main) : AreaPage(main, EncoderArea())
                                      {new QLabel(u("1ο τμήμα"), this), edtCustomerCodeB1,
                                       new QLabel(u("2ο τμήμα"), this), edtCustomerCodeB2});
     for (QLineEdit *box : customerCodeBoxes()) {
-        new KeyFilter(box, &KeyFilter::hexCharacter);
+        (new KeyFilter(box, &KeyFilter::hexCharacter))->setAllowedText(KeyFilter::hexAllowedText());
         connect(box, &QLineEdit::textChanged, box, [box](const QString &text) {
             if (text != text.toUpper()) {
                 const int cursor = box->cursorPosition();
@@ -178,13 +178,14 @@ TfrmEncoder::TfrmEncoder(TFMain &main) : AreaPage(main, EncoderArea())
         registerCustomerEditing(group);
 
     // Bindings.
-    ValueBinding::bind(spnCentralStations, parameters, QLatin1String(EncoderColumn::CentralStations));
-    ValueBinding::bind(spnAttempts, parameters, QLatin1String(EncoderColumn::Attempts));
-    ValueBinding::bind(cmbFormatA, parameters, QLatin1String(EncoderColumn::FormatA));
-    ValueBinding::bind(cmbFormatB, parameters, QLatin1String(EncoderColumn::FormatB));
-    ValueBinding::bind(spnTestDays, parameters, QLatin1String(EncoderColumn::TestDays));
-    ValueBinding::bind(spnPerHours, parameters, QLatin1String(EncoderColumn::PerHours));
-    ValueBinding::bind(tmeTestTime, parameters, QLatin1String(EncoderColumn::TestTime));
+    auto *binding = new RowBinding(parameters, this);
+    binding->bind(spnCentralStations, QLatin1String(EncoderColumn::CentralStations));
+    binding->bind(spnAttempts, QLatin1String(EncoderColumn::Attempts));
+    binding->bind(cmbFormatA, QLatin1String(EncoderColumn::FormatA));
+    binding->bind(cmbFormatB, QLatin1String(EncoderColumn::FormatB));
+    binding->bind(spnTestDays, QLatin1String(EncoderColumn::TestDays));
+    binding->bind(spnPerHours, QLatin1String(EncoderColumn::PerHours));
+    binding->bind(tmeTestTime, QLatin1String(EncoderColumn::TestTime));
     const QList<QLineEdit *> customer = customerCodeBoxes();
     for (int i = 0; i < customer.size(); ++i)
         bindBox(customer[i], kParameters, CustomerCodeColumns().at(i));

@@ -20,6 +20,7 @@
 #include "core/link/exchange.h"
 #include "core/monitoring/event_log.h"
 #include "core/session/session.h"
+#include "ui/shell/gui_front.h"
 #include "ui/shell/main_window.h"
 
 namespace delvo {
@@ -110,6 +111,8 @@ TfrmEvents::TfrmEvents(TFMain &main) : Page(main)
     grdEvents->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdEvents->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdEvents->verticalHeader()->hide();
+    // The description takes the room left; the other columns are as wide as their caption or text.
+    grdEvents->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdEvents->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     ev->addWidget(grdEvents);
     layout->addWidget(events, 1);
@@ -153,6 +156,7 @@ TfrmEvents::TfrmEvents(TFMain &main) : Page(main)
     btnDeleteEvents = buttons.at(2);
     btnCancelEvents = buttons.at(3);
     btnGetEvents = buttons.at(4);
+    registerGetSend(btnGetEvents, nullptr);
     registerPanelCommand(btnGetEvents);
     registerPanelCommand(btnDeleteEvents);
     btnCancelEvents->setEnabled(false);
@@ -285,6 +289,13 @@ void TfrmEvents::btnSaveEventsClick()
         return;
     }
     const QByteArray bytes = eventFileBytes();
+    QString customer;
+    if (Session *session = mainWindow().session())
+        customer = session->customers().field(QStringLiteral("LASTNAME")).toString() + QLatin1Char(' ') +
+                   session->customers().field(QStringLiteral("FIRSTNAME")).toString();
+    // The program's own front proposes a name in its save dialog.
+    if (auto *widgets = dynamic_cast<WidgetFront *>(&front))
+        widgets->proposeFileName(EventFileName(customer, QDate::currentDate()));
     const QString path = front.askSaveFileName(u("Αποθήκευση"), QStringLiteral("Text Files (*.txt)"),
                                                QStringLiteral("txt"));
     if (path.isEmpty())

@@ -14,7 +14,7 @@
 #include "core/base/text.h"
 #include "core/database/table_model.h"
 #include "core/programming/block_loops.h"
-#include "ui/widgets/row_binder.h"
+#include "ui/widgets/row_binding.h"
 
 namespace delvo {
 
@@ -63,7 +63,7 @@ TfrmEventsPhones::TfrmEventsPhones(TFMain &main) : AreaPage(main, SmsArea()), m_
     grbSMSLanguage->setObjectName(QStringLiteral("grbSMSLanguage"));
     auto *languageLayout = new QHBoxLayout(grbSMSLanguage);
     auto *languageForm = new QFormLayout;
-    m_languages = new RowBinder(data(), table(QLatin1String(kSmsLanguageTable)), this);
+    m_languages = new RowBinding(table(QLatin1String(kSmsLanguageTable)), this);
     for (int i = 0; i < kSmsLanguageCount; ++i) {
         cmbLanguage[i] = new QComboBox(grbSMSLanguage);
         cmbLanguage[i]->setObjectName(QStringLiteral("cmbLanguage%1").arg(i + 1));

@@ -16,7 +16,7 @@ class QTabBar;
 
 namespace delvo {
 
-class RowBinder;
+class RowBinding;
 
 class TfrmEventsPhones : public AreaPage {
     Q_OBJECT
@@ -61,7 +61,7 @@ private:
     void showColumnMenu(const QPoint &position);
 
     DetailGridModel *m_grid = nullptr;
-    RowBinder *m_languages = nullptr;
+    RowBinding *m_languages = nullptr;
     QString m_column;
     QList<bool> m_columnBuffer;
 };

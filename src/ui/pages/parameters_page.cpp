@@ -19,6 +19,7 @@
 #include "core/link/transport.h"
 #include "ui/widgets/grid_widgets.h"
 #include "ui/shell/main_window.h"
+#include "ui/widgets/input_widgets.h"
 #include "ui/widgets/row_binding.h"
 
 namespace delvo {
@@ -182,21 +183,21 @@ TfrmParameters::TfrmParameters(TFMain &main) : AreaPage(main, ParametersArea())
         connect(check, &QCheckBox::clicked, this, &TfrmParameters::applyEnabling);
 
     m_binding = new RowBinding(table(QLatin1String(kParametersTable)), this);
-    m_binding->bindList(cmbDeviceType, C::DeviceType);
-    m_binding->bindList(cmbArmOpenZonesAction, C::ArmOpenZonesAction);
-    m_binding->bindList(cmbAlarmType, C::AlarmType);
-    m_binding->bindSpin(spnZoneDeactivateNumber, C::ZoneDeactivateNumber);
-    m_binding->bindCheck(chkAutoHome, C::AutoHome);
-    m_binding->bindCheck(chkAutoDaylight, C::AutoDaylight);
-    m_binding->bindList(cmbDialMode, C::DialMode);
-    m_binding->bindCheck(chkWaitDialTone, C::WaitDialTone);
-    m_binding->bindCheck(chkLineCheck, C::LineCheck);
-    m_binding->bindSpin(spnLineFaultDelay, C::LineFaultDelay);
-    m_binding->bindList(cmbLineAlarmType, C::LineAlarmType);
-    m_binding->bindCheck(chkMainsCheck, C::MainsCheck);
-    m_binding->bindSpin(spnMainsFaultDelay, C::MainsFaultDelay);
-    m_binding->bindCheck(chkBellPart1, C::BellPart1);
-    m_binding->bindCheck(chkBellPart2, C::BellPart2);
+    m_binding->bind(cmbDeviceType, C::DeviceType);
+    m_binding->bind(cmbArmOpenZonesAction, C::ArmOpenZonesAction);
+    m_binding->bind(cmbAlarmType, C::AlarmType);
+    m_binding->bind(spnZoneDeactivateNumber, C::ZoneDeactivateNumber);
+    m_binding->bind(chkAutoHome, C::AutoHome);
+    m_binding->bind(chkAutoDaylight, C::AutoDaylight);
+    m_binding->bind(cmbDialMode, C::DialMode);
+    m_binding->bind(chkWaitDialTone, C::WaitDialTone);
+    m_binding->bind(chkLineCheck, C::LineCheck);
+    m_binding->bind(spnLineFaultDelay, C::LineFaultDelay);
+    m_binding->bind(cmbLineAlarmType, C::LineAlarmType);
+    m_binding->bind(chkMainsCheck, C::MainsCheck);
+    m_binding->bind(spnMainsFaultDelay, C::MainsFaultDelay);
+    m_binding->bind(chkBellPart1, C::BellPart1);
+    m_binding->bind(chkBellPart2, C::BellPart2);
     bindBox(edtDisplayMessage, QLatin1String(kParametersTable), QLatin1String(C::DisplayMessage));
     connect(m_binding, &RowBinding::loaded, this, &TfrmParameters::applyEnabling);
     // A panel that comes on line may or may not have the daylight byte.

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/areas/pgm.h"
+#include "core/base/front.h"
 #include "core/base/text.h"
 #include "core/database/table_model.h"
 #include "core/link/connection.h"
@@ -79,11 +80,27 @@ bool PgmGridModel::outsideRules(int row, const QString &column) const
     return false;
 }
 
+QPair<int, int> PgmGridModel::parameterRange(int row) const
+{
+    // The rules clamp a number into the type's range: its ends are where 0 and 99 end up.
+    Row low = rowValues(row), high = low;
+    low.insert(kReasonNumber, 0);
+    high.insert(kReasonNumber, kMaxNumber);
+    ApplyPgmRules(low, zoneLimit());
+    ApplyPgmRules(high, zoneLimit());
+    return {low.value(kReasonNumber).toInt(), high.value(kReasonNumber).toInt()};
+}
+
 QVariant PgmGridModel::data(const QModelIndex &index, int role) const
 {
-    if (role == Qt::ToolTipRole && outsideRules(index.row(), columnName(index.column())))
+    const QString column = columnName(index.column());
+    if (role == Qt::ToolTipRole && outsideRules(index.row(), column))
         return u("Η τιμή είναι αυτή που έχει ο πίνακας, εκτός των ορίων του τύπου. "
                  "Αλλάξτε τη για να ισχύσουν τα όρια.");
+    if (role == Qt::ToolTipRole && column == kReasonNumber) {
+        const auto [low, high] = parameterRange(index.row());
+        return u("Από %1 έως %2").arg(low).arg(high);
+    }
     return DetailGridModel::data(index, role);
 }
 
@@ -110,6 +127,24 @@ void PgmGridModel::afterChange(int row, const QString &column)
         ApplyPgmTimeRules(values);
     else
         return;
+    // A number the rules changed is named in the status bar, with the reason.
+    const int output = value(row, kNumber).toInt();
+    const int parameter = value(row, kReasonNumber).toInt();
+    const int time = value(row, kInterval).toInt();
+    if (values.value(kReasonNumber).toInt() != parameter) {
+        const auto [low, high] = parameterRange(row);
+        Front::instance().showStatusText(u("PGM %1: η παράμετρος %2 έγινε %3 (όρια του τύπου: από %4 έως %5).")
+                                             .arg(output)
+                                             .arg(parameter)
+                                             .arg(values.value(kReasonNumber).toInt())
+                                             .arg(low)
+                                             .arg(high));
+    } else if (values.value(kInterval).toInt() != time) {
+        Front::instance().showStatusText(u("PGM %1: ο χρόνος %2 έγινε %3, όπως ορίζει ο τύπος της εξόδου.")
+                                             .arg(output)
+                                             .arg(time)
+                                             .arg(values.value(kInterval).toInt()));
+    }
     for (const QString &changed : {kReason, kReasonNumber, kInterval})
         setValue(row, changed, values.value(changed));
 }

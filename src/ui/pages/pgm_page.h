@@ -31,6 +31,8 @@ protected:
 
 private:
     Row rowValues(int row) const;
+    // The range the type of the output allows its parameter number.
+    QPair<int, int> parameterRange(int row) const;
     int m_panelModel;
 };
 

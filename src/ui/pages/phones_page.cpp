@@ -17,7 +17,7 @@
 #include "core/programming/block_loops.h"
 #include "ui/widgets/grid_widgets.h"
 #include "ui/widgets/input_widgets.h"
-#include "ui/widgets/value_binding.h"
+#include "ui/widgets/row_binding.h"
 
 namespace delvo {
 
@@ -64,6 +64,7 @@ TfrmPhones::TfrmPhones(TFMain &main) : AreaPage(main, PhonesArea())
             for (QLineEdit *box : std::as_const(phoneBoxes))
                 box->setMaxLength(kPhoneMaxDigits);
         });
+    auto *slowBinding = new RowBinding(phones, this);
     int slot = 0;
     for (int g = 0; g < int(std::size(kGroups)); ++g) {
         const PhoneGroup &group = kGroups[g];
@@ -80,11 +81,12 @@ TfrmPhones::TfrmPhones(TFMain &main) : AreaPage(main, PhonesArea())
             box->setMaxLength(PhoneMaxLength(false));
             box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (kPhoneMaxDigits + 3));
             // Digits, and one comma that is never the first character.
-            new KeyFilter(box, [box](QChar c) {
+            auto *keys = new KeyFilter(box, [box](QChar c) {
                 if (c == u',')
                     return box->cursorPosition() > 0 && !box->text().contains(u',');
                 return c >= u'0' && c <= u'9';
             });
+            keys->setAllowedText(KeyFilter::phoneAllowedText() + u(" Έως 18 χαρακτήρες, 17 με αργή επιλογή."));
             connect(box, &QLineEdit::textChanged, this, [this, box] { phoneBoxChanged(box); });
             auto *slow = new QCheckBox(u("Αργή επιλογή"), panel);
             slow->setObjectName(QStringLiteral("chk%1Slow%2").arg(QLatin1String(group.prefix), suffix));
@@ -96,7 +98,7 @@ TfrmPhones::TfrmPhones(TFMain &main) : AreaPage(main, PhonesArea())
             phoneBoxes.append(box);
             slowBoxes.append(slow);
             bindBox(box, QLatin1String(kPhonesTable), PhoneSlots().at(slot).numberColumn);
-            ValueBinding::bind(slow, phones, PhoneSlots().at(slot).slowColumn);
+            slowBinding->bind(slow, PhoneSlots().at(slot).slowColumn);
         }
         QGroupBox *groupBox = CentredGroup(this, group.name, u(group.caption), {panel});
         groups.append(groupBox);
@@ -126,8 +128,12 @@ void TfrmPhones::applyMaxLengths()
 
 void TfrmPhones::phoneBoxChanged(QLineEdit *box)
 {
-    if (!validPhoneText(box->text()))
-        box->clear();
+    if (validPhoneText(box->text()))
+        return;
+    const QString refused = box->text();
+    box->clear();
+    Front::instance().showStatusText(u("Το τηλέφωνο «%1» δεν έγινε δεκτό και το κουτί άδειασε. ").arg(refused) +
+                                     KeyFilter::phoneAllowedText());
 }
 
 void TfrmPhones::slowBoxClick()

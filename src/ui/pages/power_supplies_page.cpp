@@ -11,7 +11,7 @@
 #include "core/areas/power_supplies.h"
 #include "core/base/text.h"
 #include "core/programming/block_loops.h"
-#include "ui/widgets/row_binder.h"
+#include "ui/widgets/row_binding.h"
 
 namespace delvo {
 
@@ -25,7 +25,7 @@ TfrmPowerSupplies::TfrmPowerSupplies(TFMain &main) : AreaPage(main, PowerSupplie
     setObjectName(QStringLiteral("frmPowerSupplies"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(makeTitleLabel(u("Τροφοδοτικά bus"), this));
-    m_binder = new RowBinder(data(), table(QLatin1String(kPowerSuppliesTable)), this);
+    m_binder = new RowBinding(table(QLatin1String(kPowerSuppliesTable)), this);
 
     auto *groups = new QGridLayout;
     for (int p = 1; p <= kPowerSupplies; ++p) {
@@ -82,7 +82,7 @@ TfrmPowerSupplies::TfrmPowerSupplies(TFMain &main) : AreaPage(main, PowerSupplie
     layout->addStretch();
     std::tie(btnGetPowerSupplies, btnSendPowerSupplies) =
         addGetSendButtons(layout, "btnGetPowerSupplies", "btnSendPowerSupplies");
-    connect(m_binder, &RowBinder::loaded, this, &TfrmPowerSupplies::applyEnabling);
+    connect(m_binder, &RowBinding::loaded, this, &TfrmPowerSupplies::applyEnabling);
     m_binder->load();
 }
 

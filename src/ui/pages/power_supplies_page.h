@@ -14,7 +14,7 @@ class QSpinBox;
 
 namespace delvo {
 
-class RowBinder;
+class RowBinding;
 
 class TfrmPowerSupplies : public AreaPage {
     Q_OBJECT
@@ -47,7 +47,7 @@ protected:
     void sendRows(TableSet &tables) override;
 
 private:
-    RowBinder *m_binder = nullptr;
+    RowBinding *m_binder = nullptr;
 };
 
 }  // namespace delvo

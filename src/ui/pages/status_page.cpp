@@ -139,6 +139,7 @@ TfrmStatus::TfrmStatus(TFMain &main) : Page(main)
     btnGetStatus = new QPushButton(u("Λήψη"), this);
     btnGetStatus->setObjectName(QStringLiteral("btnGetStatus"));
     bottom->addWidget(btnGetStatus);
+    registerGetSend(btnGetStatus, nullptr);
     layout->addLayout(bottom);
 
     for (QPushButton *b : armButtons)

@@ -23,7 +23,7 @@
 #include "ui/admin/customers_page.h"
 #include "ui/widgets/grid_widgets.h"
 #include "ui/widgets/input_widgets.h"
-#include "ui/widgets/row_binder.h"
+#include "ui/widgets/row_binding.h"
 
 namespace delvo {
 
@@ -50,7 +50,7 @@ TfrmTCPIP::TfrmTCPIP(TFMain &main) : AreaPage(main, TcpModuleArea())
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(makeTitleLabel(u("TCP/IP"), this));
     SchemaTableModel *tcp = table(QLatin1String(kTcpTable));
-    m_binder = new RowBinder(data(), tcp, this);
+    m_binder = new RowBinding(tcp, this);
 
     auto *stations = new QHBoxLayout;
     for (int s = 1; s <= 2; ++s) {
@@ -88,7 +88,7 @@ TfrmTCPIP::TfrmTCPIP(TFMain &main) : AreaPage(main, TcpModuleArea())
         st.edtKey->setMaxLength(kKeyDigits);
         st.edtKey->setEchoMode(QLineEdit::Password);
         st.edtKey->setMinimumWidth(260);
-        new KeyFilter(st.edtKey, &KeyFilter::hexCharacter);
+        (new KeyFilter(st.edtKey, &KeyFilter::hexCharacter))->setAllowedText(KeyFilter::hexAllowedText());
         st.edtKey->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,32}")), st.edtKey));
         QLineEdit *key = st.edtKey;
@@ -161,7 +161,7 @@ TfrmTCPIP::TfrmTCPIP(TFMain &main) : AreaPage(main, TcpModuleArea())
     layout->addStretch();
     std::tie(btnGetTCP, btnSendTCP) = addGetSendButtons(layout, "btnGetTCP", "btnSendTCP");
 
-    connect(m_binder, &RowBinder::loaded, this, &TfrmTCPIP::showKeys);
+    connect(m_binder, &RowBinding::loaded, this, &TfrmTCPIP::showKeys);
     m_binder->load();
 }
 

@@ -14,7 +14,7 @@ class QSpinBox;
 
 namespace delvo {
 
-class RowBinder;
+class RowBinding;
 
 class TfrmTCPIP : public AreaPage {
     Q_OBJECT
@@ -59,7 +59,7 @@ private:
     void writeKey(int stationIndex, const QString &key);
     void testIntervalChanged(int stationIndex, bool minutes, int value);
 
-    RowBinder *m_binder = nullptr;
+    RowBinding *m_binder = nullptr;
     QString m_rememberedKey;
     bool m_inKeyExit = false;
 };

@@ -12,6 +12,7 @@
 
 #include "core/areas/times.h"
 #include "core/base/text.h"
+#include "ui/widgets/input_widgets.h"
 #include "ui/widgets/row_binding.h"
 
 namespace delvo {
@@ -92,12 +93,12 @@ TfrmTimes::Partition TfrmTimes::makePartition(int number, const char *tableName)
     form->addRow(u("Ημέρες αυτόματης αφόπλισης"), p.lstAutoDisarmDays);
 
     auto *binding = new RowBinding(table(QLatin1String(tableName)), this);
-    binding->bindSpin(p.spnExitInterval, C::ExitInterval);
-    binding->bindCheck(p.chkAutoArm, C::AutoArmEnable);
-    binding->bindTime(p.edtAutoArmTime, C::AutoArmTime);
-    binding->bindCheck(p.chkAutoDisarm, C::AutoDisarmEnable);
-    binding->bindTime(p.edtAutoDisarmTime, C::AutoDisarmTime);
-    binding->bindDays(p.lstAutoDisarmDays, C::AutoDisarmDays);
+    binding->bind(p.spnExitInterval, C::ExitInterval);
+    binding->bind(p.chkAutoArm, C::AutoArmEnable);
+    binding->bind(p.edtAutoArmTime, C::AutoArmTime);
+    binding->bind(p.chkAutoDisarm, C::AutoDisarmEnable);
+    binding->bind(p.edtAutoDisarmTime, C::AutoDisarmTime);
+    binding->bind(p.lstAutoDisarmDays, C::AutoDisarmDays);
     m_bindings.append(binding);
     for (QCheckBox *check : {p.chkAutoArm, p.chkAutoDisarm})
         connect(check, &QCheckBox::clicked, this, &TfrmTimes::applyEnabling);
@@ -133,9 +134,9 @@ TfrmTimes::TfrmTimes(TFMain &main) : AreaPage(main, TimesArea())
         form->addRow(u("24ωρων ζωνών (0..255 δευτερόλεπτα)"), spnZones24AlarmDuration);
         form->addRow(u("Ζώνης πυρανίχνευσης (0..99 λεπτά)"), spnFireZonesAlarmDuration);
     }
-    m_bindings.first()->bindSpin(spnGeneralAlarmDuration, C::GeneralAlarmDuration);
-    m_bindings.first()->bindSpin(spnZones24AlarmDuration, C::Zones24AlarmDuration);
-    m_bindings.first()->bindSpin(spnFireZonesAlarmDuration, C::FireZonesAlarmDuration);
+    m_bindings.first()->bind(spnGeneralAlarmDuration, C::GeneralAlarmDuration);
+    m_bindings.first()->bind(spnZones24AlarmDuration, C::Zones24AlarmDuration);
+    m_bindings.first()->bind(spnFireZonesAlarmDuration, C::FireZonesAlarmDuration);
     registerCustomerEditing(grbAlarmDuration);
     layout->addWidget(grbAlarmDuration);
 

@@ -207,6 +207,7 @@ TfrmWireless::TfrmWireless(TFMain &main) : AreaPage(main, WirelessArea())
          {"btnRestoreWireless", "Επαναφορά αρχικών ρυθμίσεων"}, {"btnDeletePeripherals", "Διαγραφή επιλεγμένων"}});
     btnGetWireless = buttons[0];
     btnSendWireless = buttons[1];
+    registerGetSend(btnGetWireless, btnSendWireless);
     btnRestoreWireless = buttons[2];
     btnDeletePeripherals = buttons[3];
     connect(btnGetWireless, &QPushButton::clicked, this, [this] { getClicked(); });

@@ -1,5 +1,7 @@
 #include "ui/shell/gui_front.h"
 
+#include <utility>
+
 #include "ui/shell/callback_dialogs.h"
 
 #include <QApplication>
@@ -325,6 +327,8 @@ QString WidgetFront::askSaveFileName(const QString &caption, const QString &filt
     QFileDialog dialog(m_main, caption, QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
+    if (!m_proposedFileName.isEmpty())
+        dialog.selectFile(std::exchange(m_proposedFileName, QString()));
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                   : QString();
 }

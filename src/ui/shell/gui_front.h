@@ -77,6 +77,9 @@ public:
     void beginCallbackWait(const std::function<void()> &cancel) override;
     void endCallbackWait() override;
     QString askSaveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix) override;
+    // The file name the next save dialog proposes (a page that knows a good name sets it first).
+    void proposeFileName(const QString &name) { m_proposedFileName = name; }
+    QString proposedFileName() const { return m_proposedFileName; }
     void stopStatusTimer() override;
     void startStatusTimer() override;
     void restartStatusTimer() override;
@@ -88,6 +91,9 @@ public:
 private:
     QPointer<TFMain> m_main;
     QPointer<QDialog> m_callbackWait;
+
+protected:
+    QString m_proposedFileName;  // taken by the next save dialog
 };
 
 }  // namespace delvo

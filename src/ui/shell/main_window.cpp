@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -30,12 +31,15 @@
 #include "core/link/exchange.h"
 #include "ui/shell/about_dialog.h"
 #include "core/base/data_root.h"
+#include "ui/shell/shortcuts.h"
 #include "ui/shell/user_guide.h"
+#include "ui/admin/customers_page.h"
 #include "core/base/front.h"
 #include "ui/admin/modem_page.h"
 #include "ui/pages/access_page.h"
 #include "ui/pages/page_table.h"
 #include "ui/widgets/page.h"
+#include "ui/widgets/screen_fit.h"
 #include "core/session/session.h"
 #include "core/base/text.h"
 #include "core/base/version.h"
@@ -121,7 +125,10 @@ void TFMain::wireConnectionManager()
     // While a connection is being made the progress pane moves on its own (its attempts and
     // time-outs take a while); Cancel ends it.
     connect(&manager, &ConnectionManager::busyChanged, this,
-            [this](bool busy) { prgActionProgress->setRange(0, busy ? 0 : 100); });
+            [this](bool busy) {
+                prgActionProgress->setRange(0, busy ? 0 : 100);
+                setCancelKeyActive(busy);
+            });
     connect(&manager, &ConnectionManager::statusTitleChanged, this, [this](const QString &title) {
         // The live-status page's title; until that page exists, its sheet's title.
         if (Page *status = page(QStringLiteral("tabStatus"))) {
@@ -235,6 +242,9 @@ void TFMain::buildMenus()
     QMenu *file = addMenu("mnuFile", "Αρχείο");
     connect(addCommand(file, "actSave", "Αποθήκευση", "Αποθήκευση όλων των αλλαγών"), &QAction::triggered, this,
             &TFMain::actSaveExecute);
+    connect(addCommand(file, "actFindCustomer", "Εύρεση πελάτη...", "Εύρεση πελάτη με μέρος ενός στοιχείου του"),
+            &QAction::triggered, this, &TFMain::findCustomer);
+    file->addSeparator();
     connect(addCommand(file, "actExit", "Έξοδος", "Έξοδος από το πρόγραμμα"), &QAction::triggered, this,
             &QWidget::close);
 
@@ -256,6 +266,12 @@ void TFMain::buildMenus()
         }
     }
 
+    programming->addSeparator();
+    connect(addCommand(programming, "actNextPage", "Επόμενη σελίδα"), &QAction::triggered, this,
+            [this] { showNeighbourPage(1); });
+    connect(addCommand(programming, "actPreviousPage", "Προηγούμενη σελίδα"), &QAction::triggered, this,
+            [this] { showNeighbourPage(-1); });
+
     QAction *connectCmd = addCommand(communication, "actConnect", "Σύνδεση", "Σύνδεση με πίνακα");
     auto *connectionKinds = new QMenu(this);
     connectionKinds->setObjectName(QStringLiteral("mnuConnectionKind"));
@@ -275,6 +291,11 @@ void TFMain::buildMenus()
     connect(connectCmd, &QAction::triggered, this, &TFMain::actConnectExecute);
     connect(addCommand(communication, "actDisconnect", "Αποσύνδεση", "Αποσύνδεση από πίνακα"), &QAction::triggered,
             this, &TFMain::actDisconnectExecute);
+    connect(addCommand(communication, "actGetPage", "Λήψη σελίδας", "Λήψη του προγραμματισμού της τρέχουσας σελίδας"),
+            &QAction::triggered, this, [this] { pressGetSend(false); });
+    connect(addCommand(communication, "actSendPage", "Αποστολή σελίδας",
+                       "Αποστολή του προγραμματισμού της τρέχουσας σελίδας"),
+            &QAction::triggered, this, [this] { pressGetSend(true); });
     connect(addCommand(communication, "actGetAll", "Λήψη όλων"), &QAction::triggered, this,
             [this] { actGetSendAllExecute(false); });
     connect(addCommand(communication, "actSendAll", "Αποστολή όλων"), &QAction::triggered, this,
@@ -317,6 +338,54 @@ void TFMain::buildMenus()
     toolbar->addAction(command(QStringLiteral("actDisconnect")));
     command(QStringLiteral("actGetAll"))->setEnabled(false);
     command(QStringLiteral("actSendAll"))->setEnabled(false);
+
+    // The keys work with every menu, even one the user's rights hide, as long as the window is active.
+    for (const CommandShortcut &shortcut : CommandShortcuts()) {
+        QAction *action = command(QString::fromLatin1(shortcut.command));
+        Q_ASSERT(action);
+        addAction(action);
+        if (shortcut.keys != CancelKey())
+            action->setShortcut(shortcut.keys);
+    }
+}
+
+void TFMain::setCancelKeyActive(bool active)
+{
+    command(QStringLiteral("actCancel"))->setShortcut(active ? CancelKey() : QKeySequence());
+}
+
+void TFMain::pressGetSend(bool send)
+{
+    Page *current = page(currentSheet());
+    QPushButton *button = current ? (send ? current->sendButton() : current->getButton()) : nullptr;
+    if (button && button->isVisibleTo(this) && button->isEnabled())
+        button->click();
+}
+
+void TFMain::showNeighbourPage(int step)
+{
+    // The pages in the order of the navigation bar, as far as the user sees them.
+    QStringList sheets;
+    for (int g = 0; g < nvbMain->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = nvbMain->topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i)
+            if (!group->isHidden() && !group->child(i)->isHidden())
+                sheets.append(group->child(i)->data(0, Qt::UserRole).toString());
+    }
+    if (sheets.isEmpty())
+        return;
+    const int at = int(sheets.indexOf(currentSheet()));
+    const int next = at < 0 ? 0 : int((at + step + sheets.size()) % sheets.size());
+    showSheet(sheets.at(next));
+}
+
+void TFMain::findCustomer()
+{
+    auto *customers = qobject_cast<TfrmCustomers *>(page(QStringLiteral("tabCustomers")));
+    if (!customers || !customers->isVisibleTo(this) || !customers->btnSearch->isEnabled())
+        return;
+    showSheet(QStringLiteral("tabCustomers"));
+    customers->btnSearch->click();
 }
 
 void TFMain::buildSheets()
@@ -332,8 +401,13 @@ void TFMain::buildSheets()
         pagAllPages->addWidget(sheet);
         m_sheets.insert(name, sheet);
         Page *page = entry.create ? entry.create(*this) : new PlaceholderPage(*this, u(entry.caption));
-        page->setParent(sheet);
-        layout->addWidget(page);
+        // A page larger than the window scrolls, so the window fits a small screen.
+        auto *scroll = new QScrollArea(sheet);
+        scroll->setObjectName(name + QStringLiteral("Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        layout->addWidget(scroll);
         m_pages.insert(name, page);
     }
 
@@ -516,6 +590,8 @@ void TFMain::EnablePanelCommands(const QString &senderName, bool enable, bool co
     command(QStringLiteral("actGetAll"))->setEnabled(linkConnected() && enable);
     command(QStringLiteral("actSendAll"))->setEnabled(linkConnected() && enable);
     menu(QStringLiteral("mnuDatabase"))->setEnabled(!linkConnected());
+    // Commands off while the link is up: an operation runs, and Esc cancels it.
+    setCancelKeyActive(linkConnected() && !enable);
 }
 
 void TFMain::EnableCustomerEditing(bool enable)
@@ -655,8 +731,22 @@ bool TFMain::openManual(int index)
 
 void TFMain::showUserGuide()
 {
-    TFUserGuide guide(this);
-    guide.exec();
+    // One guide, beside the window and not in its way: the person reads and works at once.
+    if (!m_userGuide) {
+        m_userGuide = new TFUserGuide(this);
+        m_userGuide->setAttribute(Qt::WA_DeleteOnClose);
+        m_userGuide->setModal(false);
+        const QRect screen = AvailableArea(this);
+        const QRect window = frameGeometry();
+        const int width = m_userGuide->width() + kWindowFrameWidth;
+        int left = window.right() + 1;  // right of the window
+        if (left + width > screen.right() + 1)
+            left = window.left() - width >= screen.left() ? window.left() - width : screen.right() + 1 - width;
+        m_userGuide->setGeometry(FittedGeometry(QRect(QPoint(left, window.top()), m_userGuide->size()), screen));
+    }
+    m_userGuide->show();
+    m_userGuide->raise();
+    m_userGuide->activateWindow();
 }
 
 void TFMain::showAbout()
@@ -723,6 +813,11 @@ void TFMain::showEvent(QShowEvent *event)
     }
 }
 
+void TFMain::fitInto(const QRect &available)
+{
+    setGeometry(FittedGeometry(geometry(), available));
+}
+
 void TFMain::restorePlacement(const QMap<QString, QVariant> &form)
 {
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
@@ -733,6 +828,9 @@ void TFMain::restorePlacement(const QMap<QString, QVariant> &form)
     const int top = form.value(QStringLiteral("Top"), screen.y() + (screen.height() - height) / 2).toInt();
     resize(width, height);
     move(left, top);
+    // Inside the screen the saved place is on (or the primary one), whatever size was saved.
+    QScreen *target = QGuiApplication::screenAt(QPoint(left + width / 2, top + kWindowFrameHeight / 2));
+    fitInto(target ? target->availableGeometry() : screen);
     switch (form.value(QStringLiteral("State"), 0).toInt()) {
     case 1:
         setWindowState(Qt::WindowMinimized);

@@ -23,6 +23,8 @@ class QTreeWidgetItem;
 
 namespace delvo {
 
+class TFUserGuide;
+
 class ConnectionManager;
 class Page;
 class PanelLink;
@@ -97,6 +99,8 @@ public:
 
     // The "Form" section of the settings file: Left, Top, Width, Height, State.
     void restorePlacement(const QMap<QString, QVariant> &form);
+    // Keeps the window inside a screen's free area (a saved placement from a larger screen).
+    void fitInto(const QRect &available);
     QMap<QString, QVariant> placement() const;
 
     // Help menu: the manual's path under Help/ and opening it with the system's viewer.
@@ -139,6 +143,12 @@ private:
     void showAbout();
     void showUserGuide();
     void pressPageButton(const QString &sheetName, const QString &buttonName);
+    // The keyboard's commands: the current page's Get or Send, the next or previous page of the
+    // navigation bar, the customer find; Esc as the key of Cancel while an operation runs.
+    void pressGetSend(bool send);
+    void showNeighbourPage(int step);
+    void findCustomer();
+    void setCancelKeyActive(bool active);
     QTreeWidgetItem *navGroup(const QString &caption) const;
     QTreeWidgetItem *navItem(const QString &caption) const;
     void wireConnectionManager();
@@ -167,6 +177,7 @@ private:
     bool m_linkConnected = false;
     bool m_closeAllowed = true;
     bool m_activated = false;
+    QPointer<TFUserGuide> m_userGuide;
 };
 
 }  // namespace delvo

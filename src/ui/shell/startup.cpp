@@ -26,6 +26,7 @@
 #include "ui/shell/main_window.h"
 #include "core/session/session.h"
 #include "ui/shell/splash_window.h"
+#include "ui/widgets/screen_fit.h"
 
 namespace delvo {
 
@@ -117,6 +118,7 @@ TerminationRequest::~TerminationRequest()
 
 int RunProgram(QApplication &app)
 {
+    InstallScreenFit();
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addVersionOption();

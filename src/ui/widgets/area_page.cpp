@@ -47,6 +47,7 @@ QPair<QPushButton *, QPushButton *> AreaPage::addGetSendButtons(QBoxLayout *layo
     connect(buttons.at(1), &QPushButton::clicked, this, [this] { sendClicked(); });
     registerPanelCommand(buttons.at(0));
     registerPanelCommand(buttons.at(1));
+    registerGetSend(buttons.at(0), buttons.at(1));
     return {buttons.at(0), buttons.at(1)};
 }
 

@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
+
+#include "core/base/front.h"
 
 namespace delvo {
 
@@ -25,6 +29,30 @@ bool KeyFilter::hexCharacter(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
            || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+}
+
+QString KeyFilter::phoneAllowedText()
+{
+    return QStringLiteral("Επιτρέπονται τα ψηφία 0-9 και ένα κόμμα (όχι πρώτο).");
+}
+
+QString KeyFilter::hexAllowedText()
+{
+    return QStringLiteral("Επιτρέπονται τα ψηφία 0-9 και τα γράμματα A-F.");
+}
+
+void KeyFilter::setAllowedText(const QString &text)
+{
+    m_allowedText = text;
+    if (m_box->toolTip().isEmpty())
+        m_box->setToolTip(text);
+}
+
+void KeyFilter::sayRefused(const QString &characters) const
+{
+    if (m_allowedText.isEmpty() || characters.isEmpty())
+        return;
+    Front::instance().showStatusText(QStringLiteral("Δεν έγινε δεκτό: «%1». %2").arg(characters, m_allowedText));
 }
 
 QString KeyFilter::allowedPart(const QString &text) const
@@ -52,9 +80,15 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (key->matches(QKeySequence::Paste)) {
-        const QString kept = allowedPart(QApplication::clipboard()->text());
+        const QString pasted = QApplication::clipboard()->text();
+        const QString kept = allowedPart(pasted);
         if (!kept.isEmpty() && !m_box->isReadOnly())
             m_box->insert(kept);
+        QString dropped;
+        for (QChar c : pasted)
+            if (c.isPrint() && !m_allowed(c) && !dropped.contains(c))
+                dropped.append(c);
+        sayRefused(dropped);
         return true;
     }
     for (QKeySequence::StandardKey editing : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
@@ -65,8 +99,15 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
         return false;
     // A character key: other control characters (Ctrl combinations) are dropped as well.
     const QChar c = key->text().at(0);
-    if (!(c.isPrint() && m_allowed(c)))
+    if (!(c.isPrint() && m_allowed(c))) {
+        if (c.isPrint())
+            sayRefused(QString(c));
         return true;
+    }
+    if (m_box->text().size() >= m_box->maxLength() && !m_box->hasSelectedText()) {
+        sayRefused(QString(c));  // the box is full: the line edit drops it
+        return false;
+    }
     if (m_upperCase && c != c.toUpper()) {
         m_box->insert(QString(c.toUpper()));
         return true;
@@ -108,6 +149,78 @@ void chooseRadio(const QList<QRadioButton *> &group, int index)
     }
     if (buttons)
         buttons->setExclusive(exclusive);
+}
+
+RangeSpinBox::RangeSpinBox(int minimum, int maximum, QWidget *parent) : QSpinBox(parent)
+{
+    setRange(minimum, maximum);
+    setToolTip(rangeHint(minimum, maximum));
+}
+
+QString RangeSpinBox::rangeHint(int minimum, int maximum)
+{
+    return QStringLiteral("Από %1 έως %2").arg(minimum).arg(maximum);
+}
+
+QString RangeSpinBox::refusedText(const QString &typed, int minimum, int maximum, int kept)
+{
+    return QStringLiteral("Η τιμή «%1» δεν έγινε δεκτή (από %2 έως %3)· έμεινε %4.")
+        .arg(typed.isEmpty() ? QStringLiteral("(κενό)") : typed)
+        .arg(minimum)
+        .arg(maximum)
+        .arg(kept);
+}
+
+QString RangeSpinBox::rangeCaption()
+{
+    return QStringLiteral("Λάθος τιμή");
+}
+
+QString RangeSpinBox::rangeText(int minimum, int maximum)
+{
+    return QStringLiteral("Η τιμή πρέπει να είναι από %1 έως %2.").arg(minimum).arg(maximum);
+}
+
+QValidator::State RangeSpinBox::validate(QString &input, int &pos) const
+{
+    // A number out of range can be typed (and is refused when the box is left), so that the
+    // person learns the range instead of a key that does nothing.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    if (digits.match(input).hasMatch() && input.size() <= QString::number(maximum()).size()) {
+        const QValidator::State state = QSpinBox::validate(input, pos);
+        return state == QValidator::Invalid ? QValidator::Intermediate : state;
+    }
+    return QValidator::Invalid;
+}
+
+void RangeSpinBox::keyPressEvent(QKeyEvent *event)
+{
+    // A key that typed nothing (a third digit where two are the most) is named, not lost silently.
+    const QString before = lineEdit()->text();
+    QSpinBox::keyPressEvent(event);
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() && lineEdit()->text() == before)
+        Front::instance().showStatusText(QStringLiteral("Δεν έγινε δεκτό: «%1». %2.")
+                                             .arg(typed, rangeText(minimum(), maximum()).chopped(1)));
+}
+
+void RangeSpinBox::focusInEvent(QFocusEvent *event)
+{
+    m_remembered = value();
+    QSpinBox::focusInEvent(event);
+}
+
+void RangeSpinBox::focusOutEvent(QFocusEvent *event)
+{
+    // A message box or another window taking the focus is not leaving the box.
+    const bool leaving = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    if (leaving && !hasAcceptableInput()) {
+        const QString typed = text();
+        setValue(m_remembered);
+        Front::instance().showStatusText(refusedText(typed, minimum(), maximum(), m_remembered));
+        Front::instance().showMessage(rangeCaption(), rangeText(minimum(), maximum()), MessageIcon::Error);
+    }
+    QSpinBox::focusOutEvent(event);
 }
 
 }  // namespace delvo

@@ -3,13 +3,13 @@
 
 #include <QList>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include "core/base/rows.h"
 
 class QBoxLayout;
 class QLabel;
-class QPushButton;
 
 namespace delvo {
 
@@ -44,6 +44,11 @@ public:
     // The groups that edit the current customer, disabled as a whole while no customer exists.
     QList<QWidget *> customerEditingControls() const;
 
+    // The page's own Get and Send (the keyboard's Get and Send of the current page press them);
+    // null when the page has none.
+    QPushButton *getButton() const { return m_getButton; }
+    QPushButton *sendButton() const { return m_sendButton; }
+
     // EnablePanelCommands: enable the page's panel commands (a page with a command of its own
     // that follows other rules, such as a connect or cancel button, adds it here). senderName
     // names the button whose operation starts or ends, when one does.
@@ -55,11 +60,21 @@ protected:
     TFMain &mainWindow() const { return m_main; }
     void registerPanelCommand(QWidget *control) { m_panelCommands.append(control); }
     void registerCustomerEditing(QWidget *control) { m_editingControls.append(control); }
+    // The page's main Get and Send (the first pair registered); send may be null.
+    void registerGetSend(QPushButton *get, QPushButton *send)
+    {
+        if (!m_getButton) {
+            m_getButton = get;
+            m_sendButton = send;
+        }
+    }
 
 private:
     TFMain &m_main;
     QList<QPointer<QWidget>> m_panelCommands;
     QList<QPointer<QWidget>> m_editingControls;
+    QPointer<QPushButton> m_getButton;
+    QPointer<QPushButton> m_sendButton;
 };
 
 // Whether a right of the logged-in user (a field of an Access row) is granted; unset is not.

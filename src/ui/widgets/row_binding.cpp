@@ -2,153 +2,127 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QListWidget>
-#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTimeEdit>
 
-#include "core/base/front.h"
 #include "core/database/table_model.h"
 #include "core/programming/packing.h"
 
 namespace delvo {
 
-namespace {
-
-constexpr char kStoredTimeFormat[] = "HH:mm:ss";
-
-int digitsOf(int number)
-{
-    return int(QString::number(number).size());
-}
-
-}  // namespace
-
-RangeSpinBox::RangeSpinBox(int minimum, int maximum, QWidget *parent) : QSpinBox(parent)
-{
-    setRange(minimum, maximum);
-}
-
-QString RangeSpinBox::rangeCaption()
-{
-    return QStringLiteral("Λάθος τιμή");
-}
-
-QString RangeSpinBox::rangeText(int minimum, int maximum)
-{
-    return QStringLiteral("Η τιμή πρέπει να είναι από %1 έως %2.").arg(minimum).arg(maximum);
-}
-
-QValidator::State RangeSpinBox::validate(QString &input, int &pos) const
-{
-    // A number out of range can be typed (and is refused when the box is left), so that the
-    // person learns the range instead of a key that does nothing.
-    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
-    if (digits.match(input).hasMatch() && input.size() <= digitsOf(maximum())) {
-        const QValidator::State state = QSpinBox::validate(input, pos);
-        return state == QValidator::Invalid ? QValidator::Intermediate : state;
-    }
-    return QValidator::Invalid;
-}
-
-void RangeSpinBox::focusInEvent(QFocusEvent *event)
-{
-    m_remembered = value();
-    QSpinBox::focusInEvent(event);
-}
-
-void RangeSpinBox::focusOutEvent(QFocusEvent *event)
-{
-    // A message box or another window taking the focus is not leaving the box.
-    const bool leaving = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
-    if (leaving && !hasAcceptableInput()) {
-        setValue(m_remembered);
-        Front::instance().showMessage(rangeCaption(), rangeText(minimum(), maximum()), MessageIcon::Error);
-    }
-    QSpinBox::focusOutEvent(event);
-}
-
 RowBinding::RowBinding(SchemaTableModel *table, QObject *parent) : QObject(parent), m_table(table)
 {
     if (!m_table)
         return;
+    // Another customer or a reopened table selects the rows again, which resets the model.
     connect(m_table, &QAbstractItemModel::modelReset, this, &RowBinding::load);
     connect(m_table, &QAbstractItemModel::dataChanged, this, &RowBinding::load);
     connect(m_table, &QAbstractItemModel::rowsInserted, this, &RowBinding::load);
     connect(m_table, &QAbstractItemModel::rowsRemoved, this, &RowBinding::load);
 }
 
-QVariant RowBinding::stored(const char *column) const
+QVariant RowBinding::stored(const QString &column) const
 {
-    return m_table->value(0, QLatin1String(column));
+    if (!m_table || !m_table->isOpen() || m_table->rowCount() == 0)
+        return QVariant();
+    return m_table->value(0, column);
 }
 
-void RowBinding::write(const char *column, const QVariant &value)
+void RowBinding::write(const QString &column, const QVariant &value)
 {
-    if (m_loading || !m_table || m_table->rowCount() == 0 || stored(column) == value)
+    if (m_loading || !m_table || !m_table->isOpen() || m_table->rowCount() == 0 || stored(column) == value)
         return;
     // Posted at once; the first change starts the customer database's transaction.
-    m_table->setValue(0, QLatin1String(column), value);
+    m_table->setValue(0, column, value);
 }
 
-void RowBinding::bind(std::function<void()> show)
+void RowBinding::add(const QString &column, std::function<void(const QVariant &)> show,
+                     std::function<QVariant()> shown)
 {
-    m_bound.append(std::move(show));
+    m_bindings.append({column, std::move(show), std::move(shown)});
+    m_loading = true;
+    m_bindings.last().show(stored(column));
+    m_loading = false;
 }
 
 void RowBinding::load()
 {
-    if (!m_table || m_table->rowCount() == 0)
-        return;
     m_loading = true;
-    for (const std::function<void()> &show : std::as_const(m_bound))
-        show();
+    for (const Binding &b : std::as_const(m_bindings))
+        b.show(stored(b.column));
     m_loading = false;
     Q_EMIT loaded();
 }
 
-void RowBinding::bindCheck(QCheckBox *box, const char *column)
+void RowBinding::putInto(Row &row) const
+{
+    for (const Binding &b : m_bindings)
+        row.insert(b.column, b.shown());
+}
+
+void RowBinding::bind(QCheckBox *box, const QString &column)
 {
     connect(box, &QCheckBox::toggled, this, [this, column](bool on) { write(column, on); });
-    bind([this, box, column] { box->setChecked(stored(column).toBool()); });
+    add(column, [box](const QVariant &v) { box->setChecked(v.toBool()); }, [box] { return QVariant(box->isChecked()); });
 }
 
-void RowBinding::bindSpin(QSpinBox *box, const char *column)
+void RowBinding::bind(QSpinBox *box, const QString &column)
 {
-    connect(box, &QSpinBox::valueChanged, this, [this, column](int value) { write(column, value); });
-    bind([this, box, column] { box->setValue(stored(column).toInt()); });
+    const Column *declared = m_table ? m_table->schemaTable().column(column) : nullptr;
+    const bool floating = declared && declared->type == ColumnType::Float;
+    auto shown = [box, floating] { return floating ? QVariant(double(box->value())) : QVariant(box->value()); };
+    connect(box, &QSpinBox::valueChanged, this, [this, column, shown] { write(column, shown()); });
+    add(column, [box](const QVariant &v) { box->setValue(qRound(v.toDouble())); }, shown);
 }
 
-void RowBinding::bindList(QComboBox *box, const char *column)
+void RowBinding::bind(QComboBox *box, const QString &column)
 {
     connect(box, &QComboBox::currentIndexChanged, this, [this, box, column](int index) {
         if (index >= 0)
             write(column, box->itemText(index));
     });
-    bind([this, box, column] { box->setCurrentIndex(box->findText(stored(column).toString(), Qt::MatchExactly)); });
+    add(
+        column, [box](const QVariant &v) { box->setCurrentIndex(box->findText(v.toString(), Qt::MatchExactly)); },
+        [box] { return box->currentIndex() < 0 ? QVariant() : QVariant(box->currentText()); });
 }
 
-void RowBinding::bindTime(QTimeEdit *box, const char *column)
+void RowBinding::bind(QComboBox *box, const QString &column, const QStringList &texts)
 {
-    connect(box, &QTimeEdit::timeChanged, this,
-            [this, column](QTime time) { write(column, time.toString(QLatin1String(kStoredTimeFormat))); });
-    bind([this, box, column] { box->setTime(ParseTimeOfDay(stored(column).toString()).value_or(QTime(0, 0))); });
+    box->clear();
+    box->addItems(texts);
+    bind(box, column);
 }
 
-void RowBinding::bindDays(QListWidget *list, const char *column)
+void RowBinding::bind(QTimeEdit *box, const QString &column)
 {
-    connect(list, &QListWidget::itemChanged, this, [this, list, column] {
+    auto shown = [box] { return QVariant(TimeOfDayText(box->time().hour(), box->time().minute())); };
+    connect(box, &QTimeEdit::timeChanged, this, [this, column, shown](QTime time) {
+        // A stored "00:05" shown as 00:05 is no change.
+        if (ParseTimeOfDay(stored(column).toString()) != QTime(time.hour(), time.minute()))
+            write(column, shown());
+    });
+    add(column, [box](const QVariant &v) { box->setTime(ParseTimeOfDay(v.toString()).value_or(QTime(0, 0))); }, shown);
+}
+
+void RowBinding::bind(QListWidget *list, const QString &column)
+{
+    auto shown = [list] {
         int mask = 0;
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->checkState() == Qt::Checked)
                 mask |= 1 << i;
-        write(column, mask);
-    });
-    bind([this, list, column] {
-        const int mask = stored(column).toInt();
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setCheckState((mask >> i) & 1 ? Qt::Checked : Qt::Unchecked);
-    });
+        return QVariant(mask);
+    };
+    connect(list, &QListWidget::itemChanged, this, [this, column, shown] { write(column, shown()); });
+    add(
+        column,
+        [list](const QVariant &v) {
+            const int mask = v.toInt();
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setCheckState((mask >> i) & 1 ? Qt::Checked : Qt::Unchecked);
+        },
+        shown);
 }
 
 }  // namespace delvo

@@ -1,80 +1,77 @@
 #pragma once
-// Controls bound to the columns of the first row of a one-row table (Parameters, TimesPart1 …):
+// Controls other than edit boxes bound to the columns of the first row of a customer's one-row
+// table (Parameters, TimesPart1, EncoderParameters, Phones, PowerSupplies, Tcp, SMSLanguage …):
 // check boxes, spin boxes, drop-down lists (the list text is stored), time boxes (stored as
 // "HH:mm:ss") and day lists (a bit mask, item i is bit i). Each control shows what is stored
-// whenever the table is read again or changed, and a change is posted at once, as every edit of
-// a programming page is.
+// whenever the table is read again, changed elsewhere or follows another customer; a change a
+// person makes is written into the row at once (the first one starts the customer's transaction).
+// Edit boxes use FieldBinding (grid_widgets.h), which posts when the box is left.
 //
 //   auto *binding = new RowBinding(table(kParametersTable), this);
-//   binding->bindCheck(chkAutoHome, ParametersColumn::AutoHome);
+//   binding->bind(chkAutoHome, ParametersColumn::AutoHome);
 //   connect(binding, &RowBinding::loaded, this, &TfrmParameters::applyEnabling);
+//   binding->load();
 
 #include <QList>
-#include <QSpinBox>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
+
+#include "core/base/rows.h"
 
 class QCheckBox;
 class QComboBox;
 class QListWidget;
+class QSpinBox;
 class QTimeEdit;
 
 namespace delvo {
 
 class SchemaTableModel;
 
-// A spin box with the leave rule of the program's number boxes: any number of up to as many digits
-// as its maximum may be typed; when the box is left holding a value outside its range (or
-// nothing), the value it had when it was entered comes back and the message "Λάθος τιμή" /
-// "Η τιμή πρέπει να είναι από <min> έως <max>." is shown.
-class RangeSpinBox : public QSpinBox {
-    Q_OBJECT
-public:
-    RangeSpinBox(int minimum, int maximum, QWidget *parent = nullptr);
-
-    static QString rangeCaption();
-    static QString rangeText(int minimum, int maximum);
-
-protected:
-    QValidator::State validate(QString &input, int &pos) const override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    int m_remembered = 0;
-};
-
 class RowBinding : public QObject {
     Q_OBJECT
 public:
-    // table may be null (no databases): the controls then stay as they are.
+    // table may be null (no databases): the controls then show their defaults and write nothing.
     RowBinding(SchemaTableModel *table, QObject *parent);
 
-    void bindCheck(QCheckBox *box, const char *column);
-    void bindSpin(QSpinBox *box, const char *column);
+    void bind(QCheckBox *box, const QString &column);
+    // An integer or floating-point column, shown as a whole number.
+    void bind(QSpinBox *box, const QString &column);
     // The stored text's position in the box's items; a text that is none of them selects nothing.
-    void bindList(QComboBox *box, const char *column);
+    void bind(QComboBox *box, const QString &column);
+    // The same, after filling the box with texts.
+    void bind(QComboBox *box, const QString &column, const QStringList &texts);
     // Hours and minutes; a stored text that is no time of day shows 00:00 and stays stored until
     // the box is changed.
-    void bindTime(QTimeEdit *box, const char *column);
-    void bindDays(QListWidget *list, const char *column);
+    void bind(QTimeEdit *box, const QString &column);
+    // A bit mask: item i of the list is bit i.
+    void bind(QListWidget *list, const QString &column);
 
-    // Shows the stored row in every control (call it once the controls are bound; later the
-    // table's changes call it).
+    // Shows the stored row in every control (the table's changes call it too).
     void load();
+    // Puts what the controls show into row (for a Send: values as shown).
+    void putInto(Row &row) const;
 
 Q_SIGNALS:
-    // After load(): the controls show the stored row.
+    // After load(): the controls show the stored row (a page reapplies its enabling rules).
     void loaded();
 
 private:
-    void write(const char *column, const QVariant &value);
-    QVariant stored(const char *column) const;
-    void bind(std::function<void()> show);
+    struct Binding {
+        QString column;
+        std::function<void(const QVariant &)> show;
+        std::function<QVariant()> shown;
+    };
+    void add(const QString &column, std::function<void(const QVariant &)> show, std::function<QVariant()> shown);
+    void write(const QString &column, const QVariant &value);
+    QVariant stored(const QString &column) const;
 
     SchemaTableModel *m_table;
-    QList<std::function<void()>> m_bound;  // each shows the stored value in its control
+    QList<Binding> m_bindings;
     bool m_loading = false;
 };
 

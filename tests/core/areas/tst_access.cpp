@@ -186,7 +186,7 @@ void TestAccess::getAndSendRoundTrip()
     QCOMPARE(rig.panel.callBackCode(), std::optional<quint16>(0x0F0F));
 
     TableSet read;
-    QVERIFY(area->get(rig.link, read, QString()));
+    QVERIFY(area->get(rig.link, read, QString(), Kestra32Model));
     QCOMPARE(read.value(kAccessTable).value(0), tables.value(kAccessTable).value(0));
     // The read request is the whole block 56 08 5E 5E; the write block is 15 bytes from 58 08.
     QVERIFY(rig.panel.log().contains(QStringLiteral("#2 <- (56085E5E)")));

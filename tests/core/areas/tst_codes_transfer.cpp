@@ -131,7 +131,7 @@ void TestCodesTransfer::getGivesTheRows()
     QVERIFY(rig.open());
     rig.panel().setArea(kCodesArea, PanelImage(false));
     TableSet tables = StoredTables();
-    QVERIFY(codesArea().get(rig.link, tables, QString()));
+    QVERIFY(codesArea().get(rig.link, tables, QString(), Kestra32Model));
 
     const Rows codes = tables.value(kCodesTable);
     QCOMPARE(codes.size(), kCodeCount);
@@ -217,7 +217,7 @@ void TestCodesTransfer::failedBlocks()
     } else {
         TableSet tables = StoredTables();
         const TableSet stored = tables;
-        QVERIFY(!codesArea().get(rig.link, tables, QString()));
+        QVERIFY(!codesArea().get(rig.link, tables, QString(), Kestra32Model));
         QCOMPARE(tables, stored);
     }
     // Two attempts of the failing block (the second of a later Get block starts the area again).
@@ -240,7 +240,7 @@ void TestCodesTransfer::droppedFifthBlockStartsTheAreaAgain()
     rig.panel().setArea(kCodesArea, PanelImage(false));
     rig.panel().addFault({sim::SimFault::Drop, 5, 5});
     TableSet tables = StoredTables();
-    QVERIFY(codesArea().get(rig.link, tables, QString()));
+    QVERIFY(codesArea().get(rig.link, tables, QString(), Kestra32Model));
     // Five blocks, the area from its first request again (blocks 1 to 4 once more), block 5, 6, 7.
     const QStringList requests = PanelRequests(rig.panel());
     QCOMPARE(requests.size(), 12);
@@ -288,7 +288,7 @@ void TestCodesTransfer::everyFaultPosition()
         QCOMPARE(rig.panel().area(kCodesArea).toHex(' '), PanelImage(true).toHex(' '));
     } else {
         TableSet tables = StoredTables();
-        QVERIFY(codesArea().get(rig.link, tables, QString()));
+        QVERIFY(codesArea().get(rig.link, tables, QString(), Kestra32Model));
         TableSet expected = StoredTables();
         QVERIFY(DecodeCodesArea(PanelImage(false), expected[kCodesTable], expected[kTechnicianTable][0]));
         QCOMPARE(tables, expected);
@@ -337,7 +337,7 @@ void TestCodesTransfer::randomFaults()
             } else {
                 rig.panel().setArea(kCodesArea, PanelImage(false));
                 TableSet tables = StoredTables();
-                ok = codesArea().get(rig.link, tables, QString());
+                ok = codesArea().get(rig.link, tables, QString(), Kestra32Model);
                 TableSet expected = StoredTables();
                 if (ok)
                     QVERIFY(DecodeCodesArea(PanelImage(false), expected[kCodesTable], expected[kTechnicianTable][0]));

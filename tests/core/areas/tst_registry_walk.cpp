@@ -46,7 +46,7 @@ void TestRegistryWalk::namesAreUniqueAndComplete()
         QVERIFY2(!names.contains(area->name), qPrintable(area->name));
         names.insert(area->name);
         QVERIFY(FindArea(area->name) == area);
-        QVERIFY2(!area->tables.isEmpty() && (area->get || area->getForModel) && area->send, qPrintable(area->name));
+        QVERIFY2(!area->tables.isEmpty() && area->get && area->send, qPrintable(area->name));
         QVERIFY2(!area->images.isEmpty() || !area->memory.isEmpty(), qPrintable(area->name));
         for (const QString &table : area->tables)
             QVERIFY2(FindTable(table) && FindTable(table)->perCustomer, qPrintable(area->name + QLatin1Char(' ') + table));
@@ -73,11 +73,7 @@ void TestRegistryWalk::getThenSendLeavesThePanelAsItWas()
     QFETCH(QString, part);
     TransferRig t;
     QVERIFY(t.open());
-    // The fresh panel's programming comes back unchanged, except the power supplies: they start
-    // unprogrammed, all FF, which a Get reads as the defaults. Those start from zeros here.
-    if (area == QLatin1String("power-supplies"))
-        for (const MemoryRange &range : FindArea(area)->memory)
-            t.panel().setMemory(range.first, QByteArray(range.last - range.first + 1, '\0'));
+    // The fresh panel's programming comes back unchanged.
     const QJsonObject before = t.panel().stateJson();
     QVERIFY2(t.runner.get(*FindArea(area), t.customer, part), qPrintable(t.panel().log().join(QLatin1Char('\n'))));
     QVERIFY(t.runner.send(*FindArea(area), t.customer, part));

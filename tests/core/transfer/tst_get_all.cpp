@@ -253,9 +253,6 @@ void TestGetAll::sendAllReadsBackAsSent()
 {
     TransferRig t;
     QVERIFY(t.open());
-    // The bus power supplies start unprogrammed (all FF), which a Get reads as the defaults: from
-    // zeros they come back as they were.
-    t.panel().setMemory(0x0D70, QByteArray(49, '\0'));
     const QJsonObject before = t.panel().stateJson();
     AllSequence sequence(t.link());
     runThrough(sequence, t, AllDirection::Get);

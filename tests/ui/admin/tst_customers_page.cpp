@@ -111,7 +111,11 @@ private Q_SLOTS:
         QCOMPARE(fx.customers().count(), 2);
         QCOMPARE(rowsOfCustomer(fx.data(), QStringLiteral("Zones"), 2), 16);
         QCOMPARE(front.questions.last(),
-                 u("Επιβεβαίωση διαγραφής|Είστε βέβαιοι ότι θέλετε να διαγράψετε την τρέχουσα εγγραφή;"));
+                 u("Επιβεβαίωση διαγραφής|Είστε βέβαιοι ότι θέλετε να διαγράψετε την τρέχουσα εγγραφή;\n\n"
+                   "Πελάτης: (χωρίς όνομα)\nΜαζί με τον πελάτη διαγράφεται και όλος ο προγραμματισμός του πίνακά του."));
+        fx.customers().setField(QStringLiteral("LASTNAME"), u("Παπαδόπουλος"));
+        fx.customers().setField(QStringLiteral("FIRSTNAME"), u("Γιώργος"));
+        QVERIFY(fx.customers().deleteQuestion().contains(u("\nΠελάτης: Παπαδόπουλος Γιώργος\n")));
 
         front.answers = {Answer::Ok, Answer::Ok};
         press(page, TfrmCustomers::Delete);
@@ -277,7 +281,13 @@ private Q_SLOTS:
         QTest::newRow("lower-case Greek prefix") << "LASTNAME" << u("παπ") << QStringList({u("ΠΑΠΑΔΟΠΟΥΛΟΣ"), u("Παππάς")});
         QTest::newRow("final sigma folds") << "LASTNAME" << u("παππάς") << QStringList({u("Παππάς")});
         QTest::newRow("ascii any case") << "LASTNAME" << "o'b" << QStringList({"O'Brien"});
-        QTest::newRow("quote is literal") << "LASTNAME" << "'" << QStringList();
+        QTest::newRow("quote is literal") << "LASTNAME" << "'" << QStringList({"O'Brien"});
+        QTest::newRow("inside the name") << "LASTNAME" << u("δοπ") << QStringList({u("ΠΑΠΑΔΟΠΟΥΛΟΣ")});
+        QTest::newRow("inside, two letters") << "LASTNAME" << u("ππ") << QStringList({u("Παππάς")});
+        QTest::newRow("inside, at the end") << "LASTNAME" << u("ΙΟΥ") << QStringList({u("Αλεξίου")});
+        QTest::newRow("quote inside a phrase") << "LASTNAME" << "'br" << QStringList({"O'Brien"});
+        QTest::newRow("double quote is literal") << "LASTNAME" << "o\"b" << QStringList();
+        QTest::newRow("search syntax is literal") << "LASTNAME" << "OR *" << QStringList();
         QTest::newRow("percent is literal") << "LASTNAME" << "%" << QStringList({"%Percent"});
         QTest::newRow("underscore is literal") << "LASTNAME" << "_" << QStringList();
         QTest::newRow("empty lists everyone")
@@ -322,33 +332,36 @@ private Q_SLOTS:
         find.rdgField->button(int(CustomerRecords::searchColumns().indexOf(column)))->click();
         find.edtSearch->setText(text);
         QStringList listed;
-        for (int row = 0; row < find.grdCustomers->rowCount(); ++row)
-            listed << find.grdCustomers->item(row, 0)->text();
+        QAbstractItemModel *list = find.grdCustomers->model();
+        for (int row = 0; row < list->rowCount(); ++row)
+            listed << list->index(row, 0).data().toString();
         QCOMPARE(listed, found);
         if (!found.isEmpty()) {
-            const int row = int(find.grdCustomers->rowCount()) - 1;
-            const int id = find.grdCustomers->item(row, 0)->data(Qt::UserRole).toInt();
+            const int row = list->rowCount() - 1;
+            const int id = find.idAt(row);
             find.chooseRow(row);
             QCOMPARE(fx.customers().currentId(), id);
             QCOMPARE(page->edit(QStringLiteral("LASTNAME"))->text(), found.last());
         }
     }
 
-    // A keystroke is a range of the column's search index, which every write keeps in step.
+    // A keystroke of three letters or more is a look-up in the column's trigram index, which
+    // every write keeps in step.
     void searchKeysFollowEveryWrite()
     {
         RecordingFront front;
         ShellFixture fx;
         Connection &c = fx.data().connection(DatabaseId::Customer);
         for (const QString &column : CustomerRecords::searchColumns()) {
-            QSqlQuery plan = c.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT \"CUST_ID\" FROM \"Customers\" WHERE "
-                                                   "delvo_search_key(\"%1\") >= ? AND delvo_search_key(\"%1\") < ?")
+            QSqlQuery plan = c.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT rowid FROM \"CustomersFind\" WHERE "
+                                                   "\"%1\" MATCH ? ORDER BY rowid")
                                         .arg(column),
-                                    {QStringLiteral("a"), QStringLiteral("b")});
+                                    {QStringLiteral("\"abc\"")});
             QString detail;
             while (plan.next())
                 detail += plan.value(3).toString();
-            QVERIFY2(detail.contains(QStringLiteral("USING INDEX CustomersSearch_") + column), qPrintable(detail));
+            QVERIFY2(detail.contains(QStringLiteral("VIRTUAL TABLE INDEX")) && !detail.contains(QStringLiteral("TEMP B-TREE")),
+                     qPrintable(detail));
         }
         fx.customers().add();
         fx.customers().setField(QStringLiteral("LASTNAME"), u("Ιωάννου"));

@@ -13,52 +13,27 @@
 #include "core/database/table_model.h"
 #include "core/link/connection.h"
 #include "ui/pages/access_page.h"
-#include "support/shell_fixture.h"
-#include "support/widget_recording_front.h"
+#include "support/page_panel_rig.h"
 
 using namespace delvo;
 using namespace delvo::test;
 
 namespace {
 
-struct Rig {
-    WidgetRecordingFront front;
-    ShellFixture fixture;
-    TFMain *main = nullptr;
-    TfrmDownload *page = nullptr;
-
+struct Rig : AreaPageRig<TfrmDownload> {
     Rig()
     {
-        if (!fixture.isOpen() || fixture.customers().add() < 0)
-            qFatal("no customer database");
-        main = &fixture.mainWindow();
-        front.setMainWindow(main);
-        page = qobject_cast<TfrmDownload *>(main->page(QStringLiteral("tabDownload")));
-        if (!page)
+        if (!open("tabDownload"))
             qFatal("no access page");
     }
-    ~Rig() { front.setMainWindow(nullptr); }
 
-    QVariant stored(const QString &column) { return fixture.data().table(QStringLiteral("Downloading"))->value(0, column); }
+    QVariant value(const QString &column) { return fx.data().table(QStringLiteral("Downloading"))->value(0, column); }
     void store(const QString &column, const QVariant &value)
     {
-        fixture.data().table(QStringLiteral("Downloading"))->setValue(0, column, value);
+        fx.data().table(QStringLiteral("Downloading"))->setValue(0, column, value);
         page->loadFields();
     }
 };
-
-// Focus in and out as a person tabbing through the page.
-void enter(QWidget *box)
-{
-    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &in);
-}
-
-void leave(QWidget *box)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &out);
-}
 
 }  // namespace
 
@@ -116,13 +91,13 @@ void TestDownloadPage::codeBoxLeaveRules()
     rig.store(QStringLiteral("CALLBACK_CODE"), QStringLiteral("3333"));
     auto *edit = rig.page->findChild<QLineEdit *>(box);
     QVERIFY(edit);
-    enter(edit);
+    EnterBox(edit);
     edit->clear();
     QTest::keyClicks(edit, typed);
-    leave(edit);
+    LeaveBox(edit);
 
     QCOMPARE(edit->text(), kept);
-    QCOMPARE(rig.stored(column).toString(), kept);
+    QCOMPARE(rig.value(column).toString(), kept);
     if (caption.isEmpty()) {
         QVERIFY(rig.front.messages.isEmpty());
     } else {
@@ -213,9 +188,9 @@ void TestDownloadPage::ringsQuestion()
     rig.store(QStringLiteral("RINGS"), before);
     rig.front.answers = {Answer(answer)};
     QSpinBox *spin = rig.page->spnRingsNumber;
-    enter(spin);
+    EnterBox(spin);
     spin->setValue(after);
-    leave(spin);
+    LeaveBox(spin);
 
     QCOMPARE(rig.front.questions.size(), asked ? 1 : 0);
     if (asked)
@@ -223,7 +198,7 @@ void TestDownloadPage::ringsQuestion()
                  QStringLiteral("Απενεργοποίηση download|Αν ο αριθμός κουδουνισμάτων γίνει 0, στην επόμενη προσπάθεια\n\r"
                                 "σύνδεσης ο πίνακας δεν θα απαντήσει. Είστε βέβαιοι;"));
     QCOMPARE(spin->value(), kept);
-    QCOMPARE(rig.stored(QStringLiteral("RINGS")).toInt(), kept);
+    QCOMPARE(rig.value(QStringLiteral("RINGS")).toInt(), kept);
 }
 
 void TestDownloadPage::codesMaskedUntilShown()
@@ -258,7 +233,7 @@ void TestDownloadPage::aCodeTypedButNotLeftSurvivesARestart()
 {
     Rig rig;
     rig.store(QStringLiteral("DEVICE_CODE"), QStringLiteral("ABCD"));
-    rig.fixture.customers().save();
+    rig.fx.customers().save();
     rig.main->show();
     QApplication::setActiveWindow(rig.main);
     QVERIFY(QTest::qWaitForWindowActive(rig.main));
@@ -276,9 +251,9 @@ void TestDownloadPage::aCodeTypedButNotLeftSurvivesARestart()
              QStringList{QStringLiteral("Αποθήκευση αλλαγών|Θέλετε να αποθηκευτούν οι αλλαγές που έχετε κάνει;")});
     rig.front.setMainWindow(nullptr);
 
-    QVERIFY(rig.fixture.reopen());
-    QCOMPARE(rig.stored(QStringLiteral("ACCESS_CODE")).toString(), QStringLiteral("12EF"));
-    QCOMPARE(rig.stored(QStringLiteral("DEVICE_CODE")).toString(), QStringLiteral("ABCD"));
+    QVERIFY(rig.fx.reopen());
+    QCOMPARE(rig.value(QStringLiteral("ACCESS_CODE")).toString(), QStringLiteral("12EF"));
+    QCOMPARE(rig.value(QStringLiteral("DEVICE_CODE")).toString(), QStringLiteral("ABCD"));
 }
 
 QTEST_MAIN(TestDownloadPage)

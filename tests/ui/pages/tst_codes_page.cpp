@@ -15,12 +15,10 @@
 #include "core/database/table_model.h"
 #include "panelsim/sim_panel.h"
 #include "core/areas/codes.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/codes_page.h"
 #include "ui/pages/norva_page.h"
 #include "ui/pages/access_page.h"
-#include "support/panel_rig.h"
-#include "support/widget_recording_front.h"
-#include "support/shell_fixture.h"
 #include "core/base/text.h"
 
 using delvo::u;
@@ -31,32 +29,21 @@ using namespace delvo::test;
 namespace {
 
 
-// A program with one customer, its main window and the simulated panel on the link.
-struct PageRig {
-    WidgetRecordingFront front;
-    ShellFixture fx;
-    PanelRig panel;
-    TFMain *main = nullptr;
+struct PageRig : PagePanelRig {
     TfrmCodes *codes = nullptr;
     TfrmNorva *norva = nullptr;
 
     bool open()
     {
-        if (!fx.isOpen() || fx.customers().add() < 0 || !panel.open())
+        if (!PagePanelRig::open())
             return false;
-        main = &fx.mainWindow();
-        front.setMainWindow(main);
-        main->setPanelLink(&panel.link);
-        main->EnablePanelCommands(QString(), true, false);  // as the connection does once on line
-        codes = qobject_cast<TfrmCodes *>(main->page(QStringLiteral("tabCodes")));
-        norva = qobject_cast<TfrmNorva *>(main->page(QStringLiteral("tabNorva")));
+        codes = page<TfrmCodes>("tabCodes");
+        norva = page<TfrmNorva>("tabNorva");
         return codes && norva;
     }
     CodesGridModel *grid() const { return codes->gridModel(); }
     QModelIndex cell(int row, const QString &column) const { return grid()->index(row, grid()->columnOf(column)); }
     QVariant value(int row, const QString &column) const { return grid()->value(row, column); }
-    int customer() { return fx.data().currentCustomerId(); }
-    TableSet stored() { return fx.data().readCustomerRows(customer()); }
 };
 
 QString RightsOf(const CodesGridModel *grid, int row)

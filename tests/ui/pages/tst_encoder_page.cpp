@@ -15,7 +15,7 @@
 #include "core/base/text.h"
 #include "core/database/table_model.h"
 #include "panelsim/sim_panel.h"
-#include "support/page_rig.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/encoder_page.h"
 
 using namespace delvo;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QTest>
 
 #include "core/base/text.h"
@@ -50,12 +51,25 @@ private Q_SLOTS:
         QCOMPARE(alarm.data(Qt::ForegroundRole).value<QColor>(), QColor(210, 66, 87));
         QVERIFY(!p.gridModel()->index(1, 1).data(Qt::BackgroundRole).isValid());
         QCOMPARE(p.gridModel()->index(1, 4).data().toString(), u("ΤΜΗΜΑ 2"));
+        // Every caption but the stretched description fits its column, the first one's included.
+        QHeaderView *header = p.grdEvents->horizontalHeader();
+        QFont bold = header->font();  // the style may draw the captions in bold
+        bold.setBold(true);
+        for (int column : {0, 2, 3, 4}) {
+            const QString caption = p.gridModel()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionSize(column) >= QFontMetrics(bold).horizontalAdvance(caption), qPrintable(caption));
+        }
         // The rows are in the scratch table as well, as the grid shows them.
         QCOMPARE(ReadEventTable(rig.fx.data().connection(DatabaseId::Events)), p.gridModel()->rows());
 
         QTemporaryDir dir;
         rig.front.saveFileName = dir.filePath(QStringLiteral("events.txt"));
+        rig.fx.customers().setField(QStringLiteral("LASTNAME"), u("Παπα/δόπουλος"));
+        rig.fx.customers().setField(QStringLiteral("FIRSTNAME"), u("Γιώργος"));
         p.btnSaveEvents->click();
+        // The dialog proposes the customer and the date, without the slash a file name cannot hold.
+        QCOMPARE(rig.front.proposedFileNames,
+                 QStringList{u("Συμβάντα Παπαδόπουλος Γιώργος ") + QDate::currentDate().toString(Qt::ISODate) + u(".txt")});
         QFile file(rig.front.saveFileName);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');

@@ -12,35 +12,16 @@
 
 #include "core/base/text.h"
 #include "panelsim/sim_panel.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/events_phones_page.h"
-#include "support/panel_rig.h"
-#include "support/shell_fixture.h"
-#include "support/widget_recording_front.h"
 
 using namespace delvo;
 using namespace delvo::test;
 
 namespace {
 
-struct PageRig {
-    WidgetRecordingFront front;
-    ShellFixture fx;
-    PanelRig panel;
-    TFMain *main = nullptr;
-    TfrmEventsPhones *page = nullptr;
-
-    bool open()
-    {
-        if (!fx.isOpen() || fx.customers().add() < 0 || !panel.open())
-            return false;
-        main = &fx.mainWindow();
-        front.setMainWindow(main);
-        main->setPanelLink(&panel.link);
-        main->EnablePanelCommands(QString(), true, false);
-        page = qobject_cast<TfrmEventsPhones *>(main->page(QStringLiteral("tabEventsPhones")));
-        return page;
-    }
-    Rows stored(const char *table) { return fx.data().readCustomerRows(fx.data().currentCustomerId()).value(table); }
+struct PageRig : AreaPageRig<TfrmEventsPhones> {
+    bool open() { return AreaPageRig::open("tabEventsPhones"); }
 };
 
 }  // namespace
@@ -78,7 +59,7 @@ void TestEventsPhonesPage::gridAndMenu()
                                  u("Επιλογή στήλης"), "-", u("Καθαρισμός όλων των στηλών")}));
     // A tick is posted at once.
     QVERIFY(grid->setData(grid->index(4, b2), int(Qt::Checked), Qt::CheckStateRole));
-    QCOMPARE(rig.stored("EventsPhones1").at(4).value("PHONE_CHANNEL_B_2").toBool(), true);
+    QCOMPARE(rig.rows("EventsPhones1").at(4).value("PHONE_CHANNEL_B_2").toBool(), true);
 }
 
 void TestEventsPhonesPage::copyOnePartitionPasteIntoTheOther()
@@ -94,8 +75,8 @@ void TestEventsPhonesPage::copyOnePartitionPasteIntoTheOther()
     QCOMPARE(rig.page->partition(), 2);
     rig.page->rememberColumn("PHONE_CHANNEL_B_3");
     rig.page->actPasteColumn->trigger();
-    const Rows one = rig.stored("EventsPhones1");
-    const Rows two = rig.stored("EventsPhones2");
+    const Rows one = rig.rows("EventsPhones1");
+    const Rows two = rig.rows("EventsPhones2");
     for (int row = 0; row < 77; ++row) {
         QCOMPARE(two.at(row).value("PHONE_CHANNEL_B_3").toBool(), one.at(row).value("PHONE_CHANNEL_A_1").toBool());
         QCOMPARE(two.at(row).value("PHONE_CHANNEL_A_1").toBool(), false);
@@ -103,8 +84,8 @@ void TestEventsPhonesPage::copyOnePartitionPasteIntoTheOther()
     QCOMPARE(two.at(9).value("PHONE_CHANNEL_B_3").toBool(), true);
     // Clearing every column of partition 2 leaves partition 1 alone.
     rig.page->actClearAllColumns->trigger();
-    QCOMPARE(rig.stored("EventsPhones2").at(9).value("PHONE_CHANNEL_B_3").toBool(), false);
-    QCOMPARE(rig.stored("EventsPhones1").at(9).value("PHONE_CHANNEL_A_1").toBool(), true);
+    QCOMPARE(rig.rows("EventsPhones2").at(9).value("PHONE_CHANNEL_B_3").toBool(), false);
+    QCOMPARE(rig.rows("EventsPhones1").at(9).value("PHONE_CHANNEL_A_1").toBool(), true);
 }
 
 void TestEventsPhonesPage::selectColumnThenSendTheSecondPartition()
@@ -139,7 +120,7 @@ void TestEventsPhonesPage::getReadsTheSelectedPartitionOnly()
     QCOMPARE(grid->value(60, "PHONE_CHANNEL_A_2").toBool(), true);
     QCOMPARE(grid->value(60, "PHONE_CHANNEL_B_3").toBool(), true);
     QCOMPARE(grid->value(60, "PHONE_CHANNEL_A_1").toBool(), false);
-    QCOMPARE(rig.stored("EventsPhones1").at(0).value("PHONE_CHANNEL_A_1").toBool(), false);
+    QCOMPARE(rig.rows("EventsPhones1").at(0).value("PHONE_CHANNEL_A_1").toBool(), false);
     // Language 3 is none of the three: the stored one stays.
     QCOMPARE(rig.page->cmbLanguage[0]->currentText(), u("ΑΓΓΛΙΚΑ"));
     QCOMPARE(rig.page->cmbLanguage[2]->currentText(), u("ΕΛΛΗΝΙΚΑ"));

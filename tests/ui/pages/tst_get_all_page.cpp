@@ -15,7 +15,7 @@
 #include "core/programming/station_key.h"
 #include "panelsim/sim_panel.h"
 #include "support/database_fixture.h"
-#include "support/page_rig.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/access_page.h"
 #include "ui/pages/zones_page.h"
 
@@ -30,37 +30,28 @@ const QString kSendAllQuestion = QStringLiteral(
     "Επιβεβαίωση αποστολής όλων|Είστε βέβαιοι ότι θέλετε να κάνετε αποστολή όλων των προγραμματισμών;");
 
 // The program on the simulated panel for a user (every right but those named) or the administrator.
-struct AllRig {
-    WidgetRecordingFront front;
-    ShellFixture fx;
-    PanelRig panel;
-    TFMain *main = nullptr;
+struct AllRig : PagePanelRig {
     TfrmDownload *access = nullptr;
     TfrmZones *zones = nullptr;
     QList<int> bar;
 
     bool open(const QStringList &withoutRights = {}, bool administrator = true)
     {
-        if (!fx.isOpen() || fx.customers().add() < 0 || !panel.open())
-            return false;
         Row user;
         for (const char *right : {"PARAMETERS", "TIMES", "ZONES", "CODES", "PGM", "PHONES", "ENCODER", "DOWNLOAD",
                                   "WIRELESS", "POWERSUPPLIES", "TCP", "EVENTSPHONES"})
             user.insert(QLatin1String(right), !withoutRights.contains(QLatin1String(right)));
-        main = &fx.mainWindowFor(user, administrator);
-        front.setMainWindow(main);
-        main->setPanelLink(&panel.link);
-        main->EnablePanelCommands(QString(), true, false);
+        if (!openFor(user, administrator))
+            return false;
         // This installation's transport key and vector, so the module's station keys can travel.
         InstallStationKeySettings({QString::fromLatin1(kTestTransportKey), QString::fromLatin1(kTestTransportIv)});
-        access = qobject_cast<TfrmDownload *>(main->page(QStringLiteral("tabDownload")));
-        zones = qobject_cast<TfrmZones *>(main->page(QStringLiteral("tabZones")));
+        access = page<TfrmDownload>("tabDownload");
+        zones = page<TfrmZones>("tabZones");
         if (!access || !zones)
             return false;
         QObject::connect(access->prgSendGetAll, &QProgressBar::valueChanged, [this](int v) { bar.append(v); });
         return true;
     }
-    ~AllRig() { front.setMainWindow(nullptr); }
 
     // Area numbers the panel was asked to read or write, each once, in order ("56 03" -> 0x03).
     QList<int> areasAsked(const char *command) const

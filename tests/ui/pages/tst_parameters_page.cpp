@@ -15,7 +15,7 @@
 #include "core/database/table_model.h"
 #include "core/link/connection.h"
 #include "panelsim/sim_panel.h"
-#include "support/page_rig.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/parameters_page.h"
 
 using namespace delvo;
@@ -23,10 +23,10 @@ using namespace delvo::test;
 
 namespace {
 
-struct PageRig : ProgramRig {
+struct PageRig : PagePanelRig {
     TfrmParameters *page = nullptr;
 
-    bool open() { return ProgramRig::open() && (page = ProgramRig::page<TfrmParameters>("tabParameters")); }
+    bool open() { return PagePanelRig::open() && (page = PagePanelRig::page<TfrmParameters>("tabParameters")); }
     SchemaTableModel *table() { return fx.data().table(QStringLiteral("Parameters")); }
     QVariant stored(const char *column) { return table()->value(0, QLatin1String(column)); }
     void store(const char *column, const QVariant &value) { table()->setValue(0, QLatin1String(column), value); }
@@ -57,17 +57,25 @@ void TestParametersPage::numberBoxLeaveRules_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("kept");
     QTest::addColumn<QString>("message");  // empty: none
+    QTest::addColumn<QString>("status");   // the status bar's line about what was refused; empty: none
 
     const QString deactivate = QStringLiteral("Η τιμή πρέπει να είναι από 0 έως 9.");
     const QString delay = QStringLiteral("Η τιμή πρέπει να είναι από 1 έως 99.");
-    QTest::newRow("deactivate 5") << "spnZoneDeactivateNumber" << "ZONE_DEACTIVATE_NUMBER" << "5" << 5 << "";
-    QTest::newRow("deactivate empty") << "spnZoneDeactivateNumber" << "ZONE_DEACTIVATE_NUMBER" << "" << 2 << deactivate;
-    QTest::newRow("line delay 0") << "spnLineFaultDelay" << "LINE_FAULT_DELAY" << "0" << 10 << delay;
-    QTest::newRow("line delay 150 takes two digits") << "spnLineFaultDelay" << "LINE_FAULT_DELAY" << "150" << 15 << "";
-    QTest::newRow("line delay 99") << "spnLineFaultDelay" << "LINE_FAULT_DELAY" << "99" << 99 << "";
-    QTest::newRow("mains delay 00") << "spnMainsFaultDelay" << "MAINS_FAULT_DELAY" << "00" << 20 << delay;
-    QTest::newRow("mains delay empty") << "spnMainsFaultDelay" << "MAINS_FAULT_DELAY" << "" << 20 << delay;
-    QTest::newRow("mains delay 1") << "spnMainsFaultDelay" << "MAINS_FAULT_DELAY" << "1" << 1 << "";
+    QTest::newRow("deactivate 5") << "spnZoneDeactivateNumber" << "ZONE_DEACTIVATE_NUMBER" << "5" << 5 << "" << "";
+    QTest::newRow("deactivate empty") << "spnZoneDeactivateNumber" << "ZONE_DEACTIVATE_NUMBER" << "" << 2 << deactivate
+                                      << "Η τιμή «(κενό)» δεν έγινε δεκτή (από 0 έως 9)· έμεινε 2.";
+    QTest::newRow("line delay 0") << "spnLineFaultDelay" << "LINE_FAULT_DELAY" << "0" << 10 << delay
+                                  << "Η τιμή «0» δεν έγινε δεκτή (από 1 έως 99)· έμεινε 10.";
+    QTest::newRow("line delay 150 takes two digits") << "spnLineFaultDelay" << "LINE_FAULT_DELAY" << "150" << 15 << ""
+                                                     << "Δεν έγινε δεκτό: «0». Η τιμή πρέπει να είναι από 1 έως 99.";
+    QTest::newRow("line delay 99") << "spnLineFaultDelay" << "LINE_FAULT_DELAY" << "99" << 99 << "" << "";
+    QTest::newRow("mains delay 00") << "spnMainsFaultDelay" << "MAINS_FAULT_DELAY" << "00" << 20 << delay
+                                    << "Η τιμή «00» δεν έγινε δεκτή (από 1 έως 99)· έμεινε 20.";
+    QTest::newRow("mains delay empty") << "spnMainsFaultDelay" << "MAINS_FAULT_DELAY" << "" << 20 << delay
+                                       << "Η τιμή «(κενό)» δεν έγινε δεκτή (από 1 έως 99)· έμεινε 20.";
+    QTest::newRow("mains delay 1") << "spnMainsFaultDelay" << "MAINS_FAULT_DELAY" << "1" << 1 << "" << "";
+    QTest::newRow("a letter") << "spnMainsFaultDelay" << "MAINS_FAULT_DELAY" << "4x" << 4 << ""
+                              << "Δεν έγινε δεκτό: «x». Η τιμή πρέπει να είναι από 1 έως 99.";
 }
 
 void TestParametersPage::numberBoxLeaveRules()
@@ -77,6 +85,7 @@ void TestParametersPage::numberBoxLeaveRules()
     QFETCH(QString, typed);
     QFETCH(int, kept);
     QFETCH(QString, message);
+    QFETCH(QString, status);
     PageRig rig;
     QVERIFY(rig.open());
     rig.store("LINE_CHECK", true);
@@ -89,6 +98,12 @@ void TestParametersPage::numberBoxLeaveRules()
     QVERIFY(spin->isEnabled());
 
     RetypeSpin(spin, typed);
+    // The range is in the box's hint; what was refused is named in the status bar.
+    QCOMPARE(spin->toolTip(), QStringLiteral("Από %1 έως %2").arg(spin->minimum()).arg(spin->maximum()));
+    if (status.isEmpty())
+        QVERIFY(!rig.main->stpInfo->text().contains(QStringLiteral("δεκτ")));
+    else
+        QCOMPARE(rig.main->stpInfo->text(), status);
 
     QCOMPARE(spin->value(), kept);
     QCOMPARE(rig.stored(qPrintable(column)).toInt(), kept);

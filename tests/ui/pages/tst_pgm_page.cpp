@@ -11,7 +11,7 @@
 #include "core/database/table_model.h"
 #include "core/link/connection.h"
 #include "panelsim/sim_panel.h"
-#include "support/page_rig.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/pgm_page.h"
 
 using namespace delvo;
@@ -32,12 +32,6 @@ QVariant Value(Rig &rig, int row, const char *column)
     return rig.page->gridModel()->value(row, QLatin1String(column));
 }
 
-void SetModel(Rig &rig, int model)
-{
-    ConnectionManager *manager = rig.main->connectionManager();
-    manager->PanelModel = model;
-    Q_EMIT manager->panelModelChanged(model);
-}
 
 }  // namespace
 
@@ -64,31 +58,32 @@ void TestPgmPage::gridRules_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<int>("heldNumber");
     QTest::addColumn<int>("heldTime");
+    QTest::addColumn<QString>("status");  // the status bar's line about a number the rules changed
     const QString zoneType = u("11. ΣΥΝΑΓΕΡΜΟΣ ΑΠΟ ΖΩΝΗ - ΖΩΝΕΣ");
     const QString idle = u("0. ΕΞΟΔΟΣ ΑΝΕΝΕΡΓΗ");
     QTest::newRow("type 37: no label, number 0")
-        << int(Kestra32Model) << idle << 2 << 4 << "TYPE" << QVariant(u("37. ΕΞΟΔΟΣ DTMF REMOTE")) << "" << 0 << 4;
+        << int(Kestra32Model) << idle << 2 << 4 << "TYPE" << QVariant(u("37. ΕΞΟΔΟΣ DTMF REMOTE")) << "" << 0 << 4 << u("PGM 2: η παράμετρος 2 έγινε 0 (όρια του τύπου: από 0 έως 0).");
     QTest::newRow("type 38 with 0 gives 1")
-        << int(Kestra32Model) << idle << 0 << 0 << "TYPE" << QVariant(u("38. ΕΞΟΔΟΣ ΘΕΡΜΟΣΤΑΤΗ")) << u("ΠΛΗΚΤΡΟΛΟΓΙΟ") << 1 << 0;
+        << int(Kestra32Model) << idle << 0 << 0 << "TYPE" << QVariant(u("38. ΕΞΟΔΟΣ ΘΕΡΜΟΣΤΑΤΗ")) << u("ΠΛΗΚΤΡΟΛΟΓΙΟ") << 1 << 0 << u("PGM 2: η παράμετρος 0 έγινε 1 (όρια του τύπου: από 1 έως 8).");
     QTest::newRow("type 38, number 12 gives 8")
-        << int(Kestra32Model) << u("38. ΕΞΟΔΟΣ ΘΕΡΜΟΣΤΑΤΗ") << 1 << 0 << "REASON_NUMBER" << QVariant(12) << u("ΠΛΗΚΤΡΟΛΟΓΙΟ") << 8 << 0;
+        << int(Kestra32Model) << u("38. ΕΞΟΔΟΣ ΘΕΡΜΟΣΤΑΤΗ") << 1 << 0 << "REASON_NUMBER" << QVariant(12) << u("ΠΛΗΚΤΡΟΛΟΓΙΟ") << 8 << 0 << u("PGM 2: η παράμετρος 12 έγινε 8 (όρια του τύπου: από 1 έως 8).");
     QTest::newRow("zone 20 on Kestra32") << int(Kestra32Model) << idle << 20 << 0 << "TYPE" << QVariant(zoneType)
-                                         << u("ΖΩΝΗ") << 20 << 0;
+                                         << u("ΖΩΝΗ") << 20 << 0 << QString();
     QTest::newRow("zone 20 on Kestra16") << int(Kestra16Model) << idle << 20 << 0 << "TYPE" << QVariant(zoneType)
-                                         << u("ΖΩΝΗ") << 16 << 0;
+                                         << u("ΖΩΝΗ") << 16 << 0 << u("PGM 2: η παράμετρος 20 έγινε 16 (όρια του τύπου: από 0 έως 16).");
     QTest::newRow("zone 20 on Lumen") << int(LumenModel) << zoneType << 1 << 0 << "REASON_NUMBER" << QVariant(20)
-                                      << u("ΖΩΝΗ") << 16 << 0;
+                                      << u("ΖΩΝΗ") << 16 << 0 << u("PGM 2: η παράμετρος 20 έγινε 16 (όρια του τύπου: από 0 έως 16).");
     QTest::newRow("code 98 gives 97") << int(Kestra32Model) << u("24. ΟΤΑΝ ΟΠΛΙΖΕΙ Ή ΑΦΟΠΛΙΖΕΙ ΜΕ ΚΩΔΙΚΟ") << 1 << 1
-                                      << "REASON_NUMBER" << QVariant(98) << u("ΚΩΔΙΚΟΣ") << 97 << 1;
+                                      << "REASON_NUMBER" << QVariant(98) << u("ΚΩΔΙΚΟΣ") << 97 << 1 << u("PGM 2: η παράμετρος 98 έγινε 97 (όρια του τύπου: από 0 έως 97).");
     QTest::newRow("partition 3 gives 2") << int(Kestra32Model) << idle << 1 << 0 << "REASON_NUMBER" << QVariant(3)
-                                         << u("ΤΜΗΜΑ") << 2 << 0;
+                                         << u("ΤΜΗΜΑ") << 2 << 0 << u("PGM 2: η παράμετρος 3 έγινε 2 (όρια του τύπου: από 0 έως 2).");
     QTest::newRow("type 24, time 0 gives 1") << int(Kestra32Model) << u("24. ΟΤΑΝ ΟΠΛΙΖΕΙ Ή ΑΦΟΠΛΙΖΕΙ ΜΕ ΚΩΔΙΚΟ") << 5
-                                             << 3 << "INTERVAL" << QVariant(0) << "" << 5 << 1;
+                                             << 3 << "INTERVAL" << QVariant(0) << "" << 5 << 1 << u("PGM 2: ο χρόνος 0 έγινε 1, όπως ορίζει ο τύπος της εξόδου.");
     QTest::newRow("type 27, any time gives 0")
         << int(Kestra32Model) << u("27. ΤΡΕΙΣ ΠΑΛΜΟΙ ΣΤΗΝ ΟΠΛΙΣΗ - ΕΝΑΣ ΣΤΗΝ ΑΦΟΠΛΙΣΗ") << 1 << 0 << "INTERVAL"
-        << QVariant(9) << "" << 1 << 0;
+        << QVariant(9) << "" << 1 << 0 << u("PGM 2: ο χρόνος 9 έγινε 0, όπως ορίζει ο τύπος της εξόδου.");
     QTest::newRow("type 0, time 50 stays") << int(Kestra32Model) << idle << 1 << 0 << "INTERVAL" << QVariant(50) << ""
-                                           << 1 << 50;
+                                           << 1 << 50 << QString();
 }
 
 void TestPgmPage::gridRules()
@@ -102,7 +97,7 @@ void TestPgmPage::gridRules()
     QFETCH(QString, reason);
     Rig rig;
     QVERIFY(rig.open("tabPGM"));
-    SetModel(rig, model);
+    rig.identify(model);
     SchemaTableModel *table = rig.page->gridModel()->table();
     table->setValue(1, QStringLiteral("TYPE"), type);
     table->setValue(1, QStringLiteral("REASON"), QStringLiteral("?"));
@@ -114,6 +109,11 @@ void TestPgmPage::gridRules()
         QCOMPARE(Value(rig, 1, "REASON").toString(), reason);
     QTEST(Value(rig, 1, "REASON_NUMBER").toInt(), "heldNumber");
     QTEST(Value(rig, 1, "INTERVAL").toInt(), "heldTime");
+    QFETCH(QString, status);
+    if (status.isEmpty())
+        QVERIFY(!rig.main->stpInfo->text().startsWith(QStringLiteral("PGM")));
+    else
+        QCOMPARE(rig.main->stpInfo->text(), status);
     // Posted at once.
     QCOMPARE(rig.stored().value("PGM").at(1).value("INTERVAL").toInt(), Value(rig, 1, "INTERVAL").toInt());
 }
@@ -133,7 +133,7 @@ void TestPgmPage::rowsAndStylesPerModel()
     QFETCH(int, shownRows);
     Rig rig;
     QVERIFY(rig.open("tabPGM"));
-    SetModel(rig, model);
+    rig.identify(model);
     BandedGrid *grid = rig.page->grdPGM;
     for (int row = 0; row < 12; ++row)
         QCOMPARE(grid->isRowHidden(row), row >= shownRows);
@@ -164,7 +164,7 @@ void TestPgmPage::panelValuesAreShownAsTheyAre()
 {
     Rig rig;
     QVERIFY(rig.open("tabPGM"));
-    SetModel(rig, Kestra16Model);
+    rig.identify(Kestra16Model);
     // Output 1: type 37 with number 5; output 2: type 38 (keypad 0) with time 3.
     rig.sim().setArea(0x05, QByteArray::fromHex("250500" "260003" "000000"));
     rig.page->btnGetPGM->click();

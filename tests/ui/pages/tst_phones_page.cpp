@@ -9,7 +9,7 @@
 
 #include "core/base/text.h"
 #include "panelsim/sim_panel.h"
-#include "support/page_rig.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/phones_page.h"
 
 using namespace delvo;
@@ -55,15 +55,20 @@ void TestPhonesPage::typingRules_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("pasted");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("digits and a comma") << "21,05" << false << "21,05";
-    QTest::newRow("comma first is ignored") << ",210" << false << "210";
-    QTest::newRow("second comma is ignored") << "2,1,0" << false << "2,10";
-    QTest::newRow("letters are ignored") << "2a1-0" << false << "210";
-    QTest::newRow("19 digits keep 18") << "1234567890123456789" << false << "123456789012345678";
-    QTest::newRow("pasted letter empties") << "21x0" << true << "";
-    QTest::newRow("pasted two commas empty") << "2,1,0" << true << "";
-    QTest::newRow("pasted comma first empties") << ",21" << true << "";
-    QTest::newRow("pasted number stays") << "210,5" << true << "210,5";
+    QTest::addColumn<QString>("status");  // the status bar's line about what was refused; empty: none
+    const QString allowed = u("Επιτρέπονται τα ψηφία 0-9 και ένα κόμμα (όχι πρώτο). Έως 18 χαρακτήρες, 17 με αργή επιλογή.");
+    const QString emptied = u("Το τηλέφωνο «%1» δεν έγινε δεκτό και το κουτί άδειασε. "
+                              "Επιτρέπονται τα ψηφία 0-9 και ένα κόμμα (όχι πρώτο).");
+    QTest::newRow("digits and a comma") << "21,05" << false << "21,05" << "";
+    QTest::newRow("comma first is ignored") << ",210" << false << "210" << QString(u("Δεν έγινε δεκτό: «,». ") + allowed);
+    QTest::newRow("second comma is ignored") << "2,1,0" << false << "2,10" << QString(u("Δεν έγινε δεκτό: «,». ") + allowed);
+    QTest::newRow("letters are ignored") << "2a1-0" << false << "210" << QString(u("Δεν έγινε δεκτό: «-». ") + allowed);
+    QTest::newRow("19 digits keep 18") << "1234567890123456789" << false << "123456789012345678"
+                                       << QString(u("Δεν έγινε δεκτό: «9». ") + allowed);
+    QTest::newRow("pasted letter empties") << "21x0" << true << "" << emptied.arg("21x0");
+    QTest::newRow("pasted two commas empty") << "2,1,0" << true << "" << emptied.arg("2,1,0");
+    QTest::newRow("pasted comma first empties") << ",21" << true << "" << emptied.arg(",21");
+    QTest::newRow("pasted number stays") << "210,5" << true << "210,5" << "";
 }
 
 void TestPhonesPage::typingRules()
@@ -78,6 +83,12 @@ void TestPhonesPage::typingRules()
     else
         QTest::keyClicks(box, typed);
     QTEST(box->text(), "shown");
+    QFETCH(QString, status);
+    if (status.isEmpty())
+        QVERIFY(!rig.main->stpInfo->text().contains(u("δεκτό")));
+    else
+        QCOMPARE(rig.main->stpInfo->text(), status);
+    QVERIFY(box->toolTip().contains(u("Έως 18 χαρακτήρες")));
     // Posted when the box is left.
     Q_EMIT box->editingFinished();
     QTEST(rig.stored().value("Phones").value(0).value("CHANNEL_B_PHONE_2").toString(), "shown");

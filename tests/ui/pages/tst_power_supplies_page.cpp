@@ -8,36 +8,18 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "panelsim/sim_memory.h"
 #include "panelsim/sim_panel.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/power_supplies_page.h"
-#include "support/panel_rig.h"
-#include "support/shell_fixture.h"
-#include "support/widget_recording_front.h"
 
 using namespace delvo;
 using namespace delvo::test;
 
 namespace {
 
-struct PageRig {
-    WidgetRecordingFront front;
-    ShellFixture fx;
-    PanelRig panel;
-    TFMain *main = nullptr;
-    TfrmPowerSupplies *page = nullptr;
-
-    bool open()
-    {
-        if (!fx.isOpen() || fx.customers().add() < 0 || !panel.open())
-            return false;
-        main = &fx.mainWindow();
-        front.setMainWindow(main);
-        main->setPanelLink(&panel.link);
-        main->EnablePanelCommands(QString(), true, false);
-        page = qobject_cast<TfrmPowerSupplies *>(main->page(QStringLiteral("tabPowerSupplies")));
-        return page;
-    }
-    Row stored() { return fx.data().readCustomerRows(fx.data().currentCustomerId()).value("PowerSupplies").value(0); }
+struct PageRig : AreaPageRig<TfrmPowerSupplies> {
+    bool open() { return AreaPageRig::open("tabPowerSupplies"); }
 };
 
 // Supply 1: delay 5, outputs 1 and 3 with 1500 and 3000 mA; supply 2: check off; supply 3: delay
@@ -71,8 +53,8 @@ void TestPowerSuppliesPage::enablingRule()
     QVERIFY(!s.lblPowerLossInterval->isEnabled());
     QVERIFY(rig.page->supply[1].spnPowerLossInterval->isEnabled());
     // Each click went into the row at once.
-    QCOMPARE(rig.stored().value("PS_3_OUTPUT_2").toBool(), false);
-    QCOMPARE(rig.stored().value("PS_3_POWER_LOSS").toBool(), false);
+    QCOMPARE(rig.row("PowerSupplies").value("PS_3_OUTPUT_2").toBool(), false);
+    QCOMPARE(rig.row("PowerSupplies").value("PS_3_POWER_LOSS").toBool(), false);
     // A current above 3000 cannot be typed.
     QCOMPARE(s.spnMaxCurrent[0]->maximum(), 3000);
     QCOMPARE(s.spnPowerLossInterval->minimum(), 1);
@@ -101,7 +83,7 @@ void TestPowerSuppliesPage::getShowsThePanelAndSendWritesTheBoxes()
     s[2].chkOutput[1]->click();
     s[2].spnMaxCurrent[1]->findChild<QLineEdit *>()->setText(QStringLiteral("1234"));
     s[0].chkPowerLoss->click();
-    rig.panel.panel().setMemory(0x0D70, QByteArray(49, '\0'));
+    sim::UnprogramPowerSupplies(rig.sim());
     rig.page->btnSendPowerSupplies->click();
     QVERIFY(rig.front.messages.isEmpty());
     QCOMPARE(rig.panel.panel().memory(0x0D70, 49).toHex().toUpper(),

@@ -12,38 +12,22 @@
 #include "core/areas/tcp_module.h"
 #include "core/base/text.h"
 #include "panelsim/sim_panel.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/tcp_page.h"
 #include "support/database_fixture.h"
-#include "support/panel_rig.h"
-#include "support/shell_fixture.h"
-#include "support/widget_recording_front.h"
 
 using namespace delvo;
 using namespace delvo::test;
 
 namespace {
 
-struct PageRig {
-    WidgetRecordingFront front;
-    ShellFixture fx;
-    PanelRig panel;
-    TFMain *main = nullptr;
-    TfrmTCPIP *page = nullptr;
-
+struct PageRig : AreaPageRig<TfrmTCPIP> {
     bool open()
     {
-        if (!fx.isOpen() || fx.customers().add() < 0 || !panel.open())
-            return false;
-        main = &fx.mainWindow();
-        front.setMainWindow(main);
-        main->setPanelLink(&panel.link);
-        main->EnablePanelCommands(QString(), true, false);
-        page = qobject_cast<TfrmTCPIP *>(main->page(QStringLiteral("tabTCPIP")));
         // This installation's transport key and vector: those of the published CBC example.
         InstallStationKeySettings({QString::fromLatin1(kTestTransportKey), QString::fromLatin1(kTestTransportIv)});
-        return page;
+        return AreaPageRig::open("tabTCPIP");
     }
-    Row stored() { return fx.data().readCustomerRows(fx.data().currentCustomerId()).value("Tcp").value(0); }
     // Types text into a box and leaves it, as a person does.
     void typeAndLeave(QLineEdit *box, const QString &text)
     {
@@ -96,7 +80,7 @@ void TestTcpPage::keyLeaveRules()
     QCOMPARE(key->text(), QString(32, QLatin1Char('0')));  // a new customer's key
     rig.typeAndLeave(key, typed);
     QCOMPARE(key->text(), kept);
-    QCOMPARE(rig.stored().value("STATION2_ENCRYPTION_KEY").toString(), kept);
+    QCOMPARE(rig.row("Tcp").value("STATION2_ENCRYPTION_KEY").toString(), kept);
     QCOMPARE(rig.front.messages.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty()) {
         QCOMPARE(rig.front.messages.first().caption, u("Σφάλμα κλειδιού κρυπτογράφησης"));
@@ -118,7 +102,7 @@ void TestTcpPage::testIntervalBoxesTakeTurns()
     st.spnTestHours->setValue(0);
     QVERIFY(st.spnTestMinutes->isEnabled());
     QVERIFY(!st.spnTestHours->isEnabled());
-    QCOMPARE(rig.stored().value("STATION1_TEST_HOURS").toInt(), 0);
+    QCOMPARE(rig.row("Tcp").value("STATION1_TEST_HOURS").toInt(), 0);
 }
 
 void TestTcpPage::getAndSendThroughTheButtons()

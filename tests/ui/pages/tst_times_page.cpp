@@ -13,7 +13,7 @@
 
 #include "core/database/table_model.h"
 #include "panelsim/sim_panel.h"
-#include "support/page_rig.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/times_page.h"
 
 using namespace delvo;
@@ -21,10 +21,10 @@ using namespace delvo::test;
 
 namespace {
 
-struct PageRig : ProgramRig {
+struct PageRig : PagePanelRig {
     TfrmTimes *page = nullptr;
 
-    bool open() { return ProgramRig::open() && (page = ProgramRig::page<TfrmTimes>("tabTimes")); }
+    bool open() { return PagePanelRig::open() && (page = PagePanelRig::page<TfrmTimes>("tabTimes")); }
     SchemaTableModel *table(int partition)
     {
         return fx.data().table(partition == 1 ? QStringLiteral("TimesPart1") : QStringLiteral("TimesPart2"));

@@ -16,9 +16,7 @@
 #include "core/database/table_model.h"
 #include "core/link/connection.h"
 #include "panelsim/sim_panel.h"
-#include "support/panel_rig.h"
-#include "support/shell_fixture.h"
-#include "support/widget_recording_front.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/wireless_page.h"
 
 using namespace delvo;
@@ -31,26 +29,8 @@ const QString kPeripherals = QStringLiteral("WirelessPeripherals1");
 const QString kReceiver = QStringLiteral("WirelessReceiver1");
 
 // A program with one customer, its main window and the simulated panel on the link.
-struct PageRig {
-    WidgetRecordingFront front;
-    ShellFixture fx;
-    PanelRig panel;
-    TFMain *main = nullptr;
-    TfrmWireless *page = nullptr;
-
-    bool open()
-    {
-        if (!fx.isOpen() || fx.customers().add() < 0 || !panel.open())
-            return false;
-        main = &fx.mainWindow();
-        front.setMainWindow(main);
-        main->setPanelLink(&panel.link);
-        main->EnablePanelCommands(QString(), true, false);
-        page = qobject_cast<TfrmWireless *>(main->page(QStringLiteral("tabWireless")));
-        return page;
-    }
-    int customer() { return fx.data().currentCustomerId(); }
-    TableSet stored() { return fx.data().readCustomerRows(customer()); }
+struct PageRig : AreaPageRig<TfrmWireless> {
+    bool open() { return AreaPageRig::open("tabWireless"); }
     // Writes the customer's rows as a Get would have left them and reads the page's tables again.
     void store(const std::function<void(Rows &peripherals, Row &receiver)> &change)
     {
@@ -59,11 +39,6 @@ struct PageRig {
         fx.data().writeCustomerRows(customer(), rows);
         for (const QString &name : {kPeripherals, kReceiver})
             page->table(name)->open();
-    }
-    void setModel(int model)
-    {
-        main->connectionManager()->PanelModel = model;
-        Q_EMIT main->connectionManager()->panelModelChanged(model);
     }
     WirelessGridModel *grid(Kind kind) const { return page->gridModel(kind); }
     QModelIndex cell(Kind kind, int row, const QString &column) const
@@ -149,7 +124,7 @@ void TestWirelessPage::gridsShowTheirEnrolledPeripherals()
     for (Kind k : {Kind::Remotes, Kind::Sirens, Kind::Terminals, Kind::PanicButtons, Kind::Detectors})
         QVERIFY(rig.page->grid(k)->shownRows().isEmpty());
     rig.store(enrolSome);
-    rig.setModel(model);
+    rig.identify(model);
     QCOMPARE(numbers(rig.page->grid(Kind(kind))), shown);
     // The WPS terminals' tab is not offered; the receiver's tab is last.
     QVERIFY(!rig.page->pgcWireless->isTabVisible(2));
@@ -235,7 +210,7 @@ void TestWirelessPage::modelLimits()
     QFETCH(int, stored);
     PageRig rig;
     QVERIFY(rig.open());
-    rig.setModel(model);
+    rig.identify(model);
     QVERIFY(rig.edit(Kind(kind), 4, column, typed));
     QCOMPARE(rig.value(4, column).toInt(), stored);
     QCOMPARE(rig.stored()[kPeripherals][4].value(column).toInt(), stored);
@@ -262,7 +237,7 @@ void TestWirelessPage::terminalRule()
     QFETCH(bool, numberLocked);
     PageRig rig;
     QVERIFY(rig.open());
-    rig.setModel(LumenModel);
+    rig.identify(LumenModel);
     rig.store([](Rows &p, Row &) {
         p[5]["TYPE"] = u("ΜΑΓΝΗΤΙΚΗ ΕΠΑΦΗ ΜΕ I/O");
         p[5]["MAGNETIC_IO_2_TYPE"] = u("ΕΙΣΟΔΟΣ ΖΩΝΗΣ");

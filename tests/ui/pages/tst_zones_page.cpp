@@ -13,9 +13,7 @@
 #include "core/base/text.h"
 #include "core/link/connection.h"
 #include "panelsim/sim_panel.h"
-#include "support/panel_rig.h"
-#include "support/shell_fixture.h"
-#include "support/widget_recording_front.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/zones_page.h"
 
 using namespace delvo;
@@ -36,30 +34,10 @@ const QString kFireCopyRefused =
 const QStringList kChecks{"ON_OFF", "BELL", "PART1", "PART2", "GROUP_BYPASS", "AFFECT_ARMING", "FOLLOWING"};
 
 // A program with one customer, its main window and the simulated panel on the link.
-struct PageRig {
-    WidgetRecordingFront front;
-    ShellFixture fx;
-    PanelRig panel;
-    TFMain *main = nullptr;
+struct PageRig : PagePanelRig {
     TfrmZones *zones = nullptr;
 
-    bool open()
-    {
-        if (!fx.isOpen() || fx.customers().add() < 0 || !panel.open())
-            return false;
-        main = &fx.mainWindow();
-        front.setMainWindow(main);
-        main->setPanelLink(&panel.link);
-        main->EnablePanelCommands(QString(), true, false);
-        zones = qobject_cast<TfrmZones *>(main->page(QStringLiteral("tabZones")));
-        return zones;
-    }
-    // The connection identified a panel of this model.
-    void identify(int model)
-    {
-        main->connectionManager()->PanelModel = model;
-        Q_EMIT main->connectionManager()->panelModelChanged(model);
-    }
+    bool open() { return PagePanelRig::open() && (zones = page<TfrmZones>("tabZones")); }
     ZonesGridModel *grid() const { return zones->gridModel(); }
     QModelIndex cell(int row, const QString &column) const { return grid()->index(row, grid()->columnOf(column)); }
     QVariant value(int row, const QString &column) const { return grid()->value(row, column); }
@@ -70,7 +48,6 @@ struct PageRig {
             return grid()->setData(cell(row, column), value.toBool() ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
         return grid()->setData(cell(row, column), value, Qt::EditRole);
     }
-    Rows stored(const char *table) { return fx.data().readCustomerRows(fx.data().currentCustomerId()).value(QLatin1String(table)); }
 };
 
 // Cells set before an edit, as (row, column, value), without the grid's rules.
@@ -165,7 +142,7 @@ void TestZonesPage::gridShowsBandsListsAndUnknownValues()
     QCOMPARE(rig.cell(3, "RESTORE").data().toString(), u("(άγνωστη επαναφορά)"));
     QVERIFY(rig.cell(3, "TYPE").data(Qt::ToolTipRole).toString().contains(u("τιμή 0")));
     QCOMPARE(rig.cell(3, "TYPE").data(Qt::EditRole).toString(), QString());
-    QCOMPARE(rig.stored("Zones").at(3).value("TYPE").toString(), QString());
+    QCOMPARE(rig.rows("Zones").at(3).value("TYPE").toString(), QString());
 }
 
 // One edit in the grid: accepted or refused (the cell keeps its value), and what the row holds
@@ -263,7 +240,7 @@ void TestZonesPage::gridRules()
         QVERIFY(rig.grid()->setValue(cell.at(0).toInt(), cell.at(1).toString(), cell.at(2)));
     QCOMPARE(rig.edit(row, column, value), accepted);
     QVERIFY(rig.front.messages.isEmpty());
-    const Row stored = rig.stored(qPrintable(ZoneTableName(tab))).at(row);
+    const Row stored = rig.rows(ZoneTableName(tab)).at(row);
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         QVERIFY2(rig.value(row, it.key()).toString() == it.value().toString(), qPrintable(it.key()));
         QVERIFY2(stored.value(it.key()).toString() == it.value().toString(), qPrintable(it.key()));  // posted at once
@@ -354,10 +331,10 @@ void TestZonesPage::pasteZone()
         QVERIFY(grid->setValue(0, it.key(), it.value()));
     grid->copyZone(0);
     QVERIFY(!grid->clipboard().contains("FOLLOWING"));
-    const Row before = rig.stored(qPrintable(ZoneTableName(tab))).at(target);
+    const Row before = rig.rows(ZoneTableName(tab)).at(target);
 
     QCOMPARE(grid->pasteZone(target), message.isEmpty());
-    const Row after = rig.stored(qPrintable(ZoneTableName(tab))).at(target);
+    const Row after = rig.rows(ZoneTableName(tab)).at(target);
     if (!message.isEmpty()) {
         QCOMPARE(rig.front.messages.size(), 1);
         QCOMPARE(rig.front.messages.first().caption, u("Σφάλμα"));
@@ -400,9 +377,9 @@ void TestZonesPage::pasteColumn()
     QCOMPARE(menu, rig.zones->pmnColumn);
     rig.zones->mnuCopyValue->trigger();
     QCOMPARE(grid->clipboard().value(column), value);
-    const Rows before = rig.stored("Zones");
+    const Rows before = rig.rows("Zones");
     rig.zones->mnuPasteColumn->trigger();
-    const Rows after = rig.stored("Zones");
+    const Rows after = rig.rows("Zones");
     if (refused) {
         QCOMPARE(rig.front.messages.size(), 1);
         QCOMPARE(rig.front.messages.first().text, kFireCopyRefused);
@@ -440,10 +417,10 @@ void TestZonesPage::pasteToAllCopiesTheClipboardOnly()
     QCOMPARE(rig.zones->menuForCell(rig.cell(2, "ZONE_NUMBER_MIDDLE")), rig.zones->pmnZone);
     rig.zones->mnuCopyZone->trigger();
     rig.zones->grdZones->setCurrentIndex(rig.cell(5, "TYPE"));
-    const Rows before = rig.stored("Zones");
+    const Rows before = rig.rows("Zones");
     rig.zones->mnuPasteToAll->trigger();
 
-    const Rows after = rig.stored("Zones");
+    const Rows after = rig.rows("Zones");
     QCOMPARE(rig.zones->grdZones->focusedRow(), 5);
     for (int row = 0; row < 16; ++row) {
         for (auto it = source.cbegin(); it != source.cend(); ++it) {
@@ -464,9 +441,9 @@ void TestZonesPage::pasteToAllCopiesTheClipboardOnly()
     rig.zones->tabZones->setTabVisible(2, true);
     rig.zones->tabZones->setCurrentIndex(2);
     grid->copyZone(1);
-    const Rows lumen = rig.stored("ZonesLumen");
+    const Rows lumen = rig.rows("ZonesLumen");
     QVERIFY(!grid->pasteToAll());
-    QCOMPARE(rig.stored("ZonesLumen"), lumen);
+    QCOMPARE(rig.rows("ZonesLumen"), lumen);
 }
 
 void TestZonesPage::menusByCell()
@@ -491,7 +468,7 @@ void TestZonesPage::menusByCell()
     page->mnuCopyZone->trigger();
     page->menuForCell(rig.cell(6, "ZONE_NUMBER"));
     page->mnuPasteZone->trigger();
-    QCOMPARE(rig.stored("Zones").at(6).value("DELAY").toInt(), 55);
+    QCOMPARE(rig.rows("Zones").at(6).value("DELAY").toInt(), 55);
 }
 
 void TestZonesPage::buttonsTransferTheShownGroup()
@@ -507,8 +484,8 @@ void TestZonesPage::buttonsTransferTheShownGroup()
     rig.zones->btnGetZonesData->click();
     QCOMPARE(rig.value(0, "TYPE").toString(), kInterior);
     QCOMPARE(rig.value(0, "TERMINATION").toString(), QStringLiteral("DEOL"));
-    QCOMPARE(rig.stored("Expansion1").at(0).value("TYPE").toString(), kInterior);
-    QCOMPARE(rig.stored("Zones").at(0).value("TYPE").toString(), kPerimeter);
+    QCOMPARE(rig.rows("Expansion1").at(0).value("TYPE").toString(), kInterior);
+    QCOMPARE(rig.rows("Zones").at(0).value("TYPE").toString(), kPerimeter);
     QVERIFY(rig.fx.session().customerTransactionActive());
 
     // On a Lumen, the descriptions of its own zones travel as area 0x09.

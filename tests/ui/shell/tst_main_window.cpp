@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QScreen>
+#include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,6 +30,7 @@
 #include "ui/shell/user_guide.h"
 #include "ui/shell/gui_front.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/shortcuts.h"
 #include "ui/widgets/page.h"
 #include "support/recording_front.h"
 #include "core/base/text.h"
@@ -112,7 +116,7 @@ private Q_SLOTS:
             const QString sheet = QString::fromLatin1(entry.sheet);
             QCOMPARE(main.findChildren<QWidget *>(sheet).size(), 1);
             Page *page = main.page(sheet);
-            QVERIFY2(page && page->parentWidget() == main.sheet(sheet), entry.sheet);
+            QVERIFY2(page && main.sheet(sheet)->isAncestorOf(page), entry.sheet);
             QVERIFY2(countItems(u(entry.caption)) == 1, entry.caption);
             if (*entry.menuCommand) {
                 int commands = 0;
@@ -315,16 +319,98 @@ private Q_SLOTS:
         for (const char *heading : {"1. Πρώτα βήματα", "2. Σύνδεση με πίνακα", "3. Ο προσομοιωτής πίνακα"})
             QVERIFY2(text.contains(u(heading)), heading);
         QVERIFY(text.contains(QStringLiteral("delvolite-panelsim --pty")));
+
+        // The Help command opens it beside the window, not modal, and once.
+        main.setGeometry(10, 10, 500, 400);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QList<TFUserGuide *> before = main.findChildren<TFUserGuide *>();
+        guide->trigger();
+        QList<TFUserGuide *> open = main.findChildren<TFUserGuide *>();
+        QCOMPARE(open.size(), before.size() + 1);
+        for (TFUserGuide *g : before)
+            open.removeOne(g);
+        TFUserGuide *shown = open.first();
+        QVERIFY(shown->isVisible() && !shown->isModal());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(shown->frameGeometry().left() > main.frameGeometry().left());
+        guide->trigger();
+        QCOMPARE(main.findChildren<TFUserGuide *>().size(), before.size() + 1);
+    }
+
+    // Every key of the shortcut table belongs to one command of the window and to nothing else,
+    // Esc only while an operation runs; the keys of the current page press its own buttons.
+    void shortcutTableResolvesEveryKeyToOneCommand()
+    {
+        TFMain main(nullptr, QString());
+        main.setLinkConnected(true);
+        main.EnablePanelCommands(QString(), false, false);  // an operation runs
+        QMap<QString, QStringList> owners;
+        for (QAction *action : main.findChildren<QAction *>())
+            if (!action->shortcut().isEmpty())
+                owners[action->shortcut().toString()].append(action->objectName());
+        for (QAbstractButton *button : main.findChildren<QAbstractButton *>())
+            if (!button->shortcut().isEmpty())
+                owners[button->shortcut().toString()].append(button->objectName());
+        QStringList tableKeys;
+        for (const CommandShortcut &entry : CommandShortcuts()) {
+            const QString keys = entry.keys.toString();
+            QVERIFY2(!keys.isEmpty() && !tableKeys.contains(keys), entry.command);
+            tableKeys.append(keys);
+            QVERIFY2(main.command(QString::fromLatin1(entry.command)), entry.command);
+            QCOMPARE(owners.value(keys), QStringList{QString::fromLatin1(entry.command)});
+            // Shown in the menus: the command is in one, and carries its key.
+            QCOMPARE(main.command(QString::fromLatin1(entry.command))->shortcut(), entry.keys);
+        }
+        // Keys of the pages' own (a grid's menu) are no key of the table, and each has one owner too.
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            QVERIFY2(it.value().size() == 1, qPrintable(it.key() + QLatin1Char(' ') + it.value().join(QLatin1Char(','))));
+        QCOMPARE(CommandShortcuts().size(), 11);
+
+        // Commands back on: Esc is the grids' and boxes' own again.
+        main.EnablePanelCommands(QString(), true, false);
+        QVERIFY(main.command(QStringLiteral("actCancel"))->shortcut().isEmpty());
+
+        // F5 and F6 press the current page's Get and Send; next and previous page follow the bar.
+        main.showSheet(QStringLiteral("tabTimes"));
+        Page *times = main.page(QStringLiteral("tabTimes"));
+        QSignalSpy get(times->getButton(), &QAbstractButton::clicked);
+        QSignalSpy send(times->sendButton(), &QAbstractButton::clicked);
+        main.setPanelLink(nullptr);
+        main.setLinkConnected(false);
+        main.EnablePanelCommands(QString(), false, true);
+        main.command(QStringLiteral("actGetPage"))->trigger();  // commands off: nothing
+        QCOMPARE(get.count(), 0);
+        QCOMPARE(times->getButton()->objectName(), QStringLiteral("btnGetTimes"));
+        QCOMPARE(times->sendButton()->objectName(), QStringLiteral("btnSendTimes"));
+        main.EnablePanelCommands(QString(), true, true);  // no link: the buttons run nothing
+        main.command(QStringLiteral("actGetPage"))->trigger();
+        main.command(QStringLiteral("actSendPage"))->trigger();
+        QCOMPARE(get.count(), 1);
+        QCOMPARE(send.count(), 1);
+        main.command(QStringLiteral("actNextPage"))->trigger();
+        QCOMPARE(main.currentSheet(), QStringLiteral("tabZones"));
+        main.command(QStringLiteral("actPreviousPage"))->trigger();
+        main.command(QStringLiteral("actPreviousPage"))->trigger();
+        QCOMPARE(main.currentSheet(), QStringLiteral("tabParameters"));
     }
 
     void placementRoundTrip()
     {
         TFMain main(nullptr, QString());
-        main.restorePlacement({{"Left", 10}, {"Top", 20}, {"Width", 900}, {"Height", 650}, {"State", 0}});
-        const auto form = main.placement();
-        QCOMPARE(form.value("Width").toInt(), 900);
-        QCOMPARE(form.value("Height").toInt(), 650);
+        // A size that fits the test's screen comes back as saved.
+        main.restorePlacement({{"Left", 10}, {"Top", 20}, {"Width", 600}, {"Height", 420}, {"State", 0}});
+        auto form = main.placement();
+        QCOMPARE(form.value("Width").toInt(), 600);
+        QCOMPARE(form.value("Height").toInt(), 420);
         QCOMPARE(form.value("State").toInt(), 0);
+        // One saved on a larger screen is made to fit this one, inside it.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        main.restorePlacement({{"Left", screen.width() - 100}, {"Top", 20}, {"Width", screen.width() + 500},
+                               {"Height", screen.height() + 300}, {"State", 0}});
+        form = main.placement();
+        QVERIFY(form.value("Width").toInt() <= screen.width() && form.value("Height").toInt() <= screen.height());
+        QVERIFY(screen.contains(QPoint(form.value("Left").toInt(), form.value("Top").toInt())));
         main.restorePlacement({{"State", 2}});
         QVERIFY(main.windowState() & Qt::WindowMaximized);
     }

@@ -9,12 +9,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "ui/admin/customer_find_dialog.h"
 #include "ui/admin/customers_page.h"
+#include "ui/pages/page_table.h"
+#include "ui/reports/preview_window.h"
+#include "ui/reports/report_document.h"
+#include "ui/reports/reports.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/admin/users_page.h"
 #include "ui/pages/codes_page.h"
 #include "ui/widgets/grid_widgets.h"
@@ -157,6 +164,70 @@ private Q_SLOTS:
         QVERIFY(codes->grdCodes->columnWidth(level) >= widest + 16);
         QCOMPARE(codes->grdCodes->bandHeader()->captionOf(level).isEmpty(), false);
         keep(main, QStringLiteral("codes_page_1280x800.png"));
+    }
+
+    // The main window opens inside a 1280 x 800 and a 1024 x 768 screen, its status bar in view,
+    // even with a placement saved on a larger screen, and no page makes it grow (a page larger
+    // than the window scrolls); the print preview and the find dialog fit as well.
+    void fitsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
+
+    void fitsTheScreen()
+    {
+        QFETCH(QSize, screen);
+        const QRect available(QPoint(0, 0), screen);
+        const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        RecordingFront front;
+        ShellFixture fx;
+        fx.customers().add();
+        TFMain &main = fx.mainWindow();
+        const QRect saved(40, 30, 1372, 900);  // as left on a larger screen
+        main.setGeometry(saved);
+        main.fitInto(available);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QRect fitted = FittedGeometry(saved, available);
+        QVERIFY(fitted.width() + kWindowFrameWidth <= screen.width());
+        QVERIFY(fitted.bottom() + kWindowFrameHeight < screen.height());
+        QCOMPARE(main.size(), fitted.size());
+        QVERIFY(QRect(QPoint(0, 0), main.size()).contains(main.statusBar()->geometry()));
+        for (const PageEntry &entry : PageTable()) {
+            main.showSheet(QString::fromLatin1(entry.sheet));
+            QTest::qWait(0);
+            QVERIFY2(main.size() == fitted.size(), entry.sheet);
+        }
+        for (const char *sheet : {"tabCustomers", "tabZones", "tabCodes", "tabWireless"}) {
+            main.showSheet(QString::fromLatin1(sheet));
+            keep(main, QString::fromLatin1(sheet).mid(3).toLower() + QStringLiteral("_%1.png").arg(size));
+        }
+
+        // The preview opens larger than both screens; it can be made as small as they need.
+        QString error;
+        ReportRequest request;
+        request.kind = ReportKind::Customer;
+        request.customerId = fx.data().currentCustomerId();
+        std::unique_ptr<ReportDocument> report = MakeReport(fx.data(), request, &error);
+        QVERIFY2(report, qPrintable(error));
+        TFPreview preview(std::move(report));
+        const QRect previewFitted = FittedGeometry(preview.geometry(), available);
+        preview.setGeometry(previewFitted);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(preview.size(), previewFitted.size());
+        keep(preview, QStringLiteral("preview_%1.png").arg(size));
+        preview.close();
+
+        TFFindCustomer find(fx.customers(), &main);
+        const QRect findFitted = FittedGeometry(find.geometry(), available);
+        find.setGeometry(findFitted);
+        find.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&find));
+        QCOMPARE(find.size(), findFitted.size());
+        find.close();
     }
 
     void communicationAndAccessPages()

@@ -1,21 +1,34 @@
-#include "support/page_rig.h"
+#include "support/page_panel_rig.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include "core/link/connection.h"
+
 namespace delvo::test {
 
-bool ProgramRig::open()
+bool PagePanelRig::open()
+{
+    return openFor(Row(), true);
+}
+
+bool PagePanelRig::openFor(const Row &user, bool administrator)
 {
     if (!fx.isOpen() || fx.customers().add() < 0 || !panel.open())
         return false;
-    main = &fx.mainWindow();
+    main = user.isEmpty() && administrator ? &fx.mainWindow() : &fx.mainWindowFor(user, administrator);
     front.setMainWindow(main);
     main->setPanelLink(&panel.link);
     main->EnablePanelCommands(QString(), true, false);
     return true;
+}
+
+void PagePanelRig::identify(int model)
+{
+    main->connectionManager()->PanelModel = model;
+    Q_EMIT main->connectionManager()->panelModelChanged(model);
 }
 
 void EnterBox(QWidget *box)

@@ -1,0 +1,24 @@
+#pragma once
+// The customer find's table: CustomersFind, a full-text table (SQLite's FTS5 with the trigram
+// index) holding the search keys (delvo_search_key, see core/base/text.h SearchKey) of the
+// searchable columns of Customers (CustomerSearchColumns, schema.h), one row per customer with
+// its CUST_ID as rowid. Every three letters of a key are indexed, so that a text of three letters
+// or more is found anywhere inside a column through the index; triggers on Customers keep the
+// table in step with every write, by any path. It is built from Customers, never copied.
+
+#include <QString>
+#include <QStringList>
+
+namespace delvo {
+
+QString CustomerFindTable();  // "CustomersFind"
+// The table and its triggers (each IF NOT EXISTS), and the statement that fills it from Customers.
+QStringList CreateCustomerFindSql();
+QString FillCustomerFindSql();
+// Whether a table, index or trigger of the database belongs to the find table (its own shadow
+// tables included).
+bool IsCustomerFindObject(const QString &name);
+// The expression indexes of the earlier prefix search (SearchIndexName), which the upgrade drops.
+QStringList DropPrefixSearchIndexesSql();
+
+}  // namespace delvo
