@@ -4,7 +4,9 @@
 // customers: the search of the text anywhere in the last name and the first 200 rows the list
 // shows (it reads on as it is scrolled), and for comparison reading every match. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
-//   bench_customers [customers for the start] [customers for the search]
+//   bench_customers [--quick] [customers for the start] [customers for the search]
+//
+// --quick (the test command): 50 and 200 customers; no figure means anything.
 //
 // The customers carry their contact data; the default programming is written for the first
 // customer only (the start and the search read Customers and the current customer's tables).
@@ -62,9 +64,10 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int startCustomers = args.size() > 1 ? args[1].toInt() : 10000;
-    const int searchCustomers = args.size() > 2 ? args[2].toInt() : 100000;
+    QStringList args = app.arguments();
+    const bool quick = args.removeAll(QStringLiteral("--quick")) > 0;
+    const int startCustomers = args.size() > 1 ? args[1].toInt() : quick ? 50 : 10000;
+    const int searchCustomers = args.size() > 2 ? args[2].toInt() : quick ? 200 : 100000;
     QTextStream out(stdout);
 
     for (const int customers : {startCustomers, searchCustomers}) {
@@ -144,6 +147,8 @@ int main(int argc, char *argv[])
             << found << ")\n  keystrokes: " << each.join(QStringLiteral("; ")) << "\n";
         out.flush();
         data.DataModuleDestroy();
+        if (!loggedIn)
+            return 1;  // the figures after a failed login measure nothing
     }
     return 0;
 }

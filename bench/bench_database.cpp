@@ -2,7 +2,9 @@
 // another customer current with every per-customer table following, and CreateCustomerDefaults
 // against the floor of inserting the same rows through prepared statements in one transaction.
 //
-//   bench_database [customers=10000] [switches=200] [newCustomers=20]
+//   bench_database [--quick] [customers=10000] [switches=200] [newCustomers=20]
+//
+// --quick (the test command): 50 customers, 5 switches, 2 new customers; no figure means anything.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -118,10 +120,11 @@ double preparedFloor(Connection &c, const SecretCipher &cipher, int customerId)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int customers = args.size() > 1 ? args.at(1).toInt() : 10000;
-    const int switches = args.size() > 2 ? args.at(2).toInt() : 200;
-    const int added = args.size() > 3 ? args.at(3).toInt() : 20;
+    QStringList args = app.arguments();
+    const bool quick = args.removeAll(QStringLiteral("--quick")) > 0;
+    const int customers = args.size() > 1 ? args.at(1).toInt() : quick ? 50 : 10000;
+    const int switches = args.size() > 2 ? args.at(2).toInt() : quick ? 5 : 200;
+    const int added = args.size() > 3 ? args.at(3).toInt() : quick ? 2 : 20;
     QTemporaryDir dir;
     QElapsedTimer timer;
 

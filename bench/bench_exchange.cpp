@@ -3,7 +3,9 @@
 // specified timings, and compares the wall time with the protocol's floor: 7 block pauses, the line
 // time of every request and reply character, and the panel's own reply delay.
 //
-//   bench_exchange [runs] [panel delay ms]
+//   bench_exchange [--quick] [runs] [panel delay ms]
+//
+// --quick (the test command): one run, no panel delay and tiny pauses; no figure means anything.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,9 +29,10 @@ constexpr int kBlocks = 7;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int runs = args.size() > 1 ? args[1].toInt() : 5;
-    const int panelDelayMs = args.size() > 2 ? args[2].toInt() : 10;
+    QStringList args = app.arguments();
+    const bool quick = args.removeAll(QStringLiteral("--quick")) > 0;
+    const int runs = args.size() > 1 ? args[1].toInt() : quick ? 1 : 5;
+    const int panelDelayMs = args.size() > 2 ? args[2].toInt() : quick ? 0 : 10;
     QTextStream out(stdout);
 
     bench::PacedPanel paced;
@@ -45,6 +48,11 @@ int main(int argc, char *argv[])
     }
     PanelLink &link = paced.link;
     link.ReceiveMode = FrameMode;
+    if (quick) {
+        LinkTiming shortened;
+        shortened.blockPauseMs = 2;
+        link.setTiming(shortened);
+    }
     const LinkTiming timing = link.timing();
 
     out << "codes area, " << kBlocks << " blocks of " << kBlockDataBytes << " bytes, " << kBaud

@@ -5,9 +5,13 @@
 // finishing waits (one after every transfer, one at the end of the sequence), the line time of
 // every request and reply character, and the panel's own reply delay.
 //
-//   bench_get_all [panel delay ms]
+//   bench_get_all [--quick] [panel delay ms]
 //
-// The last line is "ratio R" for Get all.
+// The last line is "ratio R" for Get all. --quick (the test command): no pacing, no panel delay and
+// tiny pauses, so that the whole run takes seconds; no figure means anything then.
+//
+// The simulated module takes any transport key; the benchmark installs one of its own so that the
+// module's step runs as it does at an installation that has set its key.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +22,7 @@
 #include "core/database/customer_records.h"
 #include "core/database/data_module.h"
 #include "core/link/exchange.h"
+#include "core/programming/station_key.h"
 #include "core/transfer/get_all.h"
 #include "core/transfer/transfer_runner.h"
 #include "paced_panel.h"
@@ -63,7 +68,7 @@ qint64 FrameCharacters(const QString &line)
 }
 
 Measured Run(AllSequence &sequence, AllDirection direction, sim::SimPanel &panel, CountingFront &front,
-             const LinkTiming &timing, int panelDelayMs)
+             const LinkTiming &timing, int panelDelayMs, QTextStream &out)
 {
     panel.resetCounters();
     front.operations = 0;
@@ -78,7 +83,9 @@ Measured Run(AllSequence &sequence, AllDirection direction, sim::SimPanel &panel
     const AllOutcome outcome = sequence.run(request);
     Measured m;
     m.wallMs = double(clock.nsecsElapsed()) / 1e6;
-    m.ok = outcome.ok() && front.messages.isEmpty();
+    m.ok = !outcome.incomplete() && front.messages.isEmpty();
+    for (const QString &line : Summary(outcome, direction))
+        out << "  " << line << "\n";
     m.requests = panel.counters().requests;
     QObject::disconnect(counting);
     m.characters = characters;
@@ -109,8 +116,9 @@ QString Describe(const QString &what, const Measured &m, const LinkTiming &timin
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int panelDelayMs = args.size() > 1 ? args[1].toInt() : 10;
+    QStringList args = app.arguments();
+    const bool quick = args.removeAll(QStringLiteral("--quick")) > 0;
+    const int panelDelayMs = args.size() > 1 ? args[1].toInt() : quick ? 0 : 10;
     QTextStream out(stdout);
     CountingFront front;
 
@@ -123,6 +131,8 @@ int main(int argc, char *argv[])
         out << "cannot create the databases\n";
         return 1;
     }
+    InstallStationKeySettings({QStringLiteral("00112233445566778899AABBCCDDEEFF"),
+                               QStringLiteral("0F0E0D0C0B0A09080706050403020100")});
     CustomerRecords customers(data);
     QString error;
     const int customer = customers.add({}, &error);
@@ -139,6 +149,13 @@ int main(int argc, char *argv[])
     sim::SimPanel &panel = paced.panel;
     PanelLink &link = paced.link;
     link.LinkConnected = true;
+    if (quick) {
+        panel.setPacing({});  // the pseudo-terminal's own speed
+        LinkTiming shortened;
+        shortened.blockPauseMs = 2;
+        shortened.finishPauseMs = 2;
+        link.setTiming(shortened);
+    }
     const LinkTiming timing = link.timing();
 
     TransferRunner runner(data, link, WriteBack::Commit);
@@ -152,9 +169,9 @@ int main(int argc, char *argv[])
     out << "Kestra32, " << kBaud << " baud 8N1 over a pseudo-terminal, block pause " << timing.blockPauseMs
         << " ms, finishing wait " << timing.finishPauseMs << " ms, panel delay " << panelDelayMs << " ms\n";
     out.flush();
-    const Measured get = Run(sequence, AllDirection::Get, panel, front, timing, panelDelayMs);
+    const Measured get = Run(sequence, AllDirection::Get, panel, front, timing, panelDelayMs, out);
     send = true;
-    const Measured sent = Run(sequence, AllDirection::Send, panel, front, timing, panelDelayMs);
+    const Measured sent = Run(sequence, AllDirection::Send, panel, front, timing, panelDelayMs, out);
     if (!get.ok || !sent.ok) {
         out << "a transfer failed: " << front.messages.join(QStringLiteral("; ")) << "\n";
         return 1;

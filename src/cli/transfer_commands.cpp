@@ -147,11 +147,12 @@ std::optional<QStringList> chosenAreas(const CommandParser &parser, const Transf
     return trimmed;
 }
 
-// Get all / Send all with every right: one line a transfer on standard output ("codes: ok"), and
-// after a verified send one line a difference. True when everything was done (and read back as
-// sent).
+// Get all / Send all with every right: one line a transfer on standard output ("codes: ok",
+// "pgm: failed: <why>", "tcp-module: skipped: <why>"), with summary the run's summary as the
+// program shows it, and after a verified send one line a difference. True when everything was done (and read back
+// as sent); a step left out for want of a setting is not everything.
 bool runAll(TransferRunner &runner, PanelLink &link, int customerId, Direction direction, const QStringList &only,
-            bool verify)
+            bool verify, bool summary)
 {
     AllSequence sequence(link);
     const bool send = direction == Direction::Send;
@@ -162,13 +163,22 @@ bool runAll(TransferRunner &runner, PanelLink &link, int customerId, Direction d
     request.direction = send ? AllDirection::Send : AllDirection::Get;
     request.panelModel = runner.panelModel;
     request.only = only;
+    request.customerId = customerId;
     const AllOutcome outcome = sequence.run(request);
     for (const QString &done : outcome.done)
         PrintOut(done + QStringLiteral(": ok"));
     for (const QString &failed : outcome.failed)
-        PrintOut(failed + QStringLiteral(": failed"));
-    if (!outcome.ok() || !verify)
-        return outcome.ok();
+        PrintOut(failed + QStringLiteral(": failed: ") + outcome.reasons.value(failed));
+    for (const AllSkip &skip : outcome.skipped)
+        PrintOut(skip.area + QStringLiteral(": skipped: ")
+                 + (skip.why == SkipReason::MissingSetting ? QStringLiteral("missing setting ") + skip.setting
+                    : skip.why == SkipReason::Model        ? QStringLiteral("not on this panel model")
+                                                           : QStringLiteral("no right")));
+    if (summary)
+        for (const QString &line : Summary(outcome, request.direction))
+            PrintOut(line);
+    if (outcome.incomplete() || !verify)
+        return !outcome.incomplete();
     const VerifyOutcome checked = sequence.verify([&runner, customerId](const AreaDescription &area, const QString &part) {
         return runner.readBack(area, customerId, part);
     });
@@ -184,9 +194,9 @@ bool runAll(TransferRunner &runner, PanelLink &link, int customerId, Direction d
 // What the connection manager asks of the customer's record.
 void wireCustomer(ConnectionManager &manager, DataModule &data, int customerId, const Row &access, bool callBack)
 {
-    manager.accessCodes = [access, callBack] {
+    manager.accessCodes = [access, callBack, customerId] {
         const AccessValues values = AccessValuesOf(access);
-        return AccessCodes{values.panelCode, values.accessCode, callBack ? values.callBackCode : QString()};
+        return AccessCodes{values.panelCode, values.accessCode, callBack ? values.callBackCode : QString(), customerId};
     };
     manager.writePanelVersion = [&data, customerId](const QString &version) {
         try {
@@ -252,7 +262,7 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
         TransferRunner runner(panel.data, panel.link, WriteBack::Commit);
         runner.panelModel = panel.manager.PanelModel;
         return all || verify ? runAll(runner, panel.link, panel.customerId, direction,
-                                      all ? *only : QStringList{area->name}, verify)
+                                      all ? *only : QStringList{area->name}, verify, all)
                : direction == Direction::Get ? runner.get(*area, panel.customerId, part)
                                              : runner.send(*area, panel.customerId, part);
     });

@@ -19,6 +19,7 @@
 #include "panelsim/sim_monitor.h"
 #include "core/areas/access.h"
 #include "core/areas/registry.h"
+#include "core/areas/tcp_module.h"
 #include "support/full_disk.h"
 #include "core/base/data_root.h"
 #include "core/base/ini_file.h"
@@ -141,6 +142,7 @@ private Q_SLOTS:
     void tcpConnection_data();
     void tcpConnection();
     void everyAreaOverPseudoTerminal();
+    void sendAllWithoutTransportKeySkipsTheModule();
     void verifyNamesARepeatedBlock();
     void modemConnection_data();
     void modemConnection();
@@ -685,11 +687,46 @@ void TestCli::everyAreaOverPseudoTerminal()
 
     const Run some = cli(QStringList{"send", "--areas", "access,codes"} + line);
     QCOMPARE(some.exitCode, 0);
-    QCOMPARE(QString::fromUtf8(some.out), QStringLiteral("codes: ok\naccess: ok\n"));
+    // One line a transfer, then the summary the program shows.
+    QCOMPARE(QString::fromUtf8(some.out), QStringLiteral("codes: ok\naccess: ok\n"
+                                                         "Η αποστολή όλων ολοκληρώθηκε επιτυχώς.\n"
+                                                         "Ολοκληρώθηκαν (2): codes, access\n"));
     QCOMPARE(cli(QStringList{"send", "--areas", "codes,nothing"} + line).exitCode, 2);
     QCOMPARE(cli({"get", "--area", "codes", "--areas", "codes", "--serial", sim.devicePath(), "--customer", m_customer})
                  .exitCode,
              2);
+}
+
+// Without this installation's transport key the module's station keys cannot travel: Send all
+// leaves the module out, says so, and ends with a failure status; the module's memory is untouched.
+void TestCli::sendAllWithoutTransportKeySkipsTheModule()
+{
+    IniFile settings;
+    QVERIFY(settings.load(SettingsFilePath(m_dir.path())));
+    const QString section = QString::fromLatin1(ini::kDatabasesSection);
+    settings.setValue(section, QStringLiteral("TransportKey"), QString());
+    QVERIFY(settings.save());
+
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    const QByteArray module(kTcpImageBytes, char(0x5A));
+    sim.panel.setMemory(kTcpBaseAddress, module);
+    const Run send = cli({"send", "--area", "all", "--serial", sim.devicePath(), "--customer", m_customer});
+
+    settings.setValue(section, QStringLiteral("TransportKey"), QString::fromLatin1(test::kTestTransportKey));
+    QVERIFY(settings.save());
+
+    QCOMPARE(send.exitCode, 1);
+    const QStringList out = QString::fromUtf8(send.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(out.contains(QStringLiteral("tcp-module: skipped: missing setting TransportKey")), send.out.constData());
+    QVERIFY(out.contains(QStringLiteral("sms/2: ok")));
+    QVERIFY(out.contains(QStringLiteral("Η αποστολή όλων ολοκληρώθηκε με προβλήματα.")));
+    QVERIFY(out.contains(QStringLiteral("Παραλείφθηκαν (1):")));
+    QVERIFY(out.contains(QStringLiteral("  • tcp-module: λείπει η ρύθμιση TransportKey")));
+    QVERIFY(!send.out.contains("failed"));
+    QCOMPARE(sim.panel.memory(kTcpBaseAddress, kTcpImageBytes), module);
 }
 
 // The panel stores the codes area's first block again in place of the second (request 3 of the

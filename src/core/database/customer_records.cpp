@@ -35,6 +35,31 @@ int CustomerRecords::count() const
     return m_data.customerCount();
 }
 
+QString CustomerName(const Row &customer)
+{
+    const QString name = QString(customer.value(QStringLiteral("LASTNAME")).toString().trimmed() + QLatin1Char(' ')
+                                 + customer.value(QStringLiteral("FIRSTNAME")).toString().trimmed())
+                             .trimmed();
+    return name.isEmpty() ? u("αρ. ") + customer.value(QStringLiteral("CUST_ID")).toString() : name;
+}
+
+QString CustomerLabel(const Row &customer)
+{
+    const QString code = customer.value(QStringLiteral("CODE")).toString().trimmed();
+    return code.isEmpty() ? CustomerName(customer) : CustomerName(customer) + QStringLiteral(" (") + code + QLatin1Char(')');
+}
+
+Row CustomerRecords::recordOf(int customerId) const
+{
+    if (customerId < 0)
+        return {};
+    try {
+        return ReadCustomerRecord(m_data.connection(DatabaseId::Customer), m_data.cipher(), customerId).value_or(Row());
+    } catch (const DatabaseError &) {
+        return {};
+    }
+}
+
 int CustomerRecords::position() const
 {
     return m_data.currentCustomerRow() + 1;
@@ -127,6 +152,8 @@ bool CustomerRecords::moveToRow(int row)
     if (total == 0)
         return false;
     row = qBound(0, row, total - 1);
+    if (row != m_data.currentCustomerRow() && !mayChange())
+        return false;
     askSaveQuestion();
     // A rollback may have reopened the tables; the customer list is read afresh.
     if (SchemaTableModel *customers = m_data.table(kCustomers))
@@ -138,6 +165,8 @@ bool CustomerRecords::moveToRow(int row)
 
 bool CustomerRecords::moveToId(int customerId)
 {
+    if (customerId != currentId() && !mayChange())
+        return false;
     askSaveQuestion();
     if (SchemaTableModel *customers = m_data.table(kCustomers))
         customers->open();
@@ -170,6 +199,8 @@ void CustomerRecords::last()
 
 int CustomerRecords::add(const Row &fields, QString *error)
 {
+    if (!mayChange())
+        return -1;
     Connection &connection = m_data.connection(DatabaseId::Customer);
     // The creation date as a Greek reader writes it, in local time, whatever the system's language.
     const QString created = QDateTime::currentDateTime().toString(CreateDateFormat());
@@ -230,7 +261,7 @@ QString CustomerRecords::deleteQuestion() const
 
 bool CustomerRecords::remove()
 {
-    if (count() == 0)
+    if (count() == 0 || !mayChange())
         return false;
     const Answer answer = Front::instance().ask(u("Επιβεβαίωση διαγραφής"), deleteQuestion(), Buttons::OkCancel,
                                                 MessageIcon::Warning);

@@ -11,11 +11,19 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 #include "core/base/rows.h"
 
 namespace delvo {
 
 class DataModule;
+
+// How the program names a customer to a person: last name and first name ("Παπαδόπουλος Γιάννης"),
+// or the record's number when the record has neither ("αρ. 3"); the label adds the customer's
+// code in brackets when there is one ("Παπαδόπουλος Γιάννης (1234)").
+QString CustomerName(const Row &customer);
+QString CustomerLabel(const Row &customer);
 
 class CustomerRecords : public QObject {
     Q_OBJECT
@@ -27,11 +35,18 @@ public:
     int count() const;
     int position() const;  // 1-based; 0 when there is no customer
     int currentId() const;
+    // The Customers row of a customer (none when there is no such customer or it cannot be read).
+    Row recordOf(int customerId) const;
 
     // A column of the current customer (plain value), and writing one: the first write starts the
     // customer-database transaction.
     QVariant field(const QString &column) const;
     bool setField(const QString &column, const QVariant &value);
+
+    // Asked before another customer is made current, a customer is added or one is deleted; false
+    // leaves everything as it is (the session asks whether to end a connection to a panel first).
+    std::function<bool()> mayChangeCustomer;
+    bool mayChange() const { return !mayChangeCustomer || mayChangeCustomer(); }
 
     // Moving to another customer: when a transaction is active the save question is asked first
     // (Yes commits, No rolls back, then the detail tables are reopened).

@@ -21,6 +21,10 @@ struct ConnectedPanel {
     quint8 StoredOptionByte = 0;
     bool optionByteRead = false;
 
+    // The customer whose codes opened the connection (CUST_ID; -1: not known). A connection
+    // belongs to that customer: no other customer's programming is read into or sent from it.
+    int customerId = -1;
+
     void setStoredOptionByte(quint8 value)
     {
         StoredOptionByte = value;
@@ -29,12 +33,17 @@ struct ConnectedPanel {
 
     // A successful code exchange: a new connection, perhaps to another panel, whose option byte
     // has not been read yet.
-    void identified(int panelModel, quint8 panelFirmware)
+    void identified(int panelModel, quint8 panelFirmware, int owner = -1)
     {
         model = panelModel;
         firmwareVersion = panelFirmware;
         optionByteRead = false;
+        customerId = owner;
     }
+
+    // Whether a transfer for the customer may run over a connection that is up: always when the
+    // connection's customer is not known.
+    bool belongsTo(int customer) const { return customerId < 0 || customerId == customer; }
 };
 
 }  // namespace delvo

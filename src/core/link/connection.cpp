@@ -401,7 +401,7 @@ bool ConnectionManager::ExchangeCodes()
             FirmwareVersion = id->firmwareVersion;
             if (id->model)
                 PanelModel = *id->model;
-            m_link.panel.identified(PanelModel, FirmwareVersion);
+            m_link.panel.identified(PanelModel, FirmwareVersion, codes.customerId);
             Q_EMIT panelModelChanged(PanelModel);
             if (writePanelVersion)
                 writePanelVersion(id->panelVersion);

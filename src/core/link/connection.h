@@ -26,6 +26,7 @@ struct AccessCodes {
     QString panelCode;
     QString accessCode;
     QString callBackCode;  // empty: none
+    int customerId = -1;   // the customer whose codes these are (-1: not known)
 };
 
 // What the code exchange learnt from an access-granted reply.

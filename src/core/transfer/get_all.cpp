@@ -2,30 +2,50 @@
 
 #include <QThread>
 
+#include <optional>
+
 #include "core/areas/registry.h"
+#include "core/base/front.h"
 #include "core/link/exchange.h"
 #include "core/programming/area.h"
+#include "core/programming/station_key.h"
+#include "core/transfer/transfer_runner.h"
 
 namespace delvo {
+
+namespace {
+
+// The module's station keys travel enciphered with this installation's transport key and vector.
+QString TransportSettingMissing()
+{
+    return StationKeySettingsProblem(InstalledStationKeySettings());
+}
+
+QString TransferName(const QString &area, const QString &part)
+{
+    return part.isEmpty() ? area : area + QLatin1Char('/') + part;
+}
+
+}  // namespace
 
 const QList<AllStep> &AllSteps()
 {
     // The zones and their descriptions go by the same right: the zone data of every group of the
     // model first, then the descriptions of the same groups.
     static const QList<AllStep> steps = {
-        {"parameters", "PARAMETERS", 7},
-        {"times", "TIMES", 14},
-        {"zones", "ZONES", 21},
-        {"zone-descriptions", "ZONES", 28},
-        {"codes", "CODES", 35},
-        {"pgm", "PGM", 42},
-        {"phones", "PHONES", 49},
-        {"encoder", "ENCODER", 56},
-        {"access", "DOWNLOAD", 63},
-        {"wireless", "WIRELESS", 70},
-        {"power-supplies", "POWERSUPPLIES", 77},
-        {"tcp-module", "TCP", 84},
-        {"sms", "EVENTSPHONES", 91},
+        {"parameters", "PARAMETERS", 7, nullptr},
+        {"times", "TIMES", 14, nullptr},
+        {"zones", "ZONES", 21, nullptr},
+        {"zone-descriptions", "ZONES", 28, nullptr},
+        {"codes", "CODES", 35, nullptr},
+        {"pgm", "PGM", 42, nullptr},
+        {"phones", "PHONES", 49, nullptr},
+        {"encoder", "ENCODER", 56, nullptr},
+        {"access", "DOWNLOAD", 63, nullptr},
+        {"wireless", "WIRELESS", 70, nullptr},
+        {"power-supplies", "POWERSUPPLIES", 77, nullptr},
+        {"tcp-module", "TCP", 84, &TransportSettingMissing},
+        {"sms", "EVENTSPHONES", 91, nullptr},
     };
     return steps;
 }
@@ -42,7 +62,7 @@ AllSequence::AllSequence(PanelLink &link) : areas(Areas()), m_link(link)
 {
 }
 
-QList<AllSequence::Planned> AllSequence::plan(const AllRequest &request) const
+QList<AllSequence::Planned> AllSequence::plan(const AllRequest &request, QList<AllSkip> *skipped) const
 {
     QList<Planned> planned;
     for (const AllStep &step : AllSteps()) {
@@ -53,8 +73,20 @@ QList<AllSequence::Planned> AllSequence::plan(const AllRequest &request) const
                 area = a;
         if (!area || (!request.only.isEmpty() && !request.only.contains(name)))
             continue;
-        if ((request.granted && !request.granted(QLatin1String(step.right))) || !area->hasModel(request.panelModel))
+        std::optional<AllSkip> skip;
+        if (request.granted && !request.granted(QLatin1String(step.right)))
+            skip = AllSkip{name, SkipReason::Right, {}};
+        else if (!area->hasModel(request.panelModel))
+            skip = AllSkip{name, SkipReason::Model, {}};
+        else if (request.direction == AllDirection::Send && step.missingForSend) {
+            if (const QString missing = step.missingForSend(); !missing.isEmpty())
+                skip = AllSkip{name, SkipReason::MissingSetting, missing};
+        }
+        if (skip) {
+            if (skipped)
+                skipped->append(*skip);
             continue;
+        }
         // A model with none of an area's parts still sees the bar move through the step.
         Planned p{area, &step, {QString()}};
         if (!area->parts.isEmpty())
@@ -64,6 +96,17 @@ QList<AllSequence::Planned> AllSequence::plan(const AllRequest &request) const
     return planned;
 }
 
+QString AllSequence::failureReason(int errorsBefore, bool busyBefore) const
+{
+    if (busyBefore)
+        return QStringLiteral("άλλη λειτουργία με τον πίνακα ήταν σε εξέλιξη");
+    if (!m_link.LinkConnected)
+        return QStringLiteral("η σύνδεση με τον πίνακα χάθηκε");
+    if (m_link.ErrorTotal > errorsBefore)
+        return PanelLink::failureText();
+    return QStringLiteral("δεν ολοκληρώθηκε (η αιτία εμφανίστηκε σε μήνυμα)");
+}
+
 AllOutcome AllSequence::walk(const QList<Planned> &plan, AllDirection direction,
                              const std::function<bool(const AreaDescription &, const QString &)> &call)
 {
@@ -71,35 +114,59 @@ AllOutcome AllSequence::walk(const QList<Planned> &plan, AllDirection direction,
     // A cancel left over from an operation before this one is not a cancel of this one.
     m_link.CancelRequested = false;
     const auto stopped = [this] { return m_link.CancelRequested || !m_link.LinkConnected; };
-    for (const Planned &p : plan) {
+    for (qsizetype i = 0; i < plan.size() && !outcome.cancelled; ++i) {
+        const Planned &p = plan.at(i);
         if (progress)
             progress(p.step->percent);
         // Send all looks once more before each step, after the bar moved (nothing can have
         // cancelled in between but a step that did not run).
         if (direction == AllDirection::Send && stopped()) {
             outcome.cancelled = true;
-            break;
+            for (const QString &part : p.parts)
+                outcome.notRun.append(TransferName(p.area->name, part));
         }
-        for (const QString &part : p.parts) {
-            const QString what = part.isEmpty() ? p.area->name : p.area->name + QLatin1Char('/') + part;
-            (call(*p.area, part) ? outcome.done : outcome.failed).append(what);
+        for (qsizetype k = 0; k < p.parts.size() && !outcome.cancelled; ++k) {
+            const QString what = TransferName(p.area->name, p.parts.at(k));
+            const int errorsBefore = m_link.ErrorTotal;
+            const bool busyBefore = m_link.OperationInProgress;
+            const bool done = call(*p.area, p.parts.at(k));
             if (stopped()) {
+                // The transfer the cancel (or the lost link) ended is where the run stopped; one
+                // that still finished counts as done.
                 outcome.cancelled = true;
-                break;
+                outcome.stoppedAt = what;
+                if (done)
+                    outcome.done.append(what);
+                for (qsizetype rest = k + 1; rest < p.parts.size(); ++rest)
+                    outcome.notRun.append(TransferName(p.area->name, p.parts.at(rest)));
+            } else if (done) {
+                outcome.done.append(what);
+            } else {
+                outcome.failed.append(what);
+                outcome.reasons.insert(what, failureReason(errorsBefore, busyBefore));
             }
         }
         if (outcome.cancelled)
-            break;
+            for (qsizetype later = i + 1; later < plan.size(); ++later)
+                for (const QString &part : plan.at(later).parts)
+                    outcome.notRun.append(TransferName(plan.at(later).area->name, part));
     }
+    outcome.linkLost = outcome.cancelled && !m_link.LinkConnected;
     return outcome;
 }
 
 AllOutcome AllSequence::run(const AllRequest &request)
 {
-    const QList<Planned> planned = plan(request);
+    QList<AllSkip> skipped;
+    const QList<Planned> planned = plan(request, &skipped);
     m_sent.clear();
     m_written.clear();
     AllOutcome outcome;
+    // One message for the whole run, not one for every step the transfer runner would refuse.
+    if (request.customerId >= 0 && !LinkServesCustomer(m_link, request.customerId)) {
+        outcome.refused = true;
+        return outcome;
+    }
     {
         // The ending runs however the steps end (an error of the database included).
         struct Ending {
@@ -112,6 +179,7 @@ AllOutcome AllSequence::run(const AllRequest &request)
                 QThread::msleep(qMax(0, sequence.m_link.timing().finishPauseMs));
                 if (sequence.progress)
                     sequence.progress(0);
+                Front::instance().setProgress(0);
             }
         } ending{*this};
         BlockRecorder recorder(m_link);
@@ -120,6 +188,7 @@ AllOutcome AllSequence::run(const AllRequest &request)
             return transfer && transfer(area, part);
         };
         outcome = walk(planned, request.direction, call);
+        outcome.skipped = skipped;
         if (request.direction == AllDirection::Send) {
             m_written = recorder.written;
             m_sent = planned;
@@ -173,6 +242,78 @@ QStringList VerifyOutcome::describe(int limit) const
             lines.append(QStringLiteral("%1: και %2 ακόμη διαφορές").arg(it.key()).arg(it.value() - limit));
     for (const QString &failed : reading.failed)
         lines.append(QStringLiteral("%1: δεν διαβάστηκε").arg(failed));
+    return lines;
+}
+
+bool AllOutcome::incomplete() const
+{
+    if (!ok())
+        return true;
+    for (const AllSkip &skip : skipped)
+        if (skip.why == SkipReason::MissingSetting)
+            return true;
+    return false;
+}
+
+QStringList Summary(const AllOutcome &outcome, AllDirection direction,
+                    const std::function<QString(const QString &what)> &name)
+{
+    const auto named = [&name](const QString &what) { return name ? name(what) : what; };
+    const auto list = [&named](const QStringList &whats) {
+        QStringList names;
+        for (const QString &what : whats)
+            names.append(named(what));
+        return names.join(QStringLiteral(", "));
+    };
+    const QString run = direction == AllDirection::Send ? QStringLiteral("Η αποστολή όλων")
+                                                        : QStringLiteral("Η λήψη όλων");
+    QStringList lines;
+    if (outcome.refused) {
+        lines.append(run + QStringLiteral(" δεν έγινε: η σύνδεση είναι με τον πίνακα άλλου πελάτη."));
+        return lines;
+    }
+    if (outcome.linkLost)
+        lines.append(run + QStringLiteral(" σταμάτησε: η σύνδεση με τον πίνακα χάθηκε."));
+    else if (outcome.cancelled)
+        lines.append(run + QStringLiteral(" διακόπηκε από τον χρήστη."));
+    else if (outcome.incomplete())
+        lines.append(run + QStringLiteral(" ολοκληρώθηκε με προβλήματα."));
+    else
+        lines.append(run + QStringLiteral(" ολοκληρώθηκε επιτυχώς."));
+
+    if (outcome.done.isEmpty())
+        lines.append(QStringLiteral("Δεν ολοκληρώθηκε καμία μεταφορά."));
+    else
+        lines.append(QStringLiteral("Ολοκληρώθηκαν (%1): %2").arg(outcome.done.size()).arg(list(outcome.done)));
+    if (!outcome.failed.isEmpty()) {
+        lines.append(QStringLiteral("Απέτυχαν (%1):").arg(outcome.failed.size()));
+        for (const QString &what : outcome.failed)
+            lines.append(QStringLiteral("  • %1: %2").arg(named(what), outcome.reasons.value(what)));
+    }
+    if (!outcome.skipped.isEmpty()) {
+        lines.append(QStringLiteral("Παραλείφθηκαν (%1):").arg(outcome.skipped.size()));
+        for (const AllSkip &skip : outcome.skipped) {
+            QString why;
+            switch (skip.why) {
+            case SkipReason::Right:
+                why = QStringLiteral("ο χρήστης δεν έχει δικαίωμα στη σελίδα");
+                break;
+            case SkipReason::Model:
+                why = QStringLiteral("δεν υπάρχει στο μοντέλο του πίνακα");
+                break;
+            case SkipReason::MissingSetting:
+                why = QStringLiteral("λείπει η ρύθμιση %1").arg(skip.setting);
+                break;
+            }
+            lines.append(QStringLiteral("  • %1: %2").arg(named(skip.area), why));
+        }
+    }
+    if (outcome.cancelled) {
+        if (!outcome.stoppedAt.isEmpty())
+            lines.append(QStringLiteral("Σταμάτησε στο: %1.").arg(named(outcome.stoppedAt)));
+        if (!outcome.notRun.isEmpty())
+            lines.append(QStringLiteral("Δεν έγιναν (%1): %2").arg(outcome.notRun.size()).arg(list(outcome.notRun)));
+    }
     return lines;
 }
 

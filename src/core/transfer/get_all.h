@@ -5,7 +5,14 @@
 // one after the other (the zones: the panel's group, then the expansion). The sequence stops only
 // when the user cancels (or the link goes away): after every single transfer it looks at the
 // link's cancel flag. A transfer that failed has told the user already, and the next step runs.
-// The ending always runs: bar at 100 %, the finishing pause (without pumping events), bar at 0.
+// The ending always runs: bar at 100 %, the finishing pause (without pumping events), bar at 0,
+// and the status bar's progress at 0 as well (a cancelled transfer may have left it part way).
+//
+// Every run ends with an outcome that says what it did: the transfers done, those that failed and
+// why, the steps left out and why (the user's right, the panel's model, a setting the step needs),
+// and after a cancel the transfer it stopped at and the steps that did not run. Summary() puts it
+// in lines for a person; the program shows them at the end, the command line prints them.
+// A run for a customer other than the one whose codes opened the connection is refused whole.
 //
 // The program runs each step through the page that shows the area, the command line through the
 // transfer runner; both give the sequence the one call `transfer`. A step whose area is not
@@ -16,6 +23,7 @@
 // named by area and byte instead of passing silently.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +43,10 @@ struct AllStep {
     const char *area;   // the area's name in the registry
     const char *right;  // the field of the user's Access row that lets the step run
     int percent;        // the progress bar as the step starts
+    // A setting the step's Send cannot do without: the name of the one missing, or empty when
+    // every one is there (null: the step needs none). Send all leaves the step out while one is
+    // missing, instead of stopping at it.
+    QString (*missingForSend)() = nullptr;
 };
 
 // The steps in their order.
@@ -48,14 +60,40 @@ struct AllRequest {
     std::function<bool(const QString &right)> granted;
     // Only these areas, by name; empty: every one.
     QStringList only;
+    // The customer whose programming travels (-1: not said); the run is refused when the
+    // connection is another customer's.
+    int customerId = -1;
+};
+
+enum class SkipReason { Right, Model, MissingSetting };
+
+struct AllSkip {
+    QString area;      // the registry's name
+    SkipReason why;
+    QString setting;   // the missing setting's name (MissingSetting)
 };
 
 struct AllOutcome {
     QStringList done;    // "area" or "area/part", in the order they ran
     QStringList failed;  // the same for the transfers that did not succeed
+    QMap<QString, QString> reasons;  // failed transfer -> why, as a person reads it
+    QList<AllSkip> skipped;          // the steps left out, in step order
     bool cancelled = false;
-    bool ok() const { return failed.isEmpty() && !cancelled; }
+    QString stoppedAt;   // after a cancel: the transfer that was running (empty: before any)
+    QStringList notRun;  // after a cancel: the transfers that did not run, in order
+    bool linkLost = false;  // the run stopped because the link went away (cancelled is set too)
+    bool refused = false;   // the connection is another customer's: nothing ran
+    bool ok() const { return failed.isEmpty() && !cancelled && !refused; }
+    // Something failed, the run did not end, or a step was left out for want of a setting: the
+    // command line ends with a failure status then.
+    bool incomplete() const;
 };
+
+// The outcome for a person, in lines: a first line that says how the run ended, then the transfers
+// done, failed (with the reason), left out (and why) and, after a cancel, where it stopped. name
+// gives a transfer's name as the person knows it ("zones/panel" -> a caption); unset: as it is.
+QStringList Summary(const AllOutcome &outcome, AllDirection direction,
+                    const std::function<QString(const QString &what)> &name = {});
 
 // One byte that did not read back as it was sent.
 struct ByteDifference {
@@ -97,7 +135,9 @@ private:
         const AllStep *step;
         QStringList parts;
     };
-    QList<Planned> plan(const AllRequest &request) const;
+    QList<Planned> plan(const AllRequest &request, QList<AllSkip> *skipped = nullptr) const;
+    // Why a transfer that returned false failed, from what the link tells afterwards.
+    QString failureReason(int errorsBefore, bool busyBefore) const;
     AllOutcome walk(const QList<Planned> &plan, AllDirection direction,
                     const std::function<bool(const AreaDescription &, const QString &)> &call);
 

@@ -18,6 +18,29 @@ bool knownPart(const AreaDescription &area, const QString &part)
 
 }  // namespace
 
+const QString &OtherCustomerCaption()
+{
+    static const QString caption = QStringLiteral("Σύνδεση άλλου πελάτη");
+    return caption;
+}
+
+const QString &OtherCustomerText()
+{
+    static const QString text = QStringLiteral(
+        "Η σύνδεση με τον πίνακα έγινε με τους κωδικούς άλλου πελάτη. Η λήψη ή η αποστολή δεν έγινε, ώστε ο "
+        "προγραμματισμός ενός πελάτη να μη φτάσει στον πίνακα άλλου. Αποσυνδεθείτε και συνδεθείτε με τον "
+        "πίνακα του πελάτη αυτού.");
+    return text;
+}
+
+bool LinkServesCustomer(PanelLink &link, int customerId)
+{
+    if (!link.LinkConnected || link.panel.belongsTo(customerId))
+        return true;
+    Front::instance().showMessage(OtherCustomerCaption(), OtherCustomerText(), MessageIcon::Error);
+    return false;
+}
+
 TransferRunner::TransferRunner(DataModule &data, PanelLink &link, WriteBack writeBack)
     : m_data(data), m_link(link), m_writeBack(writeBack)
 {
@@ -94,7 +117,7 @@ bool TransferRunner::change(const AreaDescription &area, int customerId,
 bool TransferRunner::overRows(const AreaDescription &area, int customerId, bool keep,
                               const std::function<bool(PanelLink &link, TableSet &tables)> &operation)
 {
-    if (m_link.OperationInProgress || customerId < 0)
+    if (m_link.OperationInProgress || customerId < 0 || !LinkServesCustomer(m_link, customerId))
         return false;
     try {
         TableSet tables = rowsOf(area, customerId);
@@ -112,7 +135,8 @@ bool TransferRunner::overRows(const AreaDescription &area, int customerId, bool 
 bool TransferRunner::send(const AreaDescription &area, int customerId, const QString &part,
                           const std::function<void(TableSet &)> &adjust)
 {
-    if (m_link.OperationInProgress || customerId < 0 || !knownPart(area, part) || !area.send)
+    if (m_link.OperationInProgress || customerId < 0 || !knownPart(area, part) || !area.send
+        || !LinkServesCustomer(m_link, customerId))
         return false;
     TableSet tables;
     try {

@@ -6,6 +6,8 @@
 //     at leaving ends it, as for any edit);
 //   - on the command line, committed at once.
 // A Get that fails writes nothing. A database error is shown through the front and fails the run.
+// A connection belongs to the customer whose codes opened it: a Get or Send for any other customer
+// is refused with a message, so that one customer's programming never reaches another's panel.
 
 #include <QString>
 
@@ -21,6 +23,13 @@ class PanelLink;
 struct AreaDescription;
 
 enum class WriteBack { JoinTransaction, Commit };
+
+// The message of a transfer refused because the connection is another customer's.
+const QString &OtherCustomerCaption();
+const QString &OtherCustomerText();
+// Whether a transfer for the customer may run over the link (always while it is off line or its
+// customer is not known); when not, the person is told and false is returned.
+bool LinkServesCustomer(PanelLink &link, int customerId);
 
 class TransferRunner {
 public:

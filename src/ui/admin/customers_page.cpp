@@ -280,7 +280,8 @@ void TfrmCustomers::showCounter(int position, int count)
 void TfrmCustomers::btnSearchClick()
 {
     CustomerRecords *r = records();
-    if (!r || r->count() == 0)
+    // The dialog makes the first customer current as it opens.
+    if (!r || r->count() == 0 || !r->mayChange())
         return;
     if (r->transactionActive()) {
         r->askSaveQuestion();

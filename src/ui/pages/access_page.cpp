@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpressionValidator>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "core/database/table_model.h"
 #include "core/link/exchange.h"
 #include "core/areas/access.h"
+#include "core/areas/registry.h"
 #include "core/programming/block_loops.h"
 #include "core/base/front.h"
 #include "ui/pages/page_table.h"
@@ -131,6 +133,12 @@ TfrmDownload::TfrmDownload(TFMain &main) : AreaPage(main, AccessArea())
     chkVerifyAfterSend->setToolTip(u("Μετά την αποστολή όλων, κάθε σελίδα διαβάζεται ξανά από τον πίνακα και "
                                      "συγκρίνεται byte προς byte με ό,τι στάλθηκε."));
     allLayout->addWidget(chkVerifyAfterSend);
+    memAllSummary = new QPlainTextEdit(grbSendGetAll);
+    memAllSummary->setObjectName(QStringLiteral("memAllSummary"));
+    memAllSummary->setReadOnly(true);
+    memAllSummary->setPlaceholderText(u("Εδώ φαίνεται τι έκανε η τελευταία λήψη ή αποστολή όλων."));
+    memAllSummary->setMaximumHeight(160);
+    allLayout->addWidget(memAllSummary);
     layout->addWidget(grbSendGetAll);
     layout->addStretch();
 
@@ -191,7 +199,10 @@ void TfrmDownload::loadFields()
 
 AccessCodes TfrmDownload::accessCodes() const
 {
-    return {edtPanelCode->text(), edtPanelAccessCode->text(), edtCallbackBypassCode->text()};
+    // The codes are the current customer's: the connection they open is that customer's.
+    DataModule *d = data();
+    return {edtPanelCode->text(), edtPanelAccessCode->text(), edtCallbackBypassCode->text(),
+            d ? d->currentCustomerId() : -1};
 }
 
 QString TfrmDownload::columnOf(QLineEdit *box) const
@@ -352,6 +363,7 @@ void TfrmDownload::runAll(AllDirection direction, bool askFirst)
     };
     AllRequest request;
     request.direction = direction;
+    request.customerId = session->data().currentCustomerId();
     if (ConnectionManager *manager = mainWindow().connectionManager())
         request.panelModel = manager->PanelModel;
     if (!session->isAdministrator()) {
@@ -362,9 +374,35 @@ void TfrmDownload::runAll(AllDirection direction, bool askFirst)
     for (const auto &[p, part] : std::as_const(shown))
         if (!part.isEmpty())
             p->showPart(part);
-    if (send && chkVerifyAfterSend->isChecked() && !outcome.cancelled && l->LinkConnected)
+    tellSummary(outcome, direction);
+    if (send && chkVerifyAfterSend->isChecked() && !outcome.cancelled && !outcome.refused && l->LinkConnected)
         verifySent(sequence);
     m_allRunning = false;
+}
+
+QString TfrmDownload::transferCaption(const QString &what) const
+{
+    const AreaDescription *area = FindArea(what.section(QLatin1Char('/'), 0, 0));
+    const QString part = what.section(QLatin1Char('/'), 1);
+    for (const PageEntry &entry : PageTable())
+        if (auto *p = qobject_cast<AreaPage *>(mainWindow().page(QString::fromLatin1(entry.sheet)));
+            p && area && p->transfers(*area))
+            return p->transferCaption(*area, part, u(entry.caption));
+    return what;
+}
+
+void TfrmDownload::tellSummary(const AllOutcome &outcome, AllDirection direction)
+{
+    const QStringList lines = Summary(outcome, direction, [this](const QString &what) { return transferCaption(what); });
+    memAllSummary->setPlainText(lines.join(QLatin1Char('\n')));
+    const QString caption = direction == AllDirection::Send ? u("Αποστολή όλων") : u("Λήψη όλων");
+    Front::instance().showStatusText(lines.value(0));
+    if (outcome.refused)
+        return;  // the refusal has been told already
+    if (outcome.incomplete())
+        Front::instance().showMessage(caption, lines.join(QLatin1Char('\n')), MessageIcon::Warning);
+    else
+        Front::instance().notify(caption, lines.value(0));
 }
 
 void TfrmDownload::verifySent(AllSequence &sequence)

@@ -11,6 +11,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QSpinBox;
 
@@ -37,6 +38,8 @@ public:
     QPushButton *btnSendAll = nullptr;
     QProgressBar *prgSendGetAll = nullptr;
     QCheckBox *chkVerifyAfterSend = nullptr;
+    // What the last Get all or Send all did, as its summary said it.
+    QPlainTextEdit *memAllSummary = nullptr;
 
     // The three code boxes as shown.
     AccessCodes accessCodes() const;
@@ -74,6 +77,11 @@ private:
     // After a Send all: every area sent read back and compared; the outcome told.
     void verifySent(AllSequence &sequence);
     AreaPage *pageOf(const AreaDescription &area) const;
+    // A transfer of the sequence ("zones/panel") by the caption of the page that shows it.
+    QString transferCaption(const QString &what) const;
+    // The end of a run: its summary on the page, and told to the person (a notification when all
+    // went well, a message otherwise).
+    void tellSummary(const AllOutcome &outcome, AllDirection direction);
 
     QString m_rememberedCode;
     int m_rememberedRings = 0;

@@ -55,6 +55,12 @@ protected:
     void getClicked() override { btnGetEventsPhonesClick(); }
     void sendClicked() override { btnSendEventsPhonesClick(); }
     void sendRows(TableSet &tables) override;
+    // A partition by its tab ("Τμήμα 1").
+    QString transferCaption(const AreaDescription &area, const QString &partition,
+                            const QString &pageCaption) const override
+    {
+        return AreaPage::transferCaption(area, tabEventsPhones->tabText(partition.toInt() - 1), pageCaption);
+    }
 
 private:
     void showPartition();

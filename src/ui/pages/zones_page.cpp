@@ -486,6 +486,13 @@ void TfrmZones::showPart(const QString &group)
         tabZones->setCurrentIndex(k);
 }
 
+QString TfrmZones::transferCaption(const AreaDescription &area, const QString &group, const QString &pageCaption) const
+{
+    const QString what = &area == &ZoneDescriptionsArea() ? u("Περιγραφές ζωνών") : pageCaption;
+    const int k = ZoneGroupIndex(group);
+    return k < 0 ? what : what + QStringLiteral(" (") + tabZones->tabText(k) + QLatin1Char(')');
+}
+
 void TfrmZones::btnGetZonesDescriptionsClick()
 {
     runGetOf(ZoneDescriptionsArea(), shownGroup());

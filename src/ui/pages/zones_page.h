@@ -95,6 +95,8 @@ public:
     QString shownGroup() const;
     QString shownPart() const override { return shownGroup(); }
     void showPart(const QString &group) override;
+    // The zone data and the descriptions of a group, by the group's tab.
+    QString transferCaption(const AreaDescription &area, const QString &group, const QString &pageCaption) const override;
 
     void btnGetZonesDataClick() { runGet(shownGroup()); }
     void btnSendZonesDataClick() { runSend(shownGroup()); }

@@ -26,6 +26,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/database/data_module.h"
+#include "core/database/table_model.h"
 #include "core/link/connection.h"
 #include "core/link/transport.h"
 #include "core/link/exchange.h"
@@ -96,13 +98,25 @@ TFMain::TFMain(Session *session, const QString &dataRoot, QWidget *parent)
     resize(kDesignedSize);
 
     if (m_session) {
-        connect(m_session, &Session::customerCounterChanged, this,
-                [this](int, int count) { EnableCustomerEditing(count > 0); });
+        connect(m_session, &Session::customerCounterChanged, this, [this](int, int count) {
+            EnableCustomerEditing(count > 0);
+            showCurrentCustomer();
+        });
+        connect(&m_session->data(), &DataModule::currentCustomerChanged, this, &TFMain::showCurrentCustomer);
+        if (SchemaTableModel *customers = m_session->data().table(QStringLiteral("Customers"))) {
+            // A name or code typed on the customers page shows at once.
+            connect(customers, &QAbstractItemModel::dataChanged, this, &TFMain::showCurrentCustomer);
+            connect(customers, &QAbstractItemModel::modelReset, this, &TFMain::showCurrentCustomer);
+        }
+        // Another customer is chosen, added or deleted only after the connection to this one's
+        // panel has ended.
+        m_session->setPanelLink(m_link, [this] { actDisconnectExecute(); });
         m_session->ShowCustomerCounter();
         applyRights(m_session->currentUser(), m_session->isAdministrator());
     }
     wireConnectionManager();
     EnablePanelCommands(QString(), false, true);
+    showCurrentCustomer();
 
     // On a small screen the tall groups stop filling their space.
     if (QScreen *screen = QGuiApplication::primaryScreen(); screen && screen->size().height() < 1024) {
@@ -116,6 +130,18 @@ TFMain::TFMain(Session *session, const QString &dataRoot, QWidget *parent)
 }
 
 TFMain::~TFMain() = default;
+
+void TFMain::showCurrentCustomer()
+{
+    const QString label = m_session ? m_session->currentCustomerLabel() : QString();
+    lblCurrentCustomer->setText(label.isEmpty() ? u("Κανένας πελάτης") : u("Πελάτης: ") + label);
+    // The title keeps whatever else it says (the demonstration's note) and names the customer last.
+    QString title = windowTitle();
+    if (!m_titleCustomer.isEmpty() && title.endsWith(m_titleCustomer))
+        title.chop(m_titleCustomer.size());
+    m_titleCustomer = label.isEmpty() ? QString() : QStringLiteral(" — ") + u("Πελάτης: ") + label;
+    setWindowTitle(title + m_titleCustomer);
+}
 
 void TFMain::wireConnectionManager()
 {
@@ -182,6 +208,9 @@ void TFMain::buildStatusBar()
         QStringLiteral("QProgressBar { background: white; border: 1px solid grey; } QProgressBar::chunk { background: lime; }"));
     stpInfo = new QLabel(bar);
     stpInfo->setObjectName(QStringLiteral("stpInfo"));
+    lblCurrentCustomer = new QLabel(bar);
+    lblCurrentCustomer->setObjectName(QStringLiteral("lblCurrentCustomer"));
+    lblCurrentCustomer->setStyleSheet(QStringLiteral("font-weight: bold; padding: 0 6px;"));
     gphOnLineStatus = new StatusLamp(QStringLiteral("OFF LINE"), Qt::red, bar);
     gphOnLineStatus->setObjectName(QStringLiteral("gphOnLineStatus"));
     gphOnLineStatus->setMinimumWidth(80);
@@ -191,6 +220,7 @@ void TFMain::buildStatusBar()
     gphTXD->setObjectName(QStringLiteral("gphTXD"));
     bar->addWidget(prgActionProgress);
     bar->addWidget(stpInfo, 1);
+    bar->addPermanentWidget(lblCurrentCustomer);
     bar->addPermanentWidget(gphOnLineStatus);
     bar->addPermanentWidget(gphRXD);
     bar->addPermanentWidget(gphTXD);
@@ -543,8 +573,19 @@ Page *TFMain::page(const QString &sheetName) const
 
 void TFMain::showSheet(const QString &name)
 {
-    if (QWidget *s = sheet(name))
-        pagAllPages->setCurrentWidget(s);
+    QWidget *s = sheet(name);
+    if (!s)
+        return;
+    pagAllPages->setCurrentWidget(s);
+    // The navigation bar marks the page shown, however it came to be shown (a menu command, a run).
+    if (!nvbMain)
+        return;
+    for (int i = 0; i < nvbMain->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *group = nvbMain->topLevelItem(i);
+        for (int j = 0; j < group->childCount(); ++j)
+            if (group->child(j)->data(0, Qt::UserRole).toString() == name)
+                nvbMain->setCurrentItem(group->child(j));
+    }
 }
 
 QString TFMain::currentSheet() const
@@ -637,6 +678,13 @@ void TFMain::setOnLine(bool onLine)
         m_onLineBlink->stop();
         gphOnLineStatus->setLit(false);
     }
+}
+
+void TFMain::setPanelLink(PanelLink *link)
+{
+    m_link = link;
+    if (m_session)
+        m_session->setPanelLink(link, [this] { actDisconnectExecute(); });
 }
 
 void TFMain::setLinkConnected(bool connected)

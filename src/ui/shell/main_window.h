@@ -67,7 +67,7 @@ public:
     bool isOnLine() const { return m_onLine; }
     // The program's panel link: its LinkConnected decides whether Get all / Send all or the
     // Database menu are live; Cancel and the close query set its CancelRequested.
-    void setPanelLink(PanelLink *link) { m_link = link; }
+    void setPanelLink(PanelLink *link);
     PanelLink *panelLink() const { return m_link; }
     void setLinkConnected(bool connected);
     bool linkConnected() const;
@@ -116,6 +116,8 @@ public:
 
     QProgressBar *prgActionProgress = nullptr;
     QLabel *stpInfo = nullptr;
+    // The current customer's name and code, on every page (also in the window's title).
+    QLabel *lblCurrentCustomer = nullptr;
     StatusLamp *gphOnLineStatus = nullptr;
     StatusLamp *gphRXD = nullptr;
     StatusLamp *gphTXD = nullptr;
@@ -152,6 +154,7 @@ private:
     QTreeWidgetItem *navGroup(const QString &caption) const;
     QTreeWidgetItem *navItem(const QString &caption) const;
     void wireConnectionManager();
+    void showCurrentCustomer();
     void adaptToPanelModel(int model);
 
     Session *m_session;
@@ -173,6 +176,7 @@ private:
     bool m_tcpItemHiddenByModel = false;
     bool m_wirelessItemHiddenByReceiver = false;
     QString m_previousSheet;
+    QString m_titleCustomer;  // the part of the window title that names the customer
     bool m_onLine = false;
     bool m_linkConnected = false;
     bool m_closeAllowed = true;

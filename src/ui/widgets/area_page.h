@@ -80,6 +80,13 @@ public:
     // Get all shows each part as it transfers it and the part shown before at its end.
     virtual QString shownPart() const { return QString(); }
     virtual void showPart(const QString &part) { Q_UNUSED(part); }
+    // A transfer of an area the page shows, as the summary of Get all names it: by default the
+    // page's caption, with the part in brackets.
+    virtual QString transferCaption(const AreaDescription &area, const QString &part, const QString &pageCaption) const
+    {
+        Q_UNUSED(area);
+        return part.isEmpty() ? pageCaption : pageCaption + QStringLiteral(" (") + part + QLatin1Char(')');
+    }
 
     // Runs the area's Get / Send from the page (part: one part of an area sent in parts, empty:
     // every part of the connected model); false when nothing was done or it failed (the user has

@@ -155,6 +155,7 @@ void TestConnection::directConnectIdentifiesModel()
     rig.panel.setIdentity(id);
     rig.manager.PanelModel = LumenModel;
     rig.link.panel.setStoredOptionByte(0x81);  // read in an earlier connection
+    rig.codes.customerId = 7;                     // the codes of customer 7
 
     rig.manager.btnConnectClick();
 
@@ -169,6 +170,10 @@ void TestConnection::directConnectIdentifiesModel()
     QCOMPARE(rig.link.panel.model, expectedModel);
     QCOMPARE(rig.link.panel.firmwareVersion, quint8(0x70));
     QVERIFY(!rig.link.panel.optionByteRead);
+    // The connection is the customer's whose codes opened it.
+    QCOMPARE(rig.link.panel.customerId, 7);
+    QVERIFY(rig.link.panel.belongsTo(7));
+    QVERIFY(!rig.link.panel.belongsTo(8));
     QCOMPARE(rig.panelVersions, QStringList{QStringLiteral("7.0 - 15/03/21")});
     QCOMPARE(rig.titles, QStringList{expectedTitle});
     QVERIFY(rig.front.messages.isEmpty());

@@ -9,10 +9,14 @@
 #include "core/areas/zones.h"
 #include "core/link/exchange.h"
 #include "core/programming/area.h"
+#include "core/programming/station_key.h"
 #include "core/transfer/get_all.h"
+#include "core/transfer/transfer_runner.h"
 #include "panelsim/sim_panel.h"
 #include "support/area_contract.h"
+#include "support/database_fixture.h"
 #include "support/link_timing.h"
+#include "support/recording_front.h"
 
 using namespace delvo;
 using namespace delvo::test;
@@ -55,9 +59,12 @@ struct ScriptedRun {
     QList<int> bar;
     QString cancelAt;   // the transfer during which the user cancels
     QString failAt;     // a transfer that fails (its message shown, no cancel)
+    bool failWithErrors = false;  // the failing transfer met communication errors
 
     explicit ScriptedRun(const QStringList &leftOut = {}) : areas(leftOut)
     {
+        // The installation has its transport key: the module's step is sent.
+        InstallStationKeySettings({QString::fromLatin1(kTestTransportKey), QString::fromLatin1(kTestTransportIv)});
         link.setTiming(ShortLinkTiming());
         link.LinkConnected = true;
         sequence.areas = areas.pointers;
@@ -67,6 +74,8 @@ struct ScriptedRun {
             calls.append(what);
             if (what == cancelAt)
                 link.CancelRequested = true;
+            if (what == failAt && failWithErrors)
+                link.ErrorTotal += 3;
             return what != failAt;
         };
     }
@@ -105,6 +114,10 @@ private Q_SLOTS:
     void cancelStopsAfterTheTransferInProgress();
     void failedTransferGoesOn();
     void everyRegisteredAreaIsAStep();
+    void summarySaysWhatTheRunDid_data();
+    void summarySaysWhatTheRunDid();
+    void cancelledTransferIsWhereItStopped();
+    void anotherCustomersConnectionIsRefused();
     void sendAllReadsBackAsSent();
     void repeatedBlockIsNamedByAreaAndByte();
 };
@@ -247,6 +260,171 @@ void TestGetAll::everyRegisteredAreaIsAStep()
 {
     for (const AreaDescription *area : Areas())
         QVERIFY2(FindAllStep(area->name), qPrintable(area->name));
+}
+
+// How a run ends, as the person reads it: the heading, the transfers done, failed with the reason,
+// left out with the reason, and where a cancelled run stopped.
+void TestGetAll::summarySaysWhatTheRunDid_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QStringList>("withoutRights");
+    QTest::addColumn<bool>("transportKey");
+    QTest::addColumn<QString>("failAt");
+    QTest::addColumn<bool>("failWithErrors");
+    QTest::addColumn<QString>("cancelAt");
+    QTest::addColumn<bool>("incomplete");
+    QTest::addColumn<QStringList>("lines");
+
+    const int get = int(AllDirection::Get);
+    const int send = int(AllDirection::Send);
+    const QString everything = QStringLiteral(
+        "parameters, times, zones/panel, zones/expansion, zone-descriptions/panel, zone-descriptions/expansion, codes, "
+        "pgm, phones, encoder, access, wireless, power-supplies, tcp-module, sms/1, sms/2");
+    QTest::newRow("everything done") << get << int(Kestra32Model) << QStringList() << true << QString() << false
+                                     << QString() << false
+                                     << QStringList{"Η λήψη όλων ολοκληρώθηκε επιτυχώς.", "Ολοκληρώθηκαν (16): " + everything};
+    QTest::newRow("a transfer that met communication errors")
+        << send << int(Kestra32Model) << QStringList() << true << QStringLiteral("codes") << true << QString() << true
+        << QStringList{"Η αποστολή όλων ολοκληρώθηκε με προβλήματα.",
+                       "Ολοκληρώθηκαν (15): " + QString(everything).remove(QStringLiteral("codes, ")), "Απέτυχαν (1):",
+                       "  • codes: Πολλαπλά λάθη επικοινωνίας με τον πίνακα."};
+    QTest::newRow("a transfer refused for a reason of its own")
+        << get << int(Kestra32Model) << QStringList() << true << QStringLiteral("sms/2") << false << QString() << true
+        << QStringList{"Η λήψη όλων ολοκληρώθηκε με προβλήματα.",
+                       "Ολοκληρώθηκαν (15): " + QString(everything).remove(QStringLiteral(", sms/2")), "Απέτυχαν (1):",
+                       "  • sms/2: δεν ολοκληρώθηκε (η αιτία εμφανίστηκε σε μήνυμα)"};
+    QTest::newRow("left out by right and model: complete")
+        << get << int(LumenModel) << QStringList{"PGM", "TIMES"} << true << QString() << false << QString() << false
+        << QStringList{"Η λήψη όλων ολοκληρώθηκε επιτυχώς.",
+                       "Ολοκληρώθηκαν (11): parameters, zones/lumen, zone-descriptions/lumen, codes, phones, encoder, "
+                       "access, wireless, power-supplies, sms/1, sms/2",
+                       "Παραλείφθηκαν (3):", "  • times: ο χρήστης δεν έχει δικαίωμα στη σελίδα",
+                       "  • pgm: ο χρήστης δεν έχει δικαίωμα στη σελίδα", "  • tcp-module: δεν υπάρχει στο μοντέλο του πίνακα"};
+    QTest::newRow("Send all without the transport key leaves the module out: incomplete")
+        << send << int(Kestra16Model) << QStringList() << false << QString() << false << QString() << true
+        << QStringList{"Η αποστολή όλων ολοκληρώθηκε με προβλήματα.",
+                       "Ολοκληρώθηκαν (13): parameters, times, zones/panel, zone-descriptions/panel, codes, pgm, phones, "
+                       "encoder, access, wireless, power-supplies, sms/1, sms/2",
+                       "Παραλείφθηκαν (1):", "  • tcp-module: λείπει η ρύθμιση TransportKey"};
+    QTest::newRow("Get all needs no transport key to read the module")
+        << get << int(Kestra16Model) << QStringList() << false << QString() << false << QString() << false
+        << QStringList{"Η λήψη όλων ολοκληρώθηκε επιτυχώς.",
+                       "Ολοκληρώθηκαν (14): parameters, times, zones/panel, zone-descriptions/panel, codes, pgm, phones, "
+                       "encoder, access, wireless, power-supplies, tcp-module, sms/1, sms/2"};
+    QTest::newRow("cancelled during the phones")
+        << get << int(Kestra32Model) << QStringList() << true << QString() << false << QStringLiteral("phones") << true
+        << QStringList{"Η λήψη όλων διακόπηκε από τον χρήστη.",
+                       "Ολοκληρώθηκαν (9): parameters, times, zones/panel, zones/expansion, zone-descriptions/panel, "
+                       "zone-descriptions/expansion, codes, pgm, phones",
+                       "Σταμάτησε στο: phones.",
+                       "Δεν έγιναν (7): encoder, access, wireless, power-supplies, tcp-module, sms/1, sms/2"};
+    QTest::newRow("cancelled between the zone groups of a Send")
+        << send << int(Kestra32Model) << QStringList{"TIMES"} << true << QString() << false
+        << QStringLiteral("zones/panel") << true
+        << QStringList{"Η αποστολή όλων διακόπηκε από τον χρήστη.", "Ολοκληρώθηκαν (2): parameters, zones/panel",
+                       "Παραλείφθηκαν (1):", "  • times: ο χρήστης δεν έχει δικαίωμα στη σελίδα",
+                       "Σταμάτησε στο: zones/panel.",
+                       "Δεν έγιναν (13): zones/expansion, zone-descriptions/panel, zone-descriptions/expansion, codes, "
+                       "pgm, phones, encoder, access, wireless, power-supplies, tcp-module, sms/1"
+                       ", sms/2"};
+}
+
+void TestGetAll::summarySaysWhatTheRunDid()
+{
+    QFETCH(int, direction);
+    QFETCH(int, model);
+    QFETCH(QStringList, withoutRights);
+    QFETCH(bool, transportKey);
+    QFETCH(QString, failAt);
+    QFETCH(bool, failWithErrors);
+    QFETCH(QString, cancelAt);
+    QFETCH(bool, incomplete);
+    QFETCH(QStringList, lines);
+
+    RecordingFront front;
+    ScriptedRun r;
+    if (!transportKey)
+        InstallStationKeySettings({});
+    r.failAt = failAt;
+    r.failWithErrors = failWithErrors;
+    r.cancelAt = cancelAt;
+    AllRequest request;
+    request.direction = AllDirection(direction);
+    request.panelModel = model;
+    request.granted = [&withoutRights](const QString &right) { return !withoutRights.contains(right); };
+    const AllOutcome outcome = r.sequence.run(request);
+    QCOMPARE(Summary(outcome, AllDirection(direction)), lines);
+    QCOMPARE(outcome.incomplete(), incomplete);
+    // However the run ended, the status bar's progress is back at 0.
+    QVERIFY(!front.progress.isEmpty());
+    QCOMPARE(front.progress.last(), 0);
+    InstallStationKeySettings({});
+}
+
+// A transfer the cancel ended returns false: the run stopped there, it did not fail; with the
+// names a person reads.
+void TestGetAll::cancelledTransferIsWhereItStopped()
+{
+    ScriptedRun r;
+    r.cancelAt = QStringLiteral("encoder");
+    r.failAt = QStringLiteral("encoder");
+    const AllOutcome outcome = r.sequence.run(AllRequest{});
+    QVERIFY(outcome.failed.isEmpty());
+    QCOMPARE(outcome.stoppedAt, QStringLiteral("encoder"));
+    QVERIFY(!outcome.done.contains(QStringLiteral("encoder")));
+    const QStringList lines = Summary(outcome, AllDirection::Get, [](const QString &what) { return what.toUpper(); });
+    QVERIFY2(lines.contains(QStringLiteral("Σταμάτησε στο: ENCODER.")), qPrintable(lines.join(QLatin1Char('\n'))));
+
+    // The link that went away.
+    ScriptedRun dropped;
+    dropped.sequence.transfer = [&dropped](const AreaDescription &area, const QString &) {
+        dropped.link.LinkConnected = area.name != QLatin1String("times");
+        return dropped.link.LinkConnected;
+    };
+    const AllOutcome lost = dropped.sequence.run(AllRequest{AllDirection::Send, Kestra32Model, {}, {}});
+    QVERIFY(lost.linkLost);
+    QCOMPARE(Summary(lost, AllDirection::Send).mid(0, 3),
+             (QStringList{"Η αποστολή όλων σταμάτησε: η σύνδεση με τον πίνακα χάθηκε.", "Ολοκληρώθηκαν (1): parameters",
+                          "Σταμάτησε στο: times."}));
+}
+
+// A connection opened with one customer's codes carries no other customer's programming: the
+// transfer runner refuses the transfer before a byte goes out, and Get all / Send all refuse the
+// whole run with one message.
+void TestGetAll::anotherCustomersConnectionIsRefused()
+{
+    TransferRig t;
+    QVERIFY(t.open());
+    const AreaDescription &codes = *FindArea(QStringLiteral("codes"));
+    t.link().panel.identified(Kestra32Model, 0x70, t.customer + 1);
+    QVERIFY(!t.runner.send(codes, t.customer));
+    QVERIFY(!t.runner.get(codes, t.customer));
+    QVERIFY(PanelRequests(t.panel()).isEmpty());
+    QCOMPARE(t.front.messages.size(), 2);
+    for (const ShownMessage &m : t.front.messages) {
+        QCOMPARE(m.caption, QStringLiteral("Σύνδεση άλλου πελάτη"));
+        QCOMPARE(m.text, QStringLiteral("Η σύνδεση με τον πίνακα έγινε με τους κωδικούς άλλου πελάτη. Η λήψη ή η "
+                                        "αποστολή δεν έγινε, ώστε ο προγραμματισμός ενός πελάτη να μη φτάσει στον "
+                                        "πίνακα άλλου. Αποσυνδεθείτε και συνδεθείτε με τον πίνακα του πελάτη αυτού."));
+    }
+
+    t.front.messages.clear();
+    AllSequence sequence(t.link());
+    runThrough(sequence, t, AllDirection::Send);
+    AllRequest request{AllDirection::Send, Kestra32Model, {}, {}};
+    request.customerId = t.customer;
+    const AllOutcome refused = sequence.run(request);
+    QVERIFY(refused.refused);
+    QVERIFY(refused.done.isEmpty() && refused.failed.isEmpty());
+    QVERIFY(PanelRequests(t.panel()).isEmpty());
+    QCOMPARE(t.front.messages.size(), 1);
+    QCOMPARE(Summary(refused, AllDirection::Send),
+             QStringList{"Η αποστολή όλων δεν έγινε: η σύνδεση είναι με τον πίνακα άλλου πελάτη."});
+
+    // The connection's own customer.
+    t.link().panel.identified(Kestra32Model, 0x70, t.customer);
+    QVERIFY(t.runner.get(codes, t.customer));
 }
 
 void TestGetAll::sendAllReadsBackAsSent()

@@ -4,11 +4,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 
+#include "core/areas/tcp_module.h"
 #include "core/areas/zones.h"
 #include "core/link/connection.h"
 #include "core/link/exchange.h"
@@ -80,6 +83,7 @@ private Q_SLOTS:
     void rightsDecideTheSteps();
     void cancelDuringTheZonesBringsTheTabBack();
     void sendAllWithReadBack();
+    void sendAllWithoutTransportKeyNamesTheModule();
 };
 
 void TestGetAllPage::menuAsksOnceAndShowsTheAccessPage_data()
@@ -110,6 +114,22 @@ void TestGetAllPage::menuAsksOnceAndShowsTheAccessPage()
     QCOMPARE(rig.areasAsked(qPrintable(command)), (QList<int>{0x01, 0x0B, 0x02, 0x03, 0x0A, 0x09, 0x04, 0x05, 0x06, 0x07, 0x08}));
     QCOMPARE(rig.access->prgSendGetAll->value(), 0);
     QVERIFY2(rig.front.messages.isEmpty(), qPrintable(rig.front.captions().join(QLatin1Char(','))));
+    // The navigation marks the page the run shows; the run ends by saying what it did.
+    auto *navigation = rig.main->findChild<QTreeWidget *>(QStringLiteral("nvbMain"));
+    QVERIFY(navigation->currentItem());
+    QCOMPARE(navigation->currentItem()->text(0), QStringLiteral("Ρυθμίσεις πρόσβασης"));
+    const QString heading = send ? QStringLiteral("Η αποστολή όλων ολοκληρώθηκε επιτυχώς.")
+                                 : QStringLiteral("Η λήψη όλων ολοκληρώθηκε επιτυχώς.");
+    QCOMPARE(rig.front.notifications,
+             QStringList{(send ? QStringLiteral("Αποστολή όλων|") : QStringLiteral("Λήψη όλων|")) + heading});
+    const QStringList summary = rig.access->memAllSummary->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(summary.value(0), heading);
+    QCOMPARE(summary.value(1), QStringLiteral(
+        "Ολοκληρώθηκαν (16): Παράμετροι πίνακα, Προγραμματισμός χρόνων, Προγραμματισμός ζωνών (Ζώνες πίνακα "
+        "Tamrin-Kestra), Προγραμματισμός ζωνών (Επέκταση ζωνών), Περιγραφές ζωνών (Ζώνες πίνακα Tamrin-Kestra), "
+        "Περιγραφές ζωνών (Επέκταση ζωνών), Προγραμματισμός κωδικών, Προγραμματισμός PGM's, Προγραμματισμός "
+        "τηλεφώνων, Παράμετροι κωδικοποιητή, Ρυθμίσεις πρόσβασης, Ασύρματα περιφερειακά, Τροφοδοτικά bus, Ρυθμίσεις "
+        "TCP/IP, Ενημέρωση με SMS (Τμήμα 1), Ενημέρωση με SMS (Τμήμα 2)"));
 }
 
 void TestGetAllPage::buttonAsksAndCancelDoesNothing()
@@ -168,6 +188,17 @@ void TestGetAllPage::cancelDuringTheZonesBringsTheTabBack()
     QCOMPARE(rig.bar, (QList<int>{7, 14, 21, 100, 0}));
     QCOMPARE(shownTabs, (QList<int>{0, 1}));
     QCOMPARE(rig.areasAsked("56"), (QList<int>{0x01, 0x0B, 0x02, 0x03}));
+    // Both bars are back at 0, and the run says where it stopped.
+    QCOMPARE(rig.main->prgActionProgress->value(), 0);
+    QCOMPARE(rig.front.messages.size(), 1);
+    QCOMPARE(rig.front.messages[0].caption, QStringLiteral("Λήψη όλων"));
+    QCOMPARE(rig.front.messages[0].icon, MessageIcon::Warning);
+    const QStringList lines = rig.front.messages[0].text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), QStringLiteral("Η λήψη όλων διακόπηκε από τον χρήστη."));
+    QCOMPARE(lines.value(1), QStringLiteral("Ολοκληρώθηκαν (2): Παράμετροι πίνακα, Προγραμματισμός χρόνων"));
+    QCOMPARE(lines.value(2), QStringLiteral("Σταμάτησε στο: Προγραμματισμός ζωνών (Ζώνες πίνακα Tamrin-Kestra)."));
+    QVERIFY(lines.value(3).startsWith(QStringLiteral("Δεν έγιναν (13): Προγραμματισμός ζωνών (Επέκταση ζωνών), ")));
+    QCOMPARE(rig.access->memAllSummary->toPlainText(), rig.front.messages[0].text);
 }
 
 void TestGetAllPage::sendAllWithReadBack()
@@ -178,10 +209,31 @@ void TestGetAllPage::sendAllWithReadBack()
     rig.access->btnSendAllClick(false);
     QVERIFY2(rig.front.messages.isEmpty(), qPrintable(rig.front.captions().join(QLatin1Char(','))));
     QCOMPARE(rig.front.notifications,
-             QStringList{QStringLiteral("Έλεγχος αποστολής|Ο πίνακας διαβάστηκε ξανά: κρατά ό,τι στάλθηκε.")});
+             (QStringList{QStringLiteral("Αποστολή όλων|Η αποστολή όλων ολοκληρώθηκε επιτυχώς."),
+                          QStringLiteral("Έλεγχος αποστολής|Ο πίνακας διαβάστηκε ξανά: κρατά ό,τι στάλθηκε.")}));
     // Written, then read back, area by area.
     QCOMPARE(rig.areasAsked("56"), (QList<int>{0x01, 0x0B, 0x02, 0x03, 0x0A, 0x09, 0x04, 0x05, 0x06, 0x07, 0x08}));
     QCOMPARE(rig.access->prgSendGetAll->value(), 0);
+}
+
+// A fresh setup without the transport key: Send all passes the module's step by, and its summary
+// says which setting is missing instead of stopping at a message.
+void TestGetAllPage::sendAllWithoutTransportKeyNamesTheModule()
+{
+    AllRig rig;
+    QVERIFY(rig.open());
+    InstallStationKeySettings({});
+    const QByteArray module(kTcpImageBytes, char(0x5A));
+    rig.panel.sim.panel.setMemory(kTcpBaseAddress, module);
+    rig.access->btnSendAllClick(false);
+    QCOMPARE(rig.front.captions(), QStringList{QStringLiteral("Αποστολή όλων")});
+    const QStringList lines = rig.front.messages[0].text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), QStringLiteral("Η αποστολή όλων ολοκληρώθηκε με προβλήματα."));
+    QVERIFY(lines.value(1).startsWith(QStringLiteral("Ολοκληρώθηκαν (15): Παράμετροι πίνακα, ")));
+    QCOMPARE(lines.mid(2), (QStringList{QStringLiteral("Παραλείφθηκαν (1):"),
+                                        QStringLiteral("  • Ρυθμίσεις TCP/IP: λείπει η ρύθμιση TransportKey")}));
+    // The module's memory was not written.
+    QCOMPARE(rig.panel.sim.panel.memory(kTcpBaseAddress, kTcpImageBytes), module);
 }
 
 QTEST_MAIN(TestGetAllPage)
