@@ -11,10 +11,15 @@ namespace delvo::test {
 class FullDisk {
 public:
     ~FullDisk();
-    // Mounts a disk of 1 MiB on dir (which must exist and be empty).
-    bool mount(const QString &dir);
+    // Mounts a disk of 1 MiB (or sizeKiB) on dir (which must exist and be empty).
+    bool mount(const QString &dir, int sizeKiB = 1024);
     // Fills what is left of it: from now on every write there fails with "no space".
     void fill();
+    // Fills it but for about `bytes` (whole pages): a nearly full disk, on which a small write
+    // goes and a larger one fails half way.
+    void fillLeaving(qint64 bytes);
+    // Gives back what fill() and fillLeaving() took.
+    void release();
     // From now on the disk takes no writes at all.
     bool makeReadOnly();
     bool mounted() const { return !m_dir.isEmpty(); }

@@ -173,12 +173,13 @@ bool DecodeTcpArea(const QByteArray &image, const StationKeySettings &settings, 
     row[QLatin1String(SimPassword)] = PrintableSlotText(image, kPasswordOffset, kPasswordBytes);
     for (int i = 0; i < 4; ++i)
         row[testColumn(i)] = int(ByteAt(image, kTestOffset + i));
-    const bool keysReadable = StationKeySettingsProblem(settings).isEmpty();
+    // Without the transport settings the keys cannot be read: the stored ones stay. An empty key
+    // would go back to the panel enciphered at the next Send, in place of the station's own.
+    if (!StationKeySettingsProblem(settings).isEmpty()) {
+        tcp = row;
+        return true;
+    }
     for (int s = 1; s <= 2; ++s) {
-        if (!keysReadable) {
-            row[Key(s)] = QString();
-            continue;
-        }
         QByteArray plain;
         if (!DecipherStationKey(image.mid(kKeyOffsets[s - 1], kKeyBytes), settings, plain, error))
             return false;
@@ -194,12 +195,28 @@ const QString &TransportSettingsMissingCaption()
     return caption;
 }
 
+const QString &TransportKeyDialogName()
+{
+    static const QString name = QStringLiteral("Κλειδί μεταφοράς TCP/IP");
+    return name;
+}
+
 QString TransportSettingsMissingText(const QString &setting)
 {
-    return QStringLiteral("Η ρύθμιση %1 της ενότητας [Databases Settings] του αρχείου DelvoLite.ini είναι κενή ή "
-                          "λανθασμένη. Συμπληρώστε την με την τιμή που χρησιμοποιούν οι μονάδες NEXOR "
-                          "(έως 32 δεκαεξαδικά ψηφία). Η αποστολή δεν έγινε.")
-        .arg(setting);
+    return QStringLiteral("Δεν έχει οριστεί %1 (%2) της μονάδας NEXOR. Ορίστε το κλειδί μεταφοράς και το διάνυσμα "
+                          "με τις τιμές που χρησιμοποιούν οι μονάδες, στο «%3» (κουμπί στη σελίδα «Ρυθμίσεις "
+                          "TCP/IP» ή μενού «Επικοινωνία»). Η αποστολή δεν έγινε.")
+        .arg(setting == QLatin1String(kTransportIvSetting) ? QStringLiteral("το διάνυσμα")
+                                                            : QStringLiteral("το κλειδί μεταφοράς"),
+             setting, TransportKeyDialogName());
+}
+
+QString StationKeysKeptText()
+{
+    return QStringLiteral("Τα κλειδιά κρυπτογράφησης των σταθμών δεν διαβάστηκαν από τη μονάδα NEXOR, επειδή δεν "
+                          "έχει οριστεί το κλειδί μεταφοράς και το διάνυσμα («%1»). Κρατήθηκαν τα αποθηκευμένα "
+                          "κλειδιά· οι υπόλοιπες ρυθμίσεις TCP/IP διαβάστηκαν.")
+        .arg(TransportKeyDialogName());
 }
 
 namespace {
@@ -222,6 +239,9 @@ bool GetTcpArea(PanelLink &link, Row &tcp)
         showCipherError(error);
         return false;
     }
+    // Said without stopping the user: the rest of the area did arrive (and Get all goes on).
+    if (!StationKeySettingsProblem(InstalledStationKeySettings()).isEmpty())
+        Front::instance().notify(TransportSettingsMissingCaption(), StationKeysKeptText());
     return true;
 }
 

@@ -65,19 +65,24 @@ bool EncodeTcpArea(const Row &tcp, const StationKeySettings &settings, QByteArra
 // Sets every field of the Tcp row from the image. Refuses an image shorter than 246 bytes
 // (error "Wrong message length.") and a key that cannot be deciphered; the row is untouched
 // on any failure. While the transport settings cannot serve (StationKeySettingsProblem) the keys
-// cannot be read: both key fields are set empty and the rest is decoded.
+// cannot be read: both key fields keep what the row held and the rest is decoded.
 bool DecodeTcpArea(const QByteArray &image, const StationKeySettings &settings, Row &tcp, QString &error);
 
 // Get and Send through the operation frame, with the installed transport settings. The Get
-// changes the row only once all four blocks have arrived. The Send sends nothing while a transport
-// setting is empty or malformed, and says which one to fill. False when nothing (or not
-// everything) was done; the user has been told.
+// changes the row only once all four blocks have arrived; without the transport settings it keeps
+// the stored station keys and says so. The Send sends nothing while a transport setting is empty
+// or malformed, and names the setting and the dialog that sets it (a caller that must know
+// beforehand asks StationKeySettingsProblem(InstalledStationKeySettings())). False when nothing
+// (or not everything) was done; the user has been told.
 bool GetTcpArea(PanelLink &link, Row &tcp);
 bool SendTcpArea(PanelLink &link, const Row &tcp);
 
-// The message of a Send refused for want of the transport settings.
+// The message of a Send refused for want of the transport settings, and of a Get that kept the
+// stored station keys for the same reason; the name of the dialog that sets them.
 QString TransportSettingsMissingText(const QString &setting);
+QString StationKeysKeptText();
 const QString &TransportSettingsMissingCaption();
+const QString &TransportKeyDialogName();
 
 // The area as the registry lists it ("tcp-module": table Tcp, secret, memory 0x1580..0x1675).
 const AreaDescription &TcpModuleArea();

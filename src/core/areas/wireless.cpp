@@ -412,16 +412,6 @@ bool ReceiverTimeTravels(const Row &receiver, const ReceiverTimeRule &rule)
     return RowText(receiver, QLatin1String(WirelessColumn::LossOptions)) != PeripheralLossTexts()[0];
 }
 
-const ReceiverTimeRule *OutOfRangeReceiverTime(const Row &receiver)
-{
-    for (const ReceiverTimeRule *rule : {&JammingTimeRule(), &LossTimeRule()}) {
-        const int value = RowInt(receiver, QLatin1String(rule->column));
-        if (ReceiverTimeTravels(receiver, *rule) && (value < rule->minimum || value > rule->maximum))
-            return rule;
-    }
-    return nullptr;
-}
-
 // ---- Transfers ----
 
 namespace {
@@ -467,10 +457,10 @@ bool SendWirelessArea(PanelLink &link, const Rows &peripherals, const Row &recei
     OperationFrame frame(link);
     if (!frame.started())
         return false;
-    if (const ReceiverTimeRule *rule = OutOfRangeReceiverTime(receiver)) {
-        Front::instance().showMessage(rule->caption, rule->text, MessageIcon::Warning);
-        return false;
-    }
+    // A stored receiver time outside the box's range (a new customer's 5 h of loss time, a value
+    // read from the panel) goes as it stands: it is what the panel itself holds, and neither
+    // refusing the Send nor a quiet correction would serve. Only a value typed into the box is
+    // held to the range, by the box.
     return WriteMemoryBlocks(link, wirelessBlocks(true), EncodeWirelessArea(peripherals, receiver));
 }
 

@@ -168,8 +168,6 @@ const ReceiverTimeRule &JammingTimeRule();
 const ReceiverTimeRule &LossTimeRule();
 // Whether the receiver row sends the rule's time to the panel (its list says so).
 bool ReceiverTimeTravels(const Row &receiver, const ReceiverTimeRule &rule);
-// The first rule whose time would travel outside its range, or nullptr.
-const ReceiverTimeRule *OutOfRangeReceiverTime(const Row &receiver);
 
 // ---- Transfers ---------------------------------------------------------------------------------
 // Each runs inside the operation frame; false when nothing (or not everything) was done, the user

@@ -10,6 +10,8 @@
 
 #include <sys/statvfs.h>
 
+#include <cerrno>
+
 #include <sqlite3.h>
 
 #include "core/base/text.h"
@@ -44,25 +46,57 @@ QString fileOf(const QSqlQuery &query)
     return {};
 }
 
-// SQLITE_FULL, or an I/O error on a disk that has no room left: the engine calls the second one
-// "disk I/O error", which tells a person nothing.
-bool isDiskFull(const QSqlError &error, const QString &filePath)
+// The engine's connection under a Qt one, or null.
+sqlite3 *rawHandle(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// SQLITE_FULL, or an I/O error for want of room: the engine calls the second one "disk I/O error",
+// which tells a person nothing. The system's own error of the failed call says "no space" (also on
+// a disk that still has a few blocks left, too few for the write); without it, a disk with no
+// block left is taken as the cause.
+bool isDiskFull(const QSqlError &error, const QString &filePath, sqlite3 *raw)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
-    if (!ok || (code != 13 && code != 10))
+    if (!ok || (code != SQLITE_FULL && code != SQLITE_IOERR))
         return false;
-    if (code == 13)
+    if (code == SQLITE_FULL)
         return true;
+    if (raw) {
+        const int systemError = sqlite3_system_errno(raw);
+        if (systemError == ENOSPC || systemError == EDQUOT)
+            return true;
+    }
     struct statvfs fs {};
     return !filePath.isEmpty() &&
            ::statvfs(QFile::encodeName(QFileInfo(filePath).absolutePath()).constData(), &fs) == 0 &&
            fs.f_bavail == 0;
 }
 
-DatabaseError failure(const QSqlError &error, const QString &statement, const QString &filePath)
+// Whether the engine itself holds a transaction open on the connection.
+bool engineInTransaction(const QSqlDatabase &db)
 {
-    if (isDiskFull(error, filePath))
+    sqlite3 *raw = db.isOpen() ? rawHandle(db.driver()) : nullptr;
+    return raw && sqlite3_get_autocommit(raw) == 0;
+}
+
+// SQLITE_CORRUPT and SQLITE_NOTADB: the engine found the file's structures broken.
+bool isDamage(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    return ok && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
+}
+
+DatabaseError failure(const QSqlError &error, const QString &statement, const QString &filePath,
+                      sqlite3 *raw = nullptr)
+{
+    if (isDiskFull(error, filePath, raw))
         return DatabaseError(QString::fromUtf8("Ο δίσκος του αρχείου %1 είναι γεμάτος: η ενέργεια δεν ολοκληρώθηκε και δεν "
                                                "αποθηκεύτηκε τίποτα από αυτήν. Ελευθερώστε χώρο στον δίσκο και "
                                                "δοκιμάστε ξανά.")
@@ -74,7 +108,8 @@ DatabaseError failure(const QSqlError &error, const QString &statement, const QS
                                                "Κλείστε το άλλο πρόγραμμα και δοκιμάστε ξανά.")
                                  .arg(QDir::toNativeSeparators(filePath)),
                              true);
-    return DatabaseError(QStringLiteral("%1 (%2)").arg(errorText(error), statement));
+    return DatabaseError(QStringLiteral("%1 (%2)").arg(errorText(error), statement),
+                         isDamage(error) ? DatabaseProblem::Damaged : DatabaseProblem::Other);
 }
 
 // delvo_search_key(text): SearchKey of the text. Every connection has it, because the indexes of
@@ -93,10 +128,9 @@ void searchKeyFunction(sqlite3_context *context, int, sqlite3_value **args)
 
 void registerFunctions(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    sqlite3 *raw = rawHandle(db.driver());
+    if (!raw)
         throw DatabaseError(QStringLiteral("%1 is not an SQLite connection.").arg(db.databaseName()));
-    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
     const int rc = sqlite3_create_function_v2(raw, "delvo_search_key", 1,
                                               SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                               &searchKeyFunction, nullptr, nullptr, nullptr);
@@ -158,7 +192,9 @@ void Connection::inspect(const QString &expectedTable)
         if (lines != QStringList{QStringLiteral("ok")})
             problems = lines.mid(0, 3).join(QStringLiteral("; "));
     } catch (const DatabaseError &e) {
-        if (e.busy())
+        // Only the engine's own finding is damage: a full disk, a lock or an I/O error is not,
+        // and a repair (which writes a whole new file) would not help there.
+        if (e.problem() != DatabaseProblem::Damaged)
             throw;
         problems = e.message();
     }
@@ -239,14 +275,14 @@ QSqlQuery Connection::prepare(const QString &sql)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw failure(query.lastError(), sql, m_filePath);
+        throw failure(query.lastError(), sql, m_filePath, rawHandle(db.driver()));
     return query;
 }
 
 void Connection::run(QSqlQuery &query)
 {
     if (!query.exec())
-        throw failure(query.lastError(), query.lastQuery(), fileOf(query));
+        throw failure(query.lastError(), query.lastQuery(), fileOf(query), rawHandle(query.driver()));
 }
 
 QStringList Connection::tableNames()
@@ -280,7 +316,7 @@ bool Connection::hasColumn(const QString &table, const QString &column)
 
 bool Connection::beginIfNeeded()
 {
-    if (m_inTransaction)
+    if (m_inTransaction && engineInTransaction(database()))
         return false;
     exec(QStringLiteral("BEGIN IMMEDIATE"));
     m_inTransaction = true;
@@ -291,6 +327,14 @@ void Connection::commit()
 {
     if (!m_inTransaction)
         return;
+    if (!engineInTransaction(database())) {
+        // On a full disk or an I/O error the engine may end a transaction itself: what it held
+        // is gone, and that is no success to report.
+        m_inTransaction = false;
+        throw DatabaseError(QString::fromUtf8("Οι αλλαγές δεν αποθηκεύτηκαν: μετά το προηγούμενο σφάλμα της βάσης "
+                                              "δεδομένων %1 χάθηκαν. Τα αποθηκευμένα στοιχεία δεν άλλαξαν.")
+                                .arg(QDir::toNativeSeparators(m_filePath)));
+    }
     exec(QStringLiteral("COMMIT"));
     m_inTransaction = false;
 }
@@ -300,8 +344,10 @@ void Connection::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    exec(QStringLiteral("ROLLBACK"));
+    if (engineInTransaction(database()))
+        exec(QStringLiteral("ROLLBACK"));
 }
+
 
 WriteScope::WriteScope(Connection &connection) : m_connection(connection)
 {

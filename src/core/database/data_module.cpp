@@ -10,6 +10,7 @@
 #include "core/database/maintenance.h"
 #include "core/database/table_io.h"
 #include "core/database/table_model.h"
+#include "core/database/transport_settings.h"
 #include "core/database/upgrade.h"
 #include "core/programming/station_key.h"
 #include "core/base/front.h"
@@ -100,9 +101,12 @@ bool DataModule::DataModuleCreate(const DataModuleOptions &options)
         return false;
     }
     m_defaults = DefaultValues::fromSettings(m_settings);
-    InstallStationKeySettings({m_defaults.transportKey, m_defaults.transportIv});
+    InstallStationKeySettings({});
     try {
         m_created = openDatabases(options);
+        // The transport key and vector are enciphered under the installation key, read above.
+        if (m_created)
+            InstallStationKeySettings(ReadTransportSettings(m_settings, m_cipher));
     } catch (const DatabaseError &e) {
         showError(e.message());
         m_created = false;

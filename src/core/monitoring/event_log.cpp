@@ -243,13 +243,16 @@ void EmptyEventTable(Connection &events)
     scope.commit();
 }
 
-void AppendEventRow(Connection &events, const Row &row)
+void AppendEventRows(Connection &events, const Rows &rows)
 {
+    if (rows.isEmpty())
+        return;
     WriteScope scope(events);
-    events.exec(QStringLiteral("INSERT INTO \"Event\" (SERIAL, DESCRIPTION, \"DATE\", \"TIME\", SOURCE) "
-                               "VALUES (?, ?, ?, ?, ?)"),
-                {row.value(EventColumn::Serial), row.value(EventColumn::Description), row.value(EventColumn::Date),
-                 row.value(EventColumn::Time), row.value(EventColumn::Source)});
+    for (const Row &row : rows)
+        events.exec(QStringLiteral("INSERT INTO \"Event\" (SERIAL, DESCRIPTION, \"DATE\", \"TIME\", SOURCE) "
+                                   "VALUES (?, ?, ?, ?, ?)"),
+                    {row.value(EventColumn::Serial), row.value(EventColumn::Description), row.value(EventColumn::Date),
+                     row.value(EventColumn::Time), row.value(EventColumn::Source)});
     scope.commit();
 }
 

@@ -120,7 +120,9 @@ QString EventFileName(const QString &customerName, const QDate &date);
 // The scratch table Event of the events database: emptied (its key restarts), a row appended, all
 // rows in table order. Engine errors are thrown as DatabaseError.
 void EmptyEventTable(Connection &events);
-void AppendEventRow(Connection &events, const Row &row);
+// Appends the rows of a read in one write: one commit, and so one wait for the disk, for the
+// whole read rather than one for each of its up to 292 events.
+void AppendEventRows(Connection &events, const Rows &rows);
 Rows ReadEventTable(Connection &events);
 
 // The messages of the events page and the command line.

@@ -92,6 +92,8 @@ bool LiveStatus::refreshSteps(PanelLink &link, const StatusContext &context, Sta
             return false;
         sink.optionByteRead(quint8(option->at(0)));
     }
+    if (!systemInfoDone && !SystemInformationSupported(context.panelModel, context.firmwareVersion))
+        sink.systemInformationNotOffered();
     if (!systemInfoDone && SystemInformationSupported(context.panelModel, context.firmwareVersion)) {
         systemInfoDone = true;
         const auto reply = readReply(link, QByteArray(1, char(kSystemInformationCommand)), 30, StatusReadText(),
@@ -122,7 +124,8 @@ bool LiveStatus::refreshSteps(PanelLink &link, const StatusContext &context, Sta
     }
 
     // After an alarm disconnect the link is closed: the wireless reads would only fail.
-    if (context.wirelessTabShown && link.LinkConnected) {
+    const bool wirelessShown = context.wirelessTabShownNow ? context.wirelessTabShownNow() : context.wirelessTabShown;
+    if (wirelessShown && link.LinkConnected) {
         const int count = WirelessStatusCount(context.panelModel);
         WirelessStatus wireless;
         const auto types = readReply(link, memoryRead(kWirelessTypeAddress, count), 70, WirelessReadText(), count);

@@ -25,6 +25,9 @@ public:
     virtual void optionByteRead(quint8 byte) { Q_UNUSED(byte); }
     virtual void systemInformationRead(const SystemInformation &info) { Q_UNUSED(info); }
     virtual void moduleDataRead(const ModuleData &data) { Q_UNUSED(data); }
+    // The connected panel's model and firmware give no system information (told at each refresh
+    // until the information is read).
+    virtual void systemInformationNotOffered() {}
     virtual void statusRead(const PanelStatus &status) { Q_UNUSED(status); }
     virtual void wirelessRead(const WirelessStatus &status) { Q_UNUSED(status); }
 };
@@ -34,6 +37,9 @@ struct StatusContext {
     int panelModel = 1;
     quint8 firmwareVersion = 0;
     bool wirelessTabShown = false;
+    // Asked again once the status has gone to the sink (which may show the wireless tab for a
+    // receiver it reported): the wireless peripherals are then read in the same refresh.
+    std::function<bool()> wirelessTabShownNow;
     // The communication page's disconnect command: whether it is enabled, and pressing it.
     std::function<bool()> disconnectEnabled;
     std::function<void()> disconnect;

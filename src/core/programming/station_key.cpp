@@ -82,6 +82,18 @@ QString StationKeySettingsProblem(const StationKeySettings &settings)
     return QString();
 }
 
+QString StationKeyCheckValue(const StationKeySettings &settings)
+{
+    constexpr int kCheckBytes = 3;
+    if (!StationKeySettingsProblem(settings).isEmpty())
+        return QString();
+    QByteArray cipher;
+    QString error;
+    if (!runCipher(true, QByteArray(kBlockBytes, '\0'), settings, cipher, error))
+        return QString();
+    return HexDigitsText(cipher.left(kCheckBytes));
+}
+
 void InstallStationKeySettings(const StationKeySettings &settings)
 {
     installed() = settings;

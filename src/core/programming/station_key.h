@@ -25,6 +25,12 @@ inline constexpr char kTransportIvSetting[] = "TransportIV";
 // empty or malformed (anything but 1 to 32 hexadecimal digits), or an empty text when both serve.
 QString StationKeySettingsProblem(const StationKeySettings &settings);
 
+// The check value of the two settings: the first three bytes of an all-zero block enciphered with
+// them, as six upper-case hexadecimal digits. Two workstations that show the same check value hold
+// the same key and vector, while the value gives nothing of the key away. Empty while the
+// settings cannot serve (StationKeySettingsProblem).
+QString StationKeyCheckValue(const StationKeySettings &settings);
+
 // The settings the transfers of the module area use; the data module installs those of its
 // settings file when it starts. Until then both are empty.
 void InstallStationKeySettings(const StationKeySettings &settings);

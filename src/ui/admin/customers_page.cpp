@@ -20,6 +20,7 @@
 #include "ui/shell/main_window.h"
 #include "core/session/session.h"
 #include "core/base/text.h"
+#include "ui/widgets/hint_label.h"
 
 namespace delvo {
 
@@ -111,6 +112,10 @@ TfrmCustomers::TfrmCustomers(TFMain &main) : Page(main)
     setObjectName(QStringLiteral("frmCustomers"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(makeTitleLabel(u("Πελάτες"), this));
+    // With no customer every other page is locked: this says what to do first.
+    lblNoCustomers = makeHintLabel(noCustomersText(), "lblNoCustomers", this);
+    lblNoCustomers->hide();
+    layout->addWidget(lblNoCustomers);
 
     auto addEdit = [this](QGridLayout *grid, int row, int column, const FieldSpec &spec) {
         auto *label = new QLabel(u(spec.caption), this);
@@ -270,8 +275,16 @@ void TfrmCustomers::fieldEdited(const QString &column, const QString &text)
         r->setField(column, text);
 }
 
+QString TfrmCustomers::noCustomersText()
+{
+    return u("Δεν υπάρχει ακόμη πελάτης. Πατήστε «+» («Δημιουργία νέας εγγραφής», κάτω δεξιά) για να προσθέσετε "
+             "τον πρώτο: κάθε πελάτης κρατά τον προγραμματισμό ενός πίνακα, και οι σελίδες προγραμματισμού και η "
+             "σύνδεση με πίνακα δουλεύουν για τον τρέχοντα πελάτη.");
+}
+
 void TfrmCustomers::showCounter(int position, int count)
 {
+    lblNoCustomers->setVisible(count == 0);
     m_counter->setText(CustomerRecords::counterText(position, count));
     loadFields();
     mainWindow().EnableCustomerEditing(count > 0);

@@ -48,6 +48,8 @@ public:
     QLineEdit *edit(const QString &column) const { return m_edits.value(column); }
     QPlainTextEdit *notes() const { return m_notes; }
     QLabel *counter() const { return m_counter; }
+    QLabel *lblNoCustomers = nullptr;  // what to do first, while there is no customer
+    static QString noCustomersText();
     QPushButton *btnSearch = nullptr;
     QPushButton *btnPrint = nullptr;
 

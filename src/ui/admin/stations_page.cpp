@@ -18,6 +18,7 @@
 #include "ui/shell/main_window.h"
 #include "core/session/session.h"
 #include "core/base/text.h"
+#include "ui/widgets/hint_label.h"
 
 namespace delvo {
 
@@ -49,6 +50,10 @@ TfrmStations::TfrmStations(TFMain &main) : Page(main)
     setObjectName(QStringLiteral("frmStations"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(makeTitleLabel(u("Κεντρικοί σταθμοί"), this));
+    lblNoStations = makeHintLabel(u("Δεν υπάρχει ακόμη κεντρικός σταθμός. Πατήστε «Νέος σταθμός» για να "
+                                    "προσθέσετε τον πρώτο, συμπληρώστε τα στοιχεία του και πατήστε «Αποθήκευση»."),
+                                  "lblNoStations", this);
+    layout->addWidget(lblNoStations);
 
     auto addFields = [this](QGroupBox *group, QGridLayout *grid, int firstRow,
                             const QList<QPair<const char *, const char *>> &fields) {
@@ -158,6 +163,7 @@ void TfrmStations::enableControls()
 {
     // With no station the data controls are disabled; the three buttons stay enabled.
     const bool any = m_records && m_records->model()->rowCount() > 0;
+    lblNoStations->setVisible(!any);
     for (QGroupBox *group : m_groups)
         for (QWidget *child : group->findChildren<QWidget *>())
             child->setEnabled(any);

@@ -7,6 +7,7 @@
 #include "ui/widgets/page.h"
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QPlainTextEdit;
@@ -23,6 +24,7 @@ public:
     ~TfrmStations() override;
 
     QListView *lstStations = nullptr;
+    QLabel *lblNoStations = nullptr;  // what to do first, while there is no station
     QPushButton *btnNewStation = nullptr;
     QPushButton *btnSaveStations = nullptr;
     QPushButton *btnDeleteStation = nullptr;

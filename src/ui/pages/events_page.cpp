@@ -227,14 +227,19 @@ void TfrmEvents::btnGetEventsClick()
         return;
     const EventRange range{rdbBetweenDates->isChecked(), edtFromDate->date(), edtToDate->date()};
     Session *session = mainWindow().session();
+    // The grid shows each event as it arrives; the table takes the read in one write at its end
+    // (also after a failed or cancelled read, whose events stay). One commit per event made the
+    // page wait for the disk 292 times after a full read: over a minute on a slow disk.
+    Rows read;
     try {
         ReadPanelEvents(*link, range,
                         {[this] { emptyEvents(); },
-                         [this, session](const Row &row) {
+                         [this, &read](const Row &row) {
                              m_model->append(row);
-                             if (session)
-                                 AppendEventRow(session->data().connection(DatabaseId::Events), row);
+                             read.append(row);
                          }});
+        if (session)
+            AppendEventRows(session->data().connection(DatabaseId::Events), read);
     } catch (const DatabaseError &e) {
         front.showMessage(information(), e.message(), MessageIcon::Error);
     }

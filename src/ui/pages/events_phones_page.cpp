@@ -127,6 +127,19 @@ void TfrmEventsPhones::btnSendEventsPhonesClick()
     runSend(QString::number(partition()));
 }
 
+void TfrmEventsPhones::showPart(const QString &part)
+{
+    tabEventsPhones->setCurrentIndex(part == QLatin1String("2") ? 1 : 0);
+}
+
+bool TfrmEventsPhones::runInSequence(const AreaDescription &area, const QString &part, bool send)
+{
+    const bool done = AreaPage::runInSequence(area, part, send);
+    if (!send && part == QLatin1String("2"))
+        showPart(QStringLiteral("1"));
+    return done;
+}
+
 void TfrmEventsPhones::showColumnMenu(const QPoint &position)
 {
     const QModelIndex index = grdEventsPhones->indexAt(position);

@@ -44,6 +44,11 @@ public:
     void btnGetEventsPhonesClick();
     void btnSendEventsPhonesClick();
 
+    // Get all and Send all show each partition as they transfer it. Get all ends on the first
+    // partition; Send all leaves the second one shown.
+    void showPart(const QString &part) override;
+    bool runInSequence(const AreaDescription &area, const QString &part, bool send) override;
+
     // The column commands on the remembered telephone column (a column name of the grid).
     void rememberColumn(const QString &column) { m_column = column; }
     void copyColumn();

@@ -13,10 +13,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/base/front.h"
 #include "core/base/text.h"
 #include "core/link/connection.h"
 #include "core/link/exchange.h"
 #include "core/database/data_module.h"
+#include "core/database/customer_records.h"
 #include "core/session/session.h"
 #include "ui/pages/status_indicators.h"
 #include "ui/pages/system_info_page.h"
@@ -87,6 +89,11 @@ public:
         if (auto *sheet = qobject_cast<TfrmSystemInfo *>(m_page.mainWindow().page(QStringLiteral("tabSystemInfo"))))
             sheet->showSystemInformation(info, manager ? manager->FirmwareVersionText : QString());
     }
+    void systemInformationNotOffered() override
+    {
+        if (auto *sheet = qobject_cast<TfrmSystemInfo *>(m_page.mainWindow().page(QStringLiteral("tabSystemInfo"))))
+            sheet->showNoSystemInformation();
+    }
     void moduleDataRead(const ModuleData &data) override
     {
         if (auto *sheet = qobject_cast<TfrmSystemInfo *>(m_page.mainWindow().page(QStringLiteral("tabSystemInfo"))))
@@ -119,6 +126,7 @@ TfrmStatus::TfrmStatus(TFMain &main) : Page(main)
     tabStatus->addTab(tabWiPer, u("Κατάσταση ασύρματων περιφερειακών"));
     tabStatus->setTabVisible(tabStatus->indexOf(tabWiPer), false);
     layout->addWidget(tabStatus, 1);
+    layout->addWidget(buildLampLegend());
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(u("Ώρα-ημερομηνία"), this));
@@ -269,6 +277,33 @@ QWidget *TfrmStatus::buildControlTab()
     return tab;
 }
 
+QWidget *TfrmStatus::buildLampLegend()
+{
+    pnlLampLegend = new QWidget(this);
+    pnlLampLegend->setObjectName(QStringLiteral("pnlLampLegend"));
+    auto *row = new QHBoxLayout(pnlLampLegend);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(u("Υπόμνημα:"), pnlLampLegend));
+    const struct {
+        LampImage image;
+        bool enabled;
+        const char *caption;
+    } entries[] = {{LampImage::Idle, true, "Σε χρήση, σε ηρεμία"},
+                   {LampImage::Active, true, "Διέγερση, συναγερμός, βλάβη ή παράκαμψη"},
+                   {LampImage::Idle, false, "Εκτός χρήσης"},
+                   {LampImage::PgmOff, true, "PGM ανενεργό, σειρήνα σιωπηλή"},
+                   {LampImage::Level3, true, "Στάθμη σήματος ασύρματου (1 έως 5)"}};
+    for (const auto &entry : entries) {
+        auto *lamp = new IndicatorLamp(u(entry.caption), *m_blink, pnlLampLegend);
+        lamp->setImage(entry.image);
+        lamp->setEnabled(entry.enabled);
+        row->addWidget(lamp);
+        legendLamps.append(lamp);
+    }
+    row->addStretch();
+    return pnlLampLegend;
+}
+
 QWidget *TfrmStatus::buildZonesTab()
 {
     auto *tab = new QWidget;
@@ -300,8 +335,11 @@ QWidget *TfrmStatus::buildBypassTab()
         h->setContentsMargins(2, 0, 2, 0);
         auto *number = new QLabel(QString::number(z + 1), cell);
         number->setMinimumWidth(20);
-        auto *on = new QCheckBox(QStringLiteral("on"), cell);
-        auto *off = new QCheckBox(QStringLiteral("off"), cell);
+        // "on" bypasses a zone now in use, "off" takes a bypass away.
+        auto *on = new QCheckBox(u("Παράκαμψη"), cell);
+        auto *off = new QCheckBox(u("Άρση"), cell);
+        on->setToolTip(u("Παράκαμψη της ζώνης %1").arg(z + 1));
+        off->setToolTip(u("Άρση της παράκαμψης της ζώνης %1").arg(z + 1));
         on->setObjectName(QStringLiteral("chkBypassOn%1").arg(z + 1));
         off->setObjectName(QStringLiteral("chkBypassOff%1").arg(z + 1));
         on->setStyleSheet(QStringLiteral("QCheckBox { color: green; }"));
@@ -406,6 +444,9 @@ StatusContext TfrmStatus::context() const
         c.disconnect = [manager] { manager->btnDisconnectClick(); };
     }
     c.wirelessTabShown = wirelessTabShown();
+    // The first status of a connection shows the tab for the receiver it reports: the
+    // peripherals are read in that same refresh, not only at the next poll.
+    c.wirelessTabShownNow = [this] { return wirelessTabShown(); };
     return c;
 }
 
@@ -447,10 +488,34 @@ void TfrmStatus::btnSendBypassClick()
     });
 }
 
+bool TfrmStatus::confirmArm(int partition, int mode) const
+{
+    QString customer;
+    if (Session *session = mainWindow().session()) {
+        const CustomerRecords &records = session->customers();
+        customer = QStringLiteral("%1 %2").arg(records.field(QStringLiteral("LASTNAME")).toString(),
+                                               records.field(QStringLiteral("FIRSTNAME")).toString())
+                       .simplified();
+        const QString code = records.field(QStringLiteral("CODE")).toString().trimmed();
+        if (!code.isEmpty())
+            customer += u(" (κωδικός %1)").arg(code);
+    }
+    const char *const captions[] = {"Επιβεβαίωση αφόπλισης", "Επιβεβαίωση όπλισης", "Επιβεβαίωση περιμετρικής όπλισης"};
+    const char *const actions[] = {"Αφόπλιση", "Πλήρης όπλιση", "Περιμετρική όπλιση"};
+    const QString text = u("%1 του τμήματος %2 στον πίνακα του πελάτη %3;\nΗ εντολή εκτελείται αμέσως από τον πίνακα.")
+                             .arg(u(actions[mode]))
+                             .arg(partition)
+                             .arg(customer.isEmpty() ? u("(χωρίς όνομα)") : customer);
+    return Front::instance().ask(u(captions[mode]), text, Buttons::YesNo, MessageIcon::Warning) == Answer::Yes;
+}
+
 void TfrmStatus::btnFullArm1Click(int partition, int mode)
 {
     PanelLink *link = mainWindow().panelLink();
-    if (!link)
+    if (!link || link->OperationInProgress)
+        return;
+    // A command to a live alarm is not undone by a click: it is asked first.
+    if (!confirmArm(partition, mode))
         return;
     Sink sink(*this);
     m_live.sendArm(*link, partition, mode, context(), sink);
@@ -524,6 +589,7 @@ void TfrmStatus::ShowPanelStatus(const PanelStatus &s)
     for (int r = 0; r < kPeripheralRows; ++r)
         lstPeripherals->topLevelItem(r)->setText(1, QString::number(quantities[r]));
     showReceiver(s.wirelessReceiver);
+    followReceiverInNavigation(s.wirelessReceiver);
     lblDateTime->setText(PanelClockText(s.clock));
     const int mv = BatteryMillivolts(s.batteryRaw);
     lblBattery->setText(BatteryText(mv));
@@ -550,6 +616,25 @@ void TfrmStatus::showReceiver(bool present)
 {
     m_receiverPresent = present;
     tabStatus->setTabVisible(tabStatus->indexOf(tabWiPer), present && m_wirelessRight);
+}
+
+void TfrmStatus::followReceiverInNavigation(bool present)
+{
+    TFMain &main = mainWindow();
+    if (!main.isNavGroupVisible(u("Περιφερειακά")))
+        return;
+    if (present) {
+        main.setWirelessItemVisible(true);
+        return;
+    }
+    // Without a receiver the 32-zone models leave the wireless page out of the navigation; a
+    // wireless page on show gives way to the status page (its item stays, as it is the one shown).
+    const bool wide = HasThirtyTwoZones(m_model);
+    const bool onWireless = main.currentSheet() == QLatin1String("tabWireless");
+    if (wide && !onWireless)
+        main.setWirelessItemVisible(false);
+    if (onWireless)
+        main.showSheet(QStringLiteral("tabStatus"));
 }
 
 void TfrmStatus::ShowWirelessStatus(const WirelessStatus &wireless)

@@ -55,6 +55,8 @@ public:
     QList<IndicatorLamp *> alarmLamps;
     QList<IndicatorLamp *> pgmLamps;
     QList<IndicatorLamp *> wirelessLamps;
+    QWidget *pnlLampLegend = nullptr;  // what the lamps' colours mean
+    QList<IndicatorLamp *> legendLamps;
     IndicatorLamp *lmpMains = nullptr;
     IndicatorLamp *lmpFuse = nullptr;
     IndicatorLamp *lmpSirenTrouble = nullptr;
@@ -88,11 +90,16 @@ private:
     QWidget *buildBypassTab();
     QWidget *buildPgmTab();
     QWidget *buildWirelessTab();
+    QWidget *buildLampLegend();
+    // The question before an arm command, naming the customer and the partition.
+    bool confirmArm(int partition, int mode) const;
     void adaptToPanelModel(int model);
     StatusContext context() const;
     void ShowPanelStatus(const PanelStatus &status);
     void ShowWirelessStatus(const WirelessStatus &wireless);
     void showReceiver(bool present);
+    // The receiver bit of a status decides whether the wireless page is offered in the navigation.
+    void followReceiverInNavigation(bool present);
     void updateZoneNotes();
 
     BlinkClock *m_blink = nullptr;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/text.h"
+#include "ui/widgets/hint_label.h"
 
 namespace delvo {
 
@@ -19,6 +20,8 @@ TfrmSystemInfo::TfrmSystemInfo(TFMain &main) : Page(main)
     QLabel *title = makeTitleLabel(u("Πληροφορίες συστήματος"), sheet);
     title->setObjectName(QStringLiteral("lblSystemInfoTitle"));
     layout->addWidget(title);
+    lblNoInformation = makeHintLabel(notReadYetText(), "lblNoInformation", sheet);
+    layout->addWidget(lblNoInformation);
 
     auto makeGroup = [sheet, layout](const char *name, const char *caption) {
         auto *group = new QGroupBox(u(caption), sheet);
@@ -56,8 +59,32 @@ TfrmSystemInfo::TfrmSystemInfo(TFMain &main) : Page(main)
     layout->addStretch();
 }
 
+QString TfrmSystemInfo::notReadYetText()
+{
+    return u("Οι πληροφορίες συστήματος διαβάζονται από τον πίνακα με την πρώτη ανανέωση της κατάστασης μετά τη "
+             "σύνδεση.");
+}
+
+QString TfrmSystemInfo::notOfferedText()
+{
+    return u("Ο πίνακας αυτός δεν δίνει πληροφορίες συστήματος.");
+}
+
+void TfrmSystemInfo::showNoSystemInformation()
+{
+    lblNoInformation->setText(notOfferedText());
+    lblNoInformation->show();
+    // What an earlier panel said would pass for this one's.
+    m_keypads.clear();
+    lstKeypads->clear();
+    for (QLabel *label : {lblPanelType, lblPanelFirmware, lblNexorType, lblNexorFirmware, lblNexorIP, lblNexorMask,
+                          lblNexorGateway})
+        label->clear();
+}
+
 void TfrmSystemInfo::showSystemInformation(const SystemInformation &info, const QString &panelFirmware)
 {
+    lblNoInformation->hide();
     m_keypads = info.keypads;
     lstKeypads->clear();
     for (int k = 0; k < info.keypads.size(); ++k) {

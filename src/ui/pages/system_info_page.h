@@ -19,10 +19,13 @@ public:
     // panel's firmware text.
     void showSystemInformation(const SystemInformation &info, const QString &panelFirmware);
     void showModuleData(const ModuleData &data);
+    // The connected panel gives none: the page says so instead of showing empty boxes.
+    void showNoSystemInformation();
 
     // KeypadInfo of the main window: keypads 1..8 as last read.
     const QList<KeypadInfo> &keypadInfo() const { return m_keypads; }
 
+    QLabel *lblNoInformation = nullptr;  // why the page shows nothing, while it does
     QLabel *lblPanelType = nullptr;
     QLabel *lblPanelFirmware = nullptr;
     QTreeWidget *lstKeypads = nullptr;
@@ -31,6 +34,9 @@ public:
     QLabel *lblNexorIP = nullptr;
     QLabel *lblNexorMask = nullptr;
     QLabel *lblNexorGateway = nullptr;
+
+    static QString notReadYetText();
+    static QString notOfferedText();
 
 private:
     QList<KeypadInfo> m_keypads;

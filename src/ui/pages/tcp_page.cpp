@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QSpinBox>
@@ -21,6 +22,7 @@
 #include "core/database/table_model.h"
 #include "core/programming/block_loops.h"
 #include "ui/admin/customers_page.h"
+#include "ui/shell/transport_key_dialog.h"
 #include "ui/widgets/grid_widgets.h"
 #include "ui/widgets/input_widgets.h"
 #include "ui/widgets/row_binding.h"
@@ -158,11 +160,41 @@ TfrmTCPIP::TfrmTCPIP(TFMain &main) : AreaPage(main, TcpModuleArea())
     bindBox(edtPassword, QLatin1String(kTcpTable), QLatin1String(TcpColumn::SimPassword));
     registerCustomerEditing(grbGPRS);
     layout->addWidget(grbGPRS);
+
+    // The transport key the station keys travel with: whether it is set, and where it is set.
+    auto *transport = new QHBoxLayout;
+    lblTransportKey = new QLabel(this);
+    lblTransportKey->setObjectName(QStringLiteral("lblTransportKey"));
+    lblTransportKey->setWordWrap(true);
+    btnTransportKey = new QPushButton(TransportKeyDialogName() + QStringLiteral("..."), this);
+    btnTransportKey->setObjectName(QStringLiteral("btnTransportKey"));
+    transport->addWidget(lblTransportKey, 1);
+    transport->addWidget(btnTransportKey);
+    layout->addLayout(transport);
+    connect(btnTransportKey, &QPushButton::clicked, this, [this] {
+        ShowTransportKeyDialog(data(), this);
+        showTransportKeyState();
+    });
+    showTransportKeyState();
     layout->addStretch();
     std::tie(btnGetTCP, btnSendTCP) = addGetSendButtons(layout, "btnGetTCP", "btnSendTCP");
 
     connect(m_binder, &RowBinding::loaded, this, &TfrmTCPIP::showKeys);
     m_binder->load();
+}
+
+void TfrmTCPIP::showTransportKeyState()
+{
+    const QString check = StationKeyCheckValue(InstalledStationKeySettings());
+    lblTransportKey->setText(check.isEmpty()
+                                 ? u("Δεν έχει οριστεί το κλειδί μεταφοράς των μονάδων NEXOR: η «Αποστολή» δεν "
+                                     "γίνεται και η «Λήψη» κρατά τα αποθηκευμένα κλειδιά των σταθμών.")
+                                 : u("Κλειδί μεταφοράς των μονάδων NEXOR: τιμή ελέγχου %1.").arg(check));
+}
+
+void TfrmTCPIP::enterSheet()
+{
+    showTransportKeyState();
 }
 
 void TfrmTCPIP::showKeys()

@@ -41,6 +41,8 @@ public:
     QLineEdit *edtAPN = nullptr;
     QLineEdit *edtUserName = nullptr;
     QLineEdit *edtPassword = nullptr;
+    QLabel *lblTransportKey = nullptr;  // whether the transport key is set (its check value)
+    QPushButton *btnTransportKey = nullptr;
     QPushButton *btnGetTCP = nullptr;
     QPushButton *btnSendTCP = nullptr;
 
@@ -50,12 +52,15 @@ public:
     // The key box was left: anything but 32 digits puts back the key it held on entry, with a message.
     void keyBoxExit(int stationIndex);
 
+    void enterSheet() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void sendRows(TableSet &tables) override;
 
 private:
     void showKeys();
+    void showTransportKeyState();
     void writeKey(int stationIndex, const QString &key);
     void testIntervalChanged(int stationIndex, bool minutes, int value);
 

@@ -535,15 +535,14 @@ bool TfrmWireless::btnSendWirelessClick()
     PanelLink *l = link();
     if (!l || l->OperationInProgress || !confirmTransfer(true))
         return false;
-    postEdits();
-    // The box that holds a time the panel cannot take is shown with its message.
-    if (const ReceiverTimeRule *rule = OutOfRangeReceiverTime(shownReceiver())) {
-        QSpinBox *box = rule == &JammingTimeRule() ? spnJammingInterval : spnPeripheralLossInterval;
-        pgcWireless->setCurrentWidget(grbWirelessReceiver->parentWidget());
-        Front::instance().showMessageAbout(box, rule->caption, rule->text, MessageIcon::Warning);
-        return false;
-    }
     return runSend();
+}
+
+bool TfrmWireless::runInSequence(const AreaDescription &area, const QString &part, bool send)
+{
+    if (&area != &this->area())
+        return AreaPage::runInSequence(area, part, send);
+    return send ? btnSendWirelessClick() : btnGetWirelessClick();
 }
 
 bool TfrmWireless::btnDeletePeripheralsClick()

@@ -88,6 +88,8 @@ public:
     // first (Get and Send: unless the person asked not to be asked again).
     bool btnGetWirelessClick();
     bool btnSendWirelessClick();
+    // Get all and Send all run the buttons' handlers: the page's question is asked there too.
+    bool runInSequence(const AreaDescription &area, const QString &part, bool send) override;
     bool btnDeletePeripheralsClick();
     bool btnRestoreWirelessClick();
     // "Επιλογή όλων" / "Καθαρισμός όλων": every peripheral of the customer marked for deletion or

@@ -1,5 +1,6 @@
 #include "ui/pages/zones_page.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -102,6 +104,15 @@ public:
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->addItems(ZoneDescriptionPresets());
+        box->setMaxVisibleItems(20);
+        // The column is narrow; its list is as wide as the longest preset, so each can be read.
+        int widest = 0;
+        for (const QString &preset : ZoneDescriptionPresets())
+            widest = std::max(widest, box->view()->fontMetrics().horizontalAdvance(preset));
+        box->view()->setMinimumWidth(widest + 2 * box->view()->frameWidth() +
+                                     box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16);
+        // Completion would finish a typed text into a preset the user did not choose.
+        box->setCompleter(nullptr);
         QLineEdit *line = box->lineEdit();
         QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString &text) {
             if (ZoneDescriptionPresets().contains(text))

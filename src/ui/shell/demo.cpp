@@ -62,9 +62,11 @@ bool DemoMode::start(QString *error)
     }
     // The panel answers the codes every new customer gets (panel code and access code 0000).
     m_simulator.setProgram(program);
+    // Firmware 10.5 is the first Kestra32 firmware that tells its system information (keypads,
+    // module), so the demonstration fills that page too.
     m_simulator.setArguments({QStringLiteral("--pty"), QStringLiteral("--model"), QStringLiteral("kestra32"),
-                              QStringLiteral("--panel-code"), QStringLiteral("0000"), QStringLiteral("--access-code"),
-                              QStringLiteral("0000")});
+                              QStringLiteral("--firmware"), QStringLiteral("10.5"), QStringLiteral("--panel-code"),
+                              QStringLiteral("0000"), QStringLiteral("--access-code"), QStringLiteral("0000")});
     m_simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_simulator.start();
     if (!m_simulator.waitForStarted(kSimulatorStartMs)) {

@@ -32,6 +32,7 @@
 #include "core/link/transport.h"
 #include "core/link/exchange.h"
 #include "ui/shell/about_dialog.h"
+#include "ui/shell/transport_key_dialog.h"
 #include "core/base/data_root.h"
 #include "ui/shell/shortcuts.h"
 #include "ui/shell/user_guide.h"
@@ -302,6 +303,11 @@ void TFMain::buildMenus()
     connect(addCommand(programming, "actPreviousPage", "Προηγούμενη σελίδα"), &QAction::triggered, this,
             [this] { showNeighbourPage(-1); });
 
+    connect(addCommand(communication, "actTransportKey", "Κλειδί μεταφοράς TCP/IP...",
+                       "Κλειδί μεταφοράς και διάνυσμα των μονάδων NEXOR"),
+            &QAction::triggered, this,
+            [this] { ShowTransportKeyDialog(m_session ? &m_session->data() : nullptr, this); });
+    communication->addSeparator();
     QAction *connectCmd = addCommand(communication, "actConnect", "Σύνδεση", "Σύνδεση με πίνακα");
     auto *connectionKinds = new QMenu(this);
     connectionKinds->setObjectName(QStringLiteral("mnuConnectionKind"));

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void texts();
     void roundTrip();
     void failuresLeaveRowAlone();
+    void checkValue_data();
+    void checkValue();
 };
 
 void TestTcpModule::fipsVector()
@@ -343,12 +345,17 @@ void TestTcpModule::failuresLeaveRowAlone()
     QString error;
     QVERIFY(!DecodeTcpArea(encode(row).left(kTcpImageBytes - 1), settings(), target, error));
     QCOMPARE(target, row);
-    // Without a usable transport key the keys cannot be read: they come back empty, the rest whole.
+    // Without a usable transport key the keys cannot be read: the stored ones stay (an empty key
+    // would be sent enciphered later), the rest comes whole.
+    Row stored;
+    stored["STATION1_ENCRYPTION_KEY"] = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    stored["STATION2_ENCRYPTION_KEY"] = QStringLiteral("FEDCBA9876543210FEDCBA9876543210");
+    target = stored;
     QVERIFY(DecodeTcpArea(encode(row), settings(QString()), target, error));
-    Row withoutKeys = row;
-    withoutKeys["STATION1_ENCRYPTION_KEY"] = QString();
-    withoutKeys["STATION2_ENCRYPTION_KEY"] = QString();
-    QCOMPARE(target, withoutKeys);
+    Row keptKeys = row;
+    keptKeys["STATION1_ENCRYPTION_KEY"] = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    keptKeys["STATION2_ENCRYPTION_KEY"] = QStringLiteral("FEDCBA9876543210FEDCBA9876543210");
+    QCOMPARE(target, keptKeys);
     target = row;
     QByteArray image("stale");
     QVERIFY(!EncodeTcpArea(row, settings("not hex"), image, error));
@@ -361,6 +368,32 @@ void TestTcpModule::failuresLeaveRowAlone()
     QCOMPARE(image.size(), kTcpImageBytes);
     QVERIFY(DecodeTcpArea(image, settings(), target, error));
     QCOMPARE(target.value("STATION1_ENCRYPTION_KEY").toString(), QStringLiteral("ABCD") + QString(28, '0'));
+}
+
+void TestTcpModule::checkValue_data()
+{
+    // The first three bytes of a zero block enciphered with the pair (openssl enc -aes-128-cbc
+    // -nopad over 16 zero bytes); with a zero vector the usual key check value of the key.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("iv");
+    QTest::addColumn<QString>("check");
+    QTest::newRow("example key and vector") << "2B7E151628AED2A6ABF7158809CF4F3C" << "000102030405060708090A0B0C0D0E0F"
+                                            << "50FE67";
+    QTest::newRow("the vector counts") << "2B7E151628AED2A6ABF7158809CF4F3C" << "00000000000000000000000000000000"
+                                       << "7DF76B";
+    QTest::newRow("lower case is the same") << "2b7e151628aed2a6abf7158809cf4f3c" << "000102030405060708090a0b0c0d0e0f"
+                                            << "50FE67";
+    QTest::newRow("short values are padded") << "ABC" << "1" << "6754F8";
+    QTest::newRow("no key: none") << "" << "000102030405060708090A0B0C0D0E0F" << "";
+    QTest::newRow("vector not hexadecimal: none") << "2B7E151628AED2A6ABF7158809CF4F3C" << "00G1" << "";
+}
+
+void TestTcpModule::checkValue()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, iv);
+    QFETCH(QString, check);
+    QCOMPARE(StationKeyCheckValue({key, iv}), check);
 }
 
 QTEST_GUILESS_MAIN(TestTcpModule)

@@ -69,7 +69,7 @@ private Q_SLOTS:
     void blocksAsTheyTravel();
     void missingTransportSettingsRefuseTheSend_data();
     void missingTransportSettingsRefuseTheSend();
-    void getWithoutTransportSettingsLeavesTheKeysEmpty();
+    void getWithoutTransportSettingsKeepsTheStoredKeys();
 };
 
 void TestTcpModuleTransfer::contract_data()
@@ -144,23 +144,37 @@ void TestTcpModuleTransfer::missingTransportSettingsRefuseTheSend()
     QCOMPARE(t.front.messages.size(), 1);
     QCOMPARE(t.front.messages.first().caption, TransportSettingsMissingCaption());
     QVERIFY2(t.front.messages.first().text.contains(named), qPrintable(t.front.messages.first().text));
-    QVERIFY(t.front.messages.first().text.contains(QStringLiteral("[Databases Settings]")));
+    // The message names the dialog that sets the key, not a file to edit.
+    QVERIFY(t.front.messages.first().text.contains(QStringLiteral("«Κλειδί μεταφοράς TCP/IP»")));
     QVERIFY(!t.link().OperationInProgress);
 }
 
-void TestTcpModuleTransfer::getWithoutTransportSettingsLeavesTheKeysEmpty()
+void TestTcpModuleTransfer::getWithoutTransportSettingsKeepsTheStoredKeys()
 {
     test::TransferRig t;
     QVERIFY(t.open());
+    const QString key1 = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    const QString key2 = QStringLiteral("FEDCBA9876543210FEDCBA9876543210");
+    TableSet stored = t.data.readCustomerRows(t.customer);
+    Row &tcp = stored[QStringLiteral("Tcp")][0];
+    tcp["STATION1_ENCRYPTION_KEY"] = key1;
+    tcp["STATION2_ENCRYPTION_KEY"] = key2;
+    t.data.writeCustomerRows(t.customer, {{QStringLiteral("Tcp"), stored.value(QStringLiteral("Tcp"))}});
     t.panel().setMemory(0x1580, ModuleImage());
     InstallStationKeySettings({});
     QVERIFY(t.runner.get(TcpModuleArea(), t.customer));
-    QVERIFY(t.front.messages.isEmpty());
+    // The keys the station uses stay; the user is told why they were not read.
     const Row row = t.data.readCustomerRows(t.customer).value(QStringLiteral("Tcp")).value(0);
-    QCOMPARE(row.value("STATION1_ENCRYPTION_KEY").toString(), QString());
-    QCOMPARE(row.value("STATION2_ENCRYPTION_KEY").toString(), QString());
+    QCOMPARE(row.value("STATION1_ENCRYPTION_KEY").toString(), key1);
+    QCOMPARE(row.value("STATION2_ENCRYPTION_KEY").toString(), key2);
     QCOMPARE(row.value("STATION1_IP2").toString(), QStringLiteral("alt.example.gr"));
     QCOMPARE(row.value("SIM_PASSWORD").toString(), QStringLiteral("S1mPass"));
+    QVERIFY(t.front.messages.isEmpty());
+    QCOMPARE(t.front.notifications.size(), 1);
+    QVERIFY2(t.front.notifications.first().startsWith(TransportSettingsMissingCaption() + QLatin1Char('|')),
+             qPrintable(t.front.notifications.first()));
+    QVERIFY2(t.front.notifications.first().contains(QStringLiteral("Κρατήθηκαν τα αποθηκευμένα κλειδιά")),
+             qPrintable(t.front.notifications.first()));
 }
 
 QTEST_GUILESS_MAIN(TestTcpModuleTransfer)

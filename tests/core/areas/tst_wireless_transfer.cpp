@@ -272,8 +272,8 @@ private Q_SLOTS:
     void deleteWithNothingMarkedSendsNothing();
     void failedDeleteKeepsTheMarks();
     void factoryResetReadsTheAreaAgain();
-    void receiverTimeOutOfRangeIsNotSent_data();
-    void receiverTimeOutOfRangeIsNotSent();
+    void receiverTimeOutsideTheBoxRangeIsSentAsStored_data();
+    void receiverTimeOutsideTheBoxRangeIsSentAsStored();
 };
 
 void TestWirelessTransfer::contract_data()
@@ -414,34 +414,39 @@ void TestWirelessTransfer::factoryResetReadsTheAreaAgain()
     QCOMPARE(r.peripherals().at(2).value("ZONE_PART").toInt(), 0);
 }
 
-// A receiver time the panel would be sent outside the page's range stops the Send before any
-// block, with the box's message; the stored value is not touched. A time sent as 0 is not checked.
-void TestWirelessTransfer::receiverTimeOutOfRangeIsNotSent_data()
+// A stored receiver time outside the box's range (a new customer's 5 h, an older file's 3 h, a
+// panel's 25 h) neither stops the Send nor is corrected: the four receiver bytes at 0x3800 carry it
+// as stored (a time is 0 when its list says it does not travel), and the row stays as it was.
+void TestWirelessTransfer::receiverTimeOutsideTheBoxRangeIsSentAsStored_data()
 {
     QTest::addColumn<QString>("jamming");
     QTest::addColumn<int>("jammingTime");
     QTest::addColumn<QString>("loss");
     QTest::addColumn<int>("lossTime");
-    QTest::addColumn<QString>("refusal");  // caption, or empty when the Send goes
-    const QString lossError = u("Σφάλμα χρόνου απώλειας");
-    const QString jammingError = u("Σφάλμα χρόνου παρεμβολής");
-    QTest::newRow("new customer: 5 h, buzzer") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 3 << u("ΒΟΜΒΗΤΗΣ ΚΑΙ DISPLAY") << 5 << QString();
-    QTest::newRow("5 h to the central station") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 3 << u("ΚΕΝΤΡΟ ΛΗΨΗΣ ΣΗΜΑΤΩΝ") << 5 << lossError;
-    QTest::newRow("older file: 3 h") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 3 << u("ΣΥΝΑΓΕΡΜΟΣ + Κ.Λ.Σ.") << 3 << lossError;
-    QTest::newRow("25 h") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 3 << u("ΚΕΝΤΡΟ ΛΗΨΗΣ ΣΗΜΑΤΩΝ") << 25 << lossError;
-    QTest::newRow("6 h") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 3 << u("ΚΕΝΤΡΟ ΛΗΨΗΣ ΣΗΜΑΤΩΝ") << 6 << QString();
-    QTest::newRow("24 h") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 3 << u("ΚΕΝΤΡΟ ΛΗΨΗΣ ΣΗΜΑΤΩΝ") << 24 << QString();
-    QTest::newRow("jamming 2 min") << u("ΒΟΜΒΗΤΗΣ ΚΑΙ DISPLAY") << 2 << u("ΒΟΜΒΗΤΗΣ ΚΑΙ DISPLAY") << 5 << jammingError;
-    QTest::newRow("jamming 31 min, no action") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 31 << u("ΒΟΜΒΗΤΗΣ ΚΑΙ DISPLAY") << 5 << QString();
+    QTest::addColumn<QByteArray>("receiverBytes");  // at 0x3800 after the Send
+    QTest::newRow("new customer: 5 h, buzzer") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 3 << u("ΒΟΜΒΗΤΗΣ ΚΑΙ DISPLAY") << 5
+                                               << QByteArray::fromHex("00000100");
+    QTest::newRow("5 h to the central station") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 3 << u("ΚΕΝΤΡΟ ΛΗΨΗΣ ΣΗΜΑΤΩΝ") << 5
+                                                << QByteArray::fromHex("00000205");
+    QTest::newRow("older file: 3 h") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 3 << u("ΣΥΝΑΓΕΡΜΟΣ + Κ.Λ.Σ.") << 3
+                                     << QByteArray::fromHex("00000303");
+    QTest::newRow("25 h") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 3 << u("ΚΕΝΤΡΟ ΛΗΨΗΣ ΣΗΜΑΤΩΝ") << 25
+                          << QByteArray::fromHex("00000219");
+    QTest::newRow("24 h") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 3 << u("ΚΕΝΤΡΟ ΛΗΨΗΣ ΣΗΜΑΤΩΝ") << 24
+                          << QByteArray::fromHex("00000218");
+    QTest::newRow("jamming 2 min") << u("ΒΟΜΒΗΤΗΣ ΚΑΙ DISPLAY") << 2 << u("ΒΟΜΒΗΤΗΣ ΚΑΙ DISPLAY") << 5
+                                   << QByteArray::fromHex("01020100");
+    QTest::newRow("jamming 31 min, no action") << u("ΚΑΜΜΙΑ ΕΝΕΡΓΕΙΑ") << 31 << u("ΒΟΜΒΗΤΗΣ ΚΑΙ DISPLAY") << 5
+                                               << QByteArray::fromHex("00000100");
 }
 
-void TestWirelessTransfer::receiverTimeOutOfRangeIsNotSent()
+void TestWirelessTransfer::receiverTimeOutsideTheBoxRangeIsSentAsStored()
 {
     QFETCH(QString, jamming);
     QFETCH(int, jammingTime);
     QFETCH(QString, loss);
     QFETCH(int, lossTime);
-    QFETCH(QString, refusal);
+    QFETCH(QByteArray, receiverBytes);
     TransferRig t;
     QVERIFY(t.open());
     TableSet rows = t.data.readCustomerRows(t.customer);
@@ -453,13 +458,10 @@ void TestWirelessTransfer::receiverTimeOutOfRangeIsNotSent()
     t.data.writeCustomerRows(t.customer, rows);
     const TableSet stored = t.data.readCustomerRows(t.customer);
 
-    const bool sent = t.runner.send(WirelessArea(), t.customer);
-    QCOMPARE(sent, refusal.isEmpty());
-    QCOMPARE(t.panel().counters().requests, refusal.isEmpty() ? 17 : 0);
-    QStringList captions;
-    for (const ShownMessage &m : t.front.messages)
-        captions.append(m.caption);
-    QCOMPARE(captions, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QVERIFY(t.runner.send(WirelessArea(), t.customer));
+    QCOMPARE(t.panel().counters().requests, 17);
+    QCOMPARE(t.panel().memory(0x3800, 4).toHex(), receiverBytes.toHex());
+    QVERIFY(t.front.messages.isEmpty());
     QVERIFY(t.data.readCustomerRows(t.customer) == stored);
     QVERIFY(!t.link().OperationInProgress);
 }

@@ -75,8 +75,12 @@ private Q_SLOTS:
         for (const QString &name : groups)
             QVERIFY2(!page->findChild<QGroupBox *>(name)->isEnabled(), qPrintable(name));
         QCOMPARE(page->counter()->text(), u("Εγγραφή 0 από 0"));
+        // A first start says what to do first.
+        QVERIFY(page->lblNoCustomers->isVisibleTo(page));
+        QVERIFY(page->lblNoCustomers->text().startsWith(u("Δεν υπάρχει ακόμη πελάτης. Πατήστε «+»")));
 
         press(page, TfrmCustomers::Insert);
+        QVERIFY(!page->lblNoCustomers->isVisibleTo(page));
         for (const QString &name : groups)
             QVERIFY2(page->findChild<QGroupBox *>(name)->isEnabled(), qPrintable(name));
         QCOMPARE(page->counter()->text(), u("Εγγραφή 1 από 1"));

@@ -1,6 +1,7 @@
 // The users and stations pages, and the login against table Access.
 
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -260,6 +261,9 @@ private Q_SLOTS:
         QVERIFY(!page->lstStations->isEnabled());
         QVERIFY(!page->edit(QStringLiteral("STATION_NAME"))->isEnabled());
         QVERIFY(page->btnNewStation->isEnabled());
+        // The empty list says what to do first.
+        QVERIFY(page->lblNoStations->isVisibleTo(page));
+        QVERIFY(page->lblNoStations->text().contains(u("Πατήστε «Νέος σταθμός»")));
         page->btnDeleteStation->click();
         QVERIFY(front.questions.isEmpty());
 
@@ -272,6 +276,7 @@ private Q_SLOTS:
         page->addStation(QStringLiteral("Alpha"));
         page->addStation(QStringLiteral("Beta"));
         QVERIFY(page->lstStations->isEnabled());
+        QVERIFY(!page->lblNoStations->isVisibleTo(page));
         QCOMPARE(page->currentRow(), 1);
         QCOMPARE(page->edit(QStringLiteral("STATION_NAME"))->text(), QStringLiteral("Beta"));
         page->edit(QStringLiteral("PHONE2"))->setText(QStringLiteral("2101234567"));

@@ -123,6 +123,26 @@ private Q_SLOTS:
         QCOMPARE(PanelRequests(rig.panel.panel()).first(), QStringLiteral("(5E14037549)"));
     }
 
+    // A read cancelled in its third block keeps, in the table as in the grid, the events that came.
+    void cancelledReadKeepsWhatCame()
+    {
+        EventsRig rig;
+        QVERIFY(rig.open());
+        QList<QByteArray> events;
+        for (int i = 0; i < 35; ++i)
+            events.append(QByteArray::fromHex("010F05141E0C13"));
+        rig.monitor().setEvents(events);
+        int nextBlocks = 0;
+        connect(&rig.panel.panel(), &sim::SimPanel::logged, this, [&rig, &nextBlocks](const QString &line) {
+            if (line.contains(QLatin1String(" <- (5D")) && ++nextBlocks == 2)
+                rig.panel.link.requestCancel();
+        });
+        rig.page->btnGetEvents->click();
+        const int shown = rig.page->gridModel()->rowCount();
+        QVERIFY2(shown == 20 || shown == 30, qPrintable(QString::number(shown)));
+        QCOMPARE(ReadEventTable(rig.fx.data().connection(DatabaseId::Events)), rig.page->gridModel()->rows());
+    }
+
     // "Διακοπή" is live only while an operation runs on the open link.
     void cancelButtonFollowsTheCommands()
     {

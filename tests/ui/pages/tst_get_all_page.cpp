@@ -106,7 +106,10 @@ void TestGetAllPage::menuAsksOnceAndShowsTheAccessPage()
     QAction *entry = rig.main->command(send ? QStringLiteral("actSendAll") : QStringLiteral("actGetAll"));
     QVERIFY(entry->isEnabled());
     entry->trigger();
-    QCOMPARE(rig.front.questions, QStringList{question});
+    // Asked once by the run; the wireless page asks its own question inside it.
+    QCOMPARE(rig.front.questions.size(), 2);
+    QCOMPARE(rig.front.questions.first(), question);
+    QVERIFY(rig.front.questions.last().startsWith(QStringLiteral("Delvo|")));
     QCOMPARE(rig.main->currentSheet(), QStringLiteral("tabDownload"));
     // Parameters (and bells), times, zone data and alarm codes of both groups, descriptions, codes,
     // outputs, phones, encoder, access: every area image, in the order of the steps (the others

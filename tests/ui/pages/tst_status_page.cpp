@@ -133,6 +133,7 @@ private Q_SLOTS:
         p.btnGetStatus->click();
 
         QCOMPARE(p.armButtons.size(), 6);
+        rig.front.answers = {Answer::Yes, Answer::Yes};  // each arm command is asked first
         p.armButtons.at(4)->click();  // partition 2, stay
         QCOMPARE(rig.monitor().partitionByte(2), quint8(0x04));
         QCOMPARE(p.partitionLamps.at(1)->caption(), u("ΠΕΡΙΜΕΤΡΙΚΗ ΟΠΛΙΣΗ"));
@@ -157,6 +158,72 @@ private Q_SLOTS:
         QCOMPARE(rig.front.messages.size(), 0);
     }
 
+    void armAsksFirstNamingCustomerAndPartition_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<quint8>("armedByte");
+        QTest::newRow("partition 1, full") << 0 << u("Επιβεβαίωση όπλισης") << u("Πλήρης όπλιση του τμήματος 1")
+                                           << quint8(0x02);
+        QTest::newRow("partition 2, stay") << 4 << u("Επιβεβαίωση περιμετρικής όπλισης")
+                                           << u("Περιμετρική όπλιση του τμήματος 2") << quint8(0x04);
+    }
+
+    void armAsksFirstNamingCustomerAndPartition()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, caption);
+        QFETCH(QString, action);
+        QFETCH(quint8, armedByte);
+        StatusRig rig;
+        QVERIFY(rig.open());
+        rig.fx.customers().setField(QStringLiteral("LASTNAME"), u("ΠΑΠΑΔΑΚΗΣ"));
+        rig.fx.customers().setField(QStringLiteral("FIRSTNAME"), u("ΝΙΚΟΣ"));
+        rig.fx.customers().setField(QStringLiteral("CODE"), QStringLiteral("K-117"));
+        rig.page->liveStatus().firstReadDone = true;
+        const int partition = button / 3 + 1;
+        const int requests = rig.panel.panel().counters().requests;
+        // No: nothing goes to the panel.
+        rig.page->armButtons.at(button)->click();
+        QCOMPARE(rig.front.questions.size(), 1);
+        QCOMPARE(rig.front.questions.first(),
+                 caption + QLatin1Char('|') + action + u(" στον πίνακα του πελάτη ΠΑΠΑΔΑΚΗΣ ΝΙΚΟΣ (κωδικός K-117);") +
+                     u("\nΗ εντολή εκτελείται αμέσως από τον πίνακα."));
+        QCOMPARE(rig.panel.panel().counters().requests, requests);
+        QCOMPARE(rig.monitor().partitionByte(partition), quint8(0x00));
+        // Yes: the command goes and the refresh shows it.
+        rig.front.answers = {Answer::Yes};
+        rig.page->armButtons.at(button)->click();
+        QCOMPARE(rig.monitor().partitionByte(partition), armedByte);
+        // Disarming asks too.
+        rig.front.answers = {Answer::Yes};
+        rig.page->armButtons.at(button / 3 * 3 + 2)->click();
+        QCOMPARE(rig.front.questions.last().section(QLatin1Char('|'), 0, 0), u("Επιβεβαίωση αφόπλισης"));
+        QCOMPARE(rig.monitor().partitionByte(partition), quint8(0x00));
+    }
+
+    void lampLegendAndBypassCaptions()
+    {
+        StatusRig rig;
+        QVERIFY(rig.open());
+        TfrmStatus &p = *rig.page;
+        QStringList legend;
+        for (IndicatorLamp *lamp : std::as_const(p.legendLamps))
+            legend << lamp->caption();
+        QCOMPARE(legend, QStringList({u("Σε χρήση, σε ηρεμία"), u("Διέγερση, συναγερμός, βλάβη ή παράκαμψη"),
+                                      u("Εκτός χρήσης"), u("PGM ανενεργό, σειρήνα σιωπηλή"),
+                                      u("Στάθμη σήματος ασύρματου (1 έως 5)")}));
+        // Each legend lamp looks as the lamps it explains.
+        QCOMPARE(p.legendLamps.at(0)->image(), LampImage::Idle);
+        QCOMPARE(p.legendLamps.at(1)->image(), LampImage::Active);
+        QVERIFY(!p.legendLamps.at(2)->isEnabled());
+        QVERIFY(p.pnlLampLegend->isVisibleTo(&p));
+        QCOMPARE(p.bypassOn.at(0)->text(), u("Παράκαμψη"));
+        QCOMPARE(p.bypassOff.at(31)->text(), u("Άρση"));
+        QCOMPARE(p.bypassOff.at(6)->toolTip(), u("Άρση της παράκαμψης της ζώνης 7"));
+    }
+
     void alarmCauseShowsItsMessage()
     {
         StatusRig rig;
@@ -169,6 +236,33 @@ private Q_SLOTS:
         QCOMPARE(rig.front.messages.first().text, u("Η σύνδεση με τον πίνακα τερματίστηκε λόγω συναγερμού"));
     }
 
+    // A page that shows nothing says why: before the first refresh, and for a firmware without it.
+    void systemInformationNotOffered()
+    {
+        StatusRig rig;
+        QVERIFY(rig.open());
+        QVERIFY(rig.info->lblNoInformation->isVisibleTo(rig.info));
+        QCOMPARE(rig.info->lblNoInformation->text(),
+                 u("Οι πληροφορίες συστήματος διαβάζονται από τον πίνακα με την πρώτη ανανέωση της κατάστασης μετά "
+                   "τη σύνδεση."));
+        rig.page->btnGetStatus->click();  // firmware 165: the information arrives
+        QVERIFY(!rig.info->lblNoInformation->isVisibleTo(rig.info));
+        QCOMPARE(rig.info->lstKeypads->topLevelItemCount(), 2);
+
+        // The next connection, to a panel whose firmware (164) tells nothing of itself.
+        Q_EMIT rig.main->connectionManager()->livePollingStopRequested();
+        rig.main->connectionManager()->FirmwareVersion = 0xA4;
+        rig.page->btnGetStatus->click();
+        for (const QString &request : PanelRequests(rig.panel.panel()).mid(4))
+            QVERIFY2(!request.startsWith(QStringLiteral("(6A")), qPrintable(request));
+        QVERIFY(rig.info->lblNoInformation->isVisibleTo(rig.info));
+        QCOMPARE(rig.info->lblNoInformation->text(), u("Ο πίνακας αυτός δεν δίνει πληροφορίες συστήματος."));
+        // What the earlier panel said is not left to pass for this one's.
+        QCOMPARE(rig.info->lstKeypads->topLevelItemCount(), 0);
+        QCOMPARE(rig.info->lblNexorIP->text(), QString());
+        QCOMPARE(rig.front.messages.size(), 0);
+    }
+
     // The wireless tab shows with the receiver bit, for a user with the wireless right.
     void wirelessTab()
     {
@@ -177,13 +271,24 @@ private Q_SLOTS:
         rig.page->liveStatus().firstReadDone = true;
         rig.page->liveStatus().systemInfoDone = true;
         QVERIFY(!rig.page->wirelessTabShown());
+        const QString wirelessItem = u("Ασύρματα περιφερειακά");
+        // Without a receiver a Kestra32 / Tamrin leaves the wireless page out of the navigation.
+        rig.page->btnGetStatus->click();
+        QVERIFY(!rig.main->isNavItemVisible(wirelessItem));
         rig.monitor().applyControl("receiver on");
         rig.page->btnGetStatus->click();
         QVERIFY(rig.page->wirelessTabShown());
-        // The next refresh reads the 48 type bytes; none enrolled here.
-        rig.page->btnGetStatus->click();
+        QVERIFY(rig.main->isNavItemVisible(wirelessItem));
+        // The refresh that first shows the tab fills it too: the 48 type bytes; none enrolled here.
         QVERIFY(PanelRequests(rig.panel.panel()).last().startsWith(QStringLiteral("(66340130")));
         QCOMPARE(rig.page->wirelessLamps.at(0)->toolTip(), u("ΜΗ ΚΑΤΑΧΩΡΗΜΕΝΟ"));
+        QCOMPARE(rig.page->wirelessLamps.at(0)->image(), LampImage::None);
+        // The receiver gone while its page is shown: the status page takes its place.
+        rig.main->showSheet(QStringLiteral("tabWireless"));
+        rig.monitor().applyControl("receiver off");
+        rig.page->btnGetStatus->click();
+        QVERIFY(!rig.page->wirelessTabShown());
+        QCOMPARE(rig.main->currentSheet(), QStringLiteral("tabStatus"));
         rig.page->applyUserRights(Row{{QStringLiteral("WIRELESS"), false}});
         QVERIFY(!rig.page->wirelessTabShown());
     }

@@ -2,7 +2,11 @@
 // boxes, the Get and Send buttons against the simulated panel, and the Send refused while the
 // transport settings are not filled in.
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,10 +14,13 @@
 #include <QTest>
 
 #include "core/areas/tcp_module.h"
+#include "core/database/transport_settings.h"
 #include "core/base/text.h"
 #include "panelsim/sim_panel.h"
 #include "support/page_panel_rig.h"
 #include "ui/pages/tcp_page.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/transport_key_dialog.h"
 #include "support/database_fixture.h"
 
 using namespace delvo;
@@ -54,6 +61,8 @@ private Q_SLOTS:
     void testIntervalBoxesTakeTurns();
     void getAndSendThroughTheButtons();
     void sendWithoutTransportKeyNamesTheSetting();
+    void transportKeyDialog();
+    void transportKeyFromTheMenu();
 };
 
 void TestTcpPage::keyLeaveRules_data()
@@ -147,6 +156,74 @@ void TestTcpPage::sendWithoutTransportKeyNamesTheSetting()
     QCOMPARE(rig.front.messages.first().caption, TransportSettingsMissingCaption());
     QVERIFY(rig.front.messages.first().text.contains(QStringLiteral("TransportKey")));
     QVERIFY(rig.page->btnSendTCP->isEnabled());  // the commands are back
+}
+
+void TestTcpPage::transportKeyDialog()
+{
+    PageRig rig;
+    QVERIFY(rig.open());
+    InstallStationKeySettings({});
+    rig.page->enterSheet();
+    QVERIFY(rig.page->lblTransportKey->text().contains(u("Δεν έχει οριστεί το κλειδί μεταφοράς")));
+
+    TFTransportKey dialog(&rig.fx.data(), rig.main);
+    // The stored pair (the test installation's, typed into the file by hand) shows only as its
+    // check value; the boxes stay empty.
+    QCOMPARE(dialog.lblStoredCheckValue->text(), u("τιμή ελέγχου 50FE67"));
+    QVERIFY(dialog.edtTransportKey->text().isEmpty() && dialog.edtTransportIV->text().isEmpty());
+    QCOMPARE(dialog.edtTransportKey->echoMode(), QLineEdit::Password);
+    QVERIFY(dialog.lblFormatRule->text().contains(u("από 1 έως 32 δεκαεξαδικά ψηφία")));
+    // Letters go in as capitals, other characters not at all.
+    QTest::keyClicks(dialog.edtTransportKey, QStringLiteral("a-bx c"));
+    QCOMPARE(dialog.edtTransportKey->text(), QStringLiteral("ABC"));
+    QCOMPARE(dialog.lblTypedCheckValue->text(), u("δεν έχουν οριστεί"));
+    // A vector missing: its box is named, nothing is stored.
+    QVERIFY(!dialog.btnOKClick());
+    QCOMPARE(rig.front.aboutBoxes.size(), 1);
+    QCOMPARE(rig.front.aboutBoxes.first(), dialog.edtTransportIV);
+    QVERIFY(rig.front.messages.first().text.contains(u("διάνυσμα")));
+    QCOMPARE(StationKeyCheckValue(StoredTransportSettings(rig.fx.data())), QStringLiteral("50FE67"));
+    QTest::keyClicks(dialog.edtTransportIV, QStringLiteral("1"));
+    QCOMPARE(dialog.lblTypedCheckValue->text(), u("τιμή ελέγχου 6754F8"));
+    QVERIFY(dialog.btnOKClick());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // Stored and in use at once; the page says it is set, by its check value.
+    QCOMPARE(InstalledStationKeySettings().transportKey, QStringLiteral("ABC"));
+    QCOMPARE(InstalledStationKeySettings().initVector, QStringLiteral("1"));
+    QCOMPARE(StationKeyCheckValue(StoredTransportSettings(rig.fx.data())), QStringLiteral("6754F8"));
+    rig.page->enterSheet();
+    QVERIFY(rig.page->lblTransportKey->text().contains(QStringLiteral("6754F8")));
+    QCOMPARE(rig.front.messages.size(), 1);
+    // Now a Send goes out.
+    const int requests = rig.panel.panel().counters().requests;
+    rig.page->btnSendTCP->click();
+    QVERIFY(rig.panel.panel().counters().requests > requests);
+    QCOMPARE(rig.front.messages.size(), 1);
+}
+
+void TestTcpPage::transportKeyFromTheMenu()
+{
+    PageRig rig;
+    QVERIFY(rig.open());
+    QAction *action = rig.main->command(QStringLiteral("actTransportKey"));
+    QVERIFY(action);
+    QVERIFY(rig.main->menu(QStringLiteral("mnuCommunication"))->actions().contains(action));
+    // The menu entry and the page's button open the same dialog.
+    for (const std::function<void()> &open : QList<std::function<void()>>{[action] { action->trigger(); },
+                                                                         [&rig] { rig.page->btnTransportKey->click(); }}) {
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<TFTransportKey *>(window); dialog && dialog->isVisible()) {
+                    title = dialog->windowTitle();
+                    dialog->btnCancel->click();
+                }
+        });
+        open();
+        QCOMPARE(title, TransportKeyDialogName());
+    }
+    // Cancelled: the stored pair is as it was.
+    QCOMPARE(StationKeyCheckValue(StoredTransportSettings(rig.fx.data())), QStringLiteral("50FE67"));
 }
 
 QTEST_MAIN(TestTcpPage)

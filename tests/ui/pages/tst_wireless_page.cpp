@@ -92,8 +92,8 @@ private Q_SLOTS:
     void receiverEnabling();
     void lossTimeBox_data();
     void lossTimeBox();
-    void sendRefusesAnOutOfRangeLossTime_data();
-    void sendRefusesAnOutOfRangeLossTime();
+    void sendTakesAStoredLossTimeAsItIs_data();
+    void sendTakesAStoredLossTimeAsItIs();
     void questionBeforeGetAndSend();
     void getFillsTheGridsAndDeleteSendsTheMarks();
     void factoryResetAsksTwice();
@@ -356,23 +356,24 @@ void TestWirelessPage::lossTimeBox()
     QCOMPARE(rig.front.aboutBoxes, message ? QList<QObject *>{box} : QList<QObject *>());
 }
 
-// Sending a loss time the panel would get outside 6..24 stops at the box, before any block.
-void TestWirelessPage::sendRefusesAnOutOfRangeLossTime_data()
+// A stored loss time outside the box's 6..24 (a new customer's 5 h) neither stops the Send nor is
+// changed: the box still shows it, the row keeps it, the panel gets it when its list sends a time.
+void TestWirelessPage::sendTakesAStoredLossTimeAsItIs_data()
 {
     QTest::addColumn<QString>("loss");
     QTest::addColumn<int>("hours");
-    QTest::addColumn<bool>("sent");
-    QTest::newRow("5 h with buzzer: no time travels") << u("ΒΟΜΒΗΤΗΣ ΚΑΙ DISPLAY") << 5 << true;
-    QTest::newRow("5 h to the central station") << u("ΚΕΝΤΡΟ ΛΗΨΗΣ ΣΗΜΑΤΩΝ") << 5 << false;
-    QTest::newRow("3 h from an older file") << u("ΣΥΝΑΓΕΡΜΟΣ + Κ.Λ.Σ.") << 3 << false;
-    QTest::newRow("8 h") << u("ΚΕΝΤΡΟ ΛΗΨΗΣ ΣΗΜΑΤΩΝ") << 8 << true;
+    QTest::addColumn<int>("sentHours");  // the fourth receiver byte, 0x3803
+    QTest::newRow("5 h with buzzer: no time travels") << u("ΒΟΜΒΗΤΗΣ ΚΑΙ DISPLAY") << 5 << 0;
+    QTest::newRow("5 h to the central station") << u("ΚΕΝΤΡΟ ΛΗΨΗΣ ΣΗΜΑΤΩΝ") << 5 << 5;
+    QTest::newRow("3 h from an older file") << u("ΣΥΝΑΓΕΡΜΟΣ + Κ.Λ.Σ.") << 3 << 3;
+    QTest::newRow("8 h") << u("ΚΕΝΤΡΟ ΛΗΨΗΣ ΣΗΜΑΤΩΝ") << 8 << 8;
 }
 
-void TestWirelessPage::sendRefusesAnOutOfRangeLossTime()
+void TestWirelessPage::sendTakesAStoredLossTimeAsItIs()
 {
     QFETCH(QString, loss);
     QFETCH(int, hours);
-    QFETCH(bool, sent);
+    QFETCH(int, sentHours);
     PageRig rig;
     QVERIFY(rig.open());
     rig.store([&](Rows &, Row &receiver) {
@@ -381,13 +382,13 @@ void TestWirelessPage::sendRefusesAnOutOfRangeLossTime()
     });
     QCOMPARE(rig.page->spnPeripheralLossInterval->value(), hours);
     rig.front.answers = {Answer::Yes};
-    QCOMPARE(rig.page->btnSendWirelessClick(), sent);
-    QCOMPARE(rig.panel.panel().counters().requests, sent ? 17 : 0);
-    QCOMPARE(rig.front.aboutBoxes.size(), sent ? 0 : 1);
+    QVERIFY(rig.page->btnSendWirelessClick());
+    QCOMPARE(rig.panel.panel().counters().requests, 17);
+    QVERIFY(rig.front.messages.isEmpty());
+    QCOMPARE(rig.page->spnPeripheralLossInterval->value(), hours);
     QCOMPARE(rig.stored()[kReceiver][0].value("PERIPHERAL_LOSS_INTERVAL").toInt(), hours);
-    QCOMPARE(rig.page->pgcWireless->currentIndex() == 5, !sent);  // the receiver's tab is brought up
-    // A fresh panel holds 12 h; a Send writes the hours, or 0 with the buzzer.
-    QCOMPARE(int(rig.panel.panel().memory(0x3803, 1).at(0)), sent ? (hours == 8 ? 8 : 0) : 12);
+    // A fresh panel holds 12 h; the Send wrote the stored hours, or 0 with the buzzer.
+    QCOMPARE(int(rig.panel.panel().memory(0x3803, 1).at(0)), sentHours);
 }
 
 // The task dialog before a Get or Send: No ends it; ticking "Να μην ερωτηθώ ξανά" (even with No)

@@ -2,7 +2,10 @@
 // styles, the copy and paste menus, and the Get and Send buttons of the shown zone group against
 // the simulated panel over a pseudo-terminal.
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,6 +75,7 @@ private Q_SLOTS:
     void pasteToAllCopiesTheClipboardOnly();
     void menusByCell();
     void buttonsTransferTheShownGroup();
+    void descriptionCellIsAnEditableList();
 };
 
 void TestZonesPage::tabsPerModel_data()
@@ -497,6 +501,47 @@ void TestZonesPage::buttonsTransferTheShownGroup()
     QCOMPARE(panel.memory(0x0920 + 16 + 16, 16), QByteArray(16, ' '));  // the expansion's untouched
     QVERIFY(rig.front.messages.isEmpty());
     QCOMPARE(rig.main->prgActionProgress->value(), 0);
+}
+
+// The description cell as a person edits it: a drop-down of the 41 presets, wide enough to read
+// them, that also takes free text, typed in capitals and cut at 16 characters.
+void TestZonesPage::descriptionCellIsAnEditableList()
+{
+    PageRig rig;
+    QVERIFY(rig.open());
+    rig.main->resize(1200, 800);
+    rig.main->show();
+    rig.main->showSheet(QStringLiteral("tabZones"));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.main));
+    BandedGrid *grid = rig.zones->grdZones;
+    const QModelIndex cell = grid->model()->index(2, rig.grid()->columnOf(QStringLiteral("DESCRIPTION")));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *box = grid->viewport()->findChild<QComboBox *>();
+    QVERIFY(box);
+    QVERIFY(box->isEditable());
+    QCOMPARE(box->count(), 41);
+    QCOMPARE(box->itemText(31), u("32. ΧΩΡΟΣ ΣΤΑΘΜΕΥΣΗΣ"));
+    // The open list is as wide as its longest preset, whatever the column's width.
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = qMax(widest, box->view()->fontMetrics().horizontalAdvance(box->itemText(i)));
+    QVERIFY2(box->view()->minimumWidth() >= widest, qPrintable(QString::number(box->view()->minimumWidth())));
+    // Free text: capitals, at most 16 characters.
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("garage door back"));
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("yard"));
+    QCOMPARE(box->currentText(), QStringLiteral("GARAGE DOOR BACK"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QCOMPARE(rig.value(2, QStringLiteral("DESCRIPTION")).toString(), QStringLiteral("GARAGE DOOR BACK"));
+    QCOMPARE(rig.stored("Zones").at(2).value("DESCRIPTION").toString(), QStringLiteral("GARAGE DOOR BACK"));
+    // A preset chosen from the list goes in whole, longer than 16 as it may be.
+    grid->edit(cell);
+    box = grid->viewport()->findChild<QComboBox *>();
+    QVERIFY(box);
+    box->setCurrentIndex(31);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QCOMPARE(rig.value(2, QStringLiteral("DESCRIPTION")).toString(), u("32. ΧΩΡΟΣ ΣΤΑΘΜΕΥΣΗΣ"));
 }
 
 QTEST_MAIN(TestZonesPage)
