@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "core/base/front.h"
-#include "core/base/safe_file.h"
 #include "ui/reports/reports.h"
 #include "core/base/text.h"
 #include "core/database/data_module.h"
@@ -224,13 +223,15 @@ void TfrmEvents::btnGetEventsClick()
     const EventRange range{rdbBetweenDates->isChecked(), edtFromDate->date(), edtToDate->date()};
     Session *session = mainWindow().session();
     try {
-        ReadPanelEvents(*link, range,
+        const EventReadResult result = ReadPanelEvents(*link, range,
                         {[this] { emptyEvents(); },
                          [this, session](const Row &row) {
                              m_model->append(row);
                              if (session)
                                  AppendEventRow(session->data().connection(DatabaseId::Events), row);
                          }});
+        if (result != EventReadResult::NotStarted)
+            m_readComplete = result == EventReadResult::Complete;
     } catch (const DatabaseError &e) {
         front.showMessage(information(), e.message(), MessageIcon::Error);
     }
@@ -289,9 +290,12 @@ void TfrmEvents::btnSaveEventsClick()
                                                QStringLiteral("txt"));
     if (path.isEmpty())
         return;
+    QString notice;
     QString error;
-    if (!WriteFileSafely(path, bytes, &error))
+    if (!SaveEventFile(path, bytes, m_readComplete, &notice, &error))
         front.showMessage(u("Σφάλμα"), error, MessageIcon::Error);
+    else if (!notice.isEmpty())
+        front.showMessage(information(), notice, MessageIcon::Warning);
 }
 
 void TfrmEvents::btnPrintEventsClick()
