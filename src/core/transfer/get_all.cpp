@@ -70,6 +70,7 @@ AllOutcome AllSequence::walk(const QList<Planned> &plan, AllDirection direction,
     AllOutcome outcome;
     // A cancel left over from an operation before this one is not a cancel of this one.
     m_link.CancelRequested = false;
+    m_halted = false;
     const auto stopped = [this] { return m_link.CancelRequested || !m_link.LinkConnected; };
     for (const Planned &p : plan) {
         if (progress)
@@ -83,12 +84,16 @@ AllOutcome AllSequence::walk(const QList<Planned> &plan, AllDirection direction,
         for (const QString &part : p.parts) {
             const QString what = part.isEmpty() ? p.area->name : p.area->name + QLatin1Char('/') + part;
             (call(*p.area, part) ? outcome.done : outcome.failed).append(what);
+            if (m_halted) {
+                outcome.halted = true;
+                break;
+            }
             if (stopped()) {
                 outcome.cancelled = true;
                 break;
             }
         }
-        if (outcome.cancelled)
+        if (outcome.cancelled || outcome.halted)
             break;
     }
     return outcome;
@@ -141,10 +146,19 @@ VerifyOutcome AllSequence::verify(const std::function<bool(const AreaDescription
     result.reading = walk(m_sent, AllDirection::Get, call);
     if (progress)
         progress(0);
+    // An area whose read-back failed or did not run says so in reading; its bytes are not "not read
+    // back by its get".
+    const auto readWhole = [&result](const QString &area) {
+        const auto of = [&area](const QString &what) { return what == area || what.startsWith(area + QLatin1Char('/')); };
+        return std::any_of(result.reading.done.cbegin(), result.reading.done.cend(), of)
+               && std::none_of(result.reading.failed.cbegin(), result.reading.failed.cend(), of);
+    };
     for (auto it = m_written.cbegin(); it != m_written.cend(); ++it) {
         const auto read = recorder.read.constFind(it.key());
-        if (read == recorder.read.cend())
-            ++result.notReadBack[it.value().label];
+        if (read == recorder.read.cend()) {
+            if (readWhole(it.value().label))
+                ++result.notReadBack[it.value().label];
+        }
         else if (read.value().value != it.value().value)
             result.differences.append({it.value().label, it.key(), it.value().value, read.value().value});
     }

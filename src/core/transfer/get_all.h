@@ -54,7 +54,8 @@ struct AllOutcome {
     QStringList done;    // "area" or "area/part", in the order they ran
     QStringList failed;  // the same for the transfers that did not succeed
     bool cancelled = false;
-    bool ok() const { return failed.isEmpty() && !cancelled; }
+    bool halted = false;  // stopped by halt() after a failure every next step would repeat
+    bool ok() const { return failed.isEmpty() && !cancelled && !halted; }
 };
 
 // One byte that did not read back as it was sent.
@@ -86,6 +87,9 @@ public:
     QList<const AreaDescription *> areas;
 
     AllOutcome run(const AllRequest &request);
+    // Called from transfer: the sequence ends after this transfer, because what made it fail
+    // would fail every next one the same way (the database cannot be written).
+    void halt() { m_halted = true; }
 
     // Reads back what the last run() of a Send wrote, through readBack (a Get that keeps nothing),
     // area by area, and compares. Only meaningful after a Send run on the same sequence.
@@ -102,6 +106,7 @@ private:
                     const std::function<bool(const AreaDescription &, const QString &)> &call);
 
     PanelLink &m_link;
+    bool m_halted = false;
     QList<Planned> m_sent;
     QMap<PanelPlace, BlockRecorder::Byte> m_written;
 };

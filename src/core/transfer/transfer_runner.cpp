@@ -71,6 +71,7 @@ bool TransferRunner::readBack(const AreaDescription &area, int customerId, const
 
 bool TransferRunner::read(const AreaDescription &area, int customerId, const QString &part, bool keep)
 {
+    m_databaseFailed = false;
     if (!knownPart(area, part) || !(area.get || area.getForModel))
         return false;
     return overRows(area, customerId, keep, [&](PanelLink &link, TableSet &tables) {
@@ -94,6 +95,7 @@ bool TransferRunner::change(const AreaDescription &area, int customerId,
 bool TransferRunner::overRows(const AreaDescription &area, int customerId, bool keep,
                               const std::function<bool(PanelLink &link, TableSet &tables)> &operation)
 {
+    m_databaseFailed = false;
     if (m_link.OperationInProgress || customerId < 0)
         return false;
     try {
@@ -103,6 +105,7 @@ bool TransferRunner::overRows(const AreaDescription &area, int customerId, bool 
         if (keep)
             writeBack(area, customerId, tables);
     } catch (const DatabaseError &e) {
+        m_databaseFailed = true;
         Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
         return false;
     }
@@ -112,12 +115,14 @@ bool TransferRunner::overRows(const AreaDescription &area, int customerId, bool 
 bool TransferRunner::send(const AreaDescription &area, int customerId, const QString &part,
                           const std::function<void(TableSet &)> &adjust)
 {
+    m_databaseFailed = false;
     if (m_link.OperationInProgress || customerId < 0 || !knownPart(area, part) || !area.send)
         return false;
     TableSet tables;
     try {
         tables = rowsOf(area, customerId);
     } catch (const DatabaseError &e) {
+        m_databaseFailed = true;
         Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
         return false;
     }
