@@ -1,6 +1,7 @@
 // delvolite-cli: the customer database and the panel transfers of Delvo Lite from a shell.
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -157,6 +158,13 @@ QCommandLineOption CustomerOption()
 
 OpenData::OpenData(const Globals &globals, std::function<std::optional<AdministratorAccount>()> askAdministrator)
 {
+    if (!askAdministrator && !globals.dataDir.isEmpty() && !QFileInfo::exists(globals.dataDir)) {
+        // A mistyped folder is not made into an empty data root: only init creates one.
+        PrintError(QStringLiteral("the data folder %1 does not exist; nothing was created (\"delvolite-cli --data-dir "
+                                  "%1 init --admin NAME\" creates it)")
+                       .arg(globals.dataDir));
+        return;
+    }
     DataModuleOptions options;
     options.dataRoot = ResolveDataRoot(globals.dataDir);
     if (askAdministrator) {

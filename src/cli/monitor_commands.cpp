@@ -5,7 +5,6 @@
 #include <QJsonObject>
 
 #include "cli/cli.h"
-#include "core/base/safe_file.h"
 #include "core/link/connection.h"
 #include "core/link/exchange.h"
 #include "core/monitoring/event_log.h"
@@ -275,7 +274,9 @@ int RunEvents(const QStringList &arguments, const Globals &globals)
                                   QStringLiteral("DATE"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last day of the events (YYYY-MM-DD)."),
                                 QStringLiteral("DATE"));
-    const QCommandLineOption save(QStringLiteral("save"), QStringLiteral("Write the events file to FILE."),
+    const QCommandLineOption save(QStringLiteral("save"), QStringLiteral("Write the events file to FILE. After a read that did not "
+                                                                 "complete, the events read go to NAME.partial.EXT "
+                                                                 "beside it instead, and FILE stays as it was."),
                                   QStringLiteral("FILE"));
     o.addTo(parser);
     for (const QCommandLineOption &option : {from, to, save})
@@ -302,6 +303,7 @@ int RunEvents(const QStringList &arguments, const Globals &globals)
         Rows rows;
         const EventSink sink{{}, [&rows](const Row &row) { rows.append(row); }};
         const bool complete = ReadPanelEvents(panel.link, range, sink) == EventReadResult::Complete;
+        bool saved = true;
         if (parser.isSet(save) && !rows.isEmpty()) {
             const std::optional<Row> record = panel.open.customerRecord(panel.customerId);
             const EventFileHeading heading{
@@ -311,21 +313,25 @@ int RunEvents(const QStringList &arguments, const Globals &globals)
                        : QString(),
                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat),
                 panel.data.settings().value(QLatin1String(kReportsSection), QLatin1String(kWebAddressKey))};
+            QString notice;
             QString error;
-            if (!WriteFileSafely(parser.value(save), EventFileBytes(EventFileLines(rows, heading)), &error)) {
+            saved = SaveEventFile(parser.value(save), EventFileBytes(EventFileLines(rows, heading)), complete, &notice,
+                                  &error);
+            if (!saved)
                 PrintError(error);
-                return false;
-            }
+            else if (!notice.isEmpty())
+                PrintError(notice);
         } else if (parser.isSet(save)) {
             PrintError(QStringLiteral("there are no events to save"));
-            return false;
+            saved = false;
         }
+        // The events read are shown whatever became of the file.
         for (const Row &row : std::as_const(rows))
             PrintOut(QStringList{row.value(EventColumn::Serial).toString(), row.value(EventColumn::Date).toString(),
                                  row.value(EventColumn::Time).toString(), row.value(EventColumn::Description).toString(),
                                  row.value(EventColumn::Source).toString()}
                          .join(QLatin1Char('\t')));
-        return complete;
+        return complete && saved;
     });
 }
 

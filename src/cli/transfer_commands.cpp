@@ -156,8 +156,12 @@ bool runAll(TransferRunner &runner, PanelLink &link, int customerId, Direction d
 {
     AllSequence sequence(link);
     const bool send = direction == Direction::Send;
-    sequence.transfer = [&runner, customerId, send](const AreaDescription &area, const QString &part) {
-        return send ? runner.send(area, customerId, part) : runner.get(area, customerId, part);
+    sequence.transfer = [&runner, &sequence, customerId, send](const AreaDescription &area, const QString &part) {
+        const bool ok = send ? runner.send(area, customerId, part) : runner.get(area, customerId, part);
+        // A database that cannot be written (a full disk) would fail every next area the same way.
+        if (!ok && runner.databaseFailed())
+            sequence.halt();
+        return ok;
     };
     AllRequest request;
     request.direction = send ? AllDirection::Send : AllDirection::Get;
@@ -177,6 +181,8 @@ bool runAll(TransferRunner &runner, PanelLink &link, int customerId, Direction d
     if (summary)
         for (const QString &line : Summary(outcome, request.direction))
             PrintOut(line);
+    if (outcome.halted)
+        PrintError(QStringLiteral("stopped after %1: the areas after it were not transferred").arg(outcome.failed.constLast()));
     if (outcome.incomplete() || !verify)
         return !outcome.incomplete();
     const VerifyOutcome checked = sequence.verify([&runner, customerId](const AreaDescription &area, const QString &part) {
@@ -341,6 +347,12 @@ int RunConnected(const QStringList &arguments, const Globals &globals, const Com
         PrintError(QStringLiteral("--external-address only with --listen"));
         return kExitUsage;
     }
+    if (parser.isSet(o.externalAddress) && !IsDottedIPv4(parser.value(o.externalAddress))) {
+        // The panel is asked to connect to this address: a typing error would have it wait for nothing.
+        PrintError(QStringLiteral("--external-address takes an IPv4 address such as 203.0.113.5, not \"%1\"")
+                       .arg(parser.value(o.externalAddress)));
+        return kExitUsage;
+    }
     QString tcpHost;
     QString tcpPort;
     if (byTcp) {
@@ -424,12 +436,19 @@ int RunConnected(const QStringList &arguments, const Globals &globals, const Com
     manager.modem().portText = byModem ? parser.value(o.modem) : parser.value(o.serial);
 
     const CancelOnSignal cancel(link);
-    // A line that drops ends the waits without a message of the engine's: say it here.
+    // A line that drops ends the waits without a message of the engine's: say it here. The end of
+    // the connection that this program makes itself is no drop.
     bool lineDropped = false;
-    QObject::connect(&manager.modem(), &SerialModem::portDropped, [&lineDropped] { lineDropped = true; });
-    const auto failed = [&cancel, &link, &lineDropped] {
+    bool ending = false;
+    const auto dropped = [&lineDropped, &ending] { lineDropped = lineDropped || !ending; };
+    QObject::connect(&manager.modem(), &SerialModem::portDropped, dropped);
+    QObject::connect(&manager.tcpClient(), &Transport::disconnected, dropped);
+    const auto failed = [&cancel, &link, &lineDropped, byTcp] {
         if (cancel.cancelled())
             PrintError(QStringLiteral("cancelled"));
+        else if (lineDropped && byTcp)
+            PrintError(QStringLiteral("the connection to the panel was lost: the module at the other end closed it "
+                                      "before the transfer was done"));
         else if (lineDropped || link.LastReplyText.contains(QLatin1String("NO CARRIER")))
             PrintError(QStringLiteral("the connection to the panel was lost: the panel or the line hung up before "
                                       "the transfer was done"));
@@ -444,6 +463,7 @@ int RunConnected(const QStringList &arguments, const Globals &globals, const Com
         return failed();
     ConnectedPanel panel{open, data, *id, link, manager};
     const bool done = run(panel);
+    ending = true;
     if (link.LinkConnected) {
         // After a cancel the pauses between the end-of-connection frames would end at once and the
         // port close before the frames are out.

@@ -22,16 +22,36 @@ using namespace delvo;
 
 namespace {
 
+// A window's title as the window manager shows it (UTF-8, _NET_WM_NAME), else its plain name.
+QByteArray windowTitle(Display *display, Window window)
+{
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    QByteArray title;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        title = QByteArray(reinterpret_cast<const char *>(data), int(count));
+        XFree(data);
+    }
+    char *windowName = nullptr;
+    if (title.isEmpty() && XFetchName(display, window, &windowName) && windowName) {
+        title = windowName;
+        XFree(windowName);
+    }
+    return title;
+}
+
 // A window of the display with this name, anywhere in the window tree.
 bool hasWindowNamed(Display *display, Window window, const QByteArray &name)
 {
-    char *windowName = nullptr;
-    if (XFetchName(display, window, &windowName) && windowName) {
-        const bool same = name == windowName;
-        XFree(windowName);
-        if (same)
-            return true;
-    }
+    if (windowTitle(display, window) == name)
+        return true;
     Window root = 0;
     Window parent = 0;
     Window *children = nullptr;
@@ -46,6 +66,66 @@ bool hasWindowNamed(Display *display, Window window, const QByteArray &name)
     return found;
 }
 
+// An X server of the test's own (Xvfb) and a connection to it; display is null when there is none.
+struct XServer {
+    QProcess server;
+    QString name;
+    Display *display = nullptr;
+
+    // Empty when it came up, else why not.
+    QString start()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return QStringLiteral("no X server (Xvfb) on this machine");
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1280x800x24")});
+        if (!server.waitForStarted())
+            return QStringLiteral("the X server (Xvfb) does not start");
+        // Xvfb writes its display number once it takes connections.
+        if (!QTest::qWaitFor([this] { return server.canReadLine() || server.state() != QProcess::Running; }, 30000) ||
+            !server.canReadLine())
+            return QStringLiteral("the X server (Xvfb) did not come up");
+        name = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
+        display = XOpenDisplay(name.toLatin1().constData());
+        return QString();
+    }
+    ~XServer()
+    {
+        if (display)
+            XCloseDisplay(display);
+        server.terminate();
+        server.waitForFinished();
+    }
+    // The program on this display, with these arguments.
+    void run(QProcess &program, const QStringList &arguments) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), name);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(DELVO_PROGRAM_EXECUTABLE), arguments);
+    }
+    bool shows(const QString &title) const { return hasWindowNamed(display, DefaultRootWindow(display), title.toUtf8()); }
+};
+
+// A data root of an earlier first start: administrator "Admin" / "secret".
+bool prepareData(const QString &root)
+{
+    test::RecordingFront front;
+    DataModule data;
+    DataModuleOptions options;
+    options.dataRoot = root;
+    options.askAdministrator = [] {
+        return std::optional<AdministratorAccount>({QStringLiteral("Admin"), QStringLiteral("secret")});
+    };
+    if (!data.DataModuleCreate(options))
+        return false;
+    data.DataModuleDestroy();
+    return true;
+}
+
 }  // namespace
 
 class TestProgram : public QObject {
@@ -53,53 +133,21 @@ class TestProgram : public QObject {
 private Q_SLOTS:
     void logsInAndQuitsWithStatusZero()
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            QSKIP("no X server (Xvfb) on this machine");
-        QProcess server;
-        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1280x800x24")});
-        if (!server.waitForStarted())
-            QSKIP("the X server (Xvfb) does not start");
-        // Xvfb writes its display number once it takes connections.
-        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() != QProcess::Running, 30000);
-        if (!server.canReadLine())
-            QSKIP("the X server (Xvfb) did not come up");
-        const QString displayName = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
-        Display *display = XOpenDisplay(displayName.toLatin1().constData());
-        QVERIFY(display);
-
-        // The data of an earlier first start: administrator "Admin" / "secret".
+        XServer x;
+        if (const QString why = x.start(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QVERIFY(x.display);
         QTemporaryDir root;
-        {
-            test::RecordingFront front;
-            DataModule data;
-            DataModuleOptions options;
-            options.dataRoot = root.path();
-            options.askAdministrator = [] {
-                return std::optional<AdministratorAccount>({QStringLiteral("Admin"), QStringLiteral("secret")});
-            };
-            QVERIFY(data.DataModuleCreate(options));
-            data.DataModuleDestroy();
-        }
+        QVERIFY(prepareData(root.path()));
 
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), displayName);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(DELVO_PROGRAM_EXECUTABLE),
-                      {QStringLiteral("--data-dir"), root.path(), QStringLiteral("--login-from-stdin")});
+        x.run(program, {QStringLiteral("--data-dir"), root.path(), QStringLiteral("--login-from-stdin")});
         QVERIFY(program.waitForStarted());
         program.write("Admin\nsecret\n");
         program.closeWriteChannel();
 
         // Logged in: the main window is on the screen.
-        const QByteArray title = ProgramTitle().toLatin1();
-        QTRY_VERIFY_WITH_TIMEOUT(hasWindowNamed(display, DefaultRootWindow(display), title) ||
-                                     program.state() != QProcess::Running,
-                                 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(x.shows(ProgramTitle()) || program.state() != QProcess::Running, 120000);
         QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
 
         program.terminate();  // SIGTERM: the window closes as by the Exit command
@@ -112,10 +160,35 @@ private Q_SLOTS:
         IniFile settings;
         QVERIFY(settings.load(QDir(root.path()).filePath(QStringLiteral("DelvoLite.ini"))));
         QVERIFY(settings.value(QStringLiteral("Form"), QStringLiteral("Width")).toInt() > 0);
+    }
 
-        XCloseDisplay(display);
-        server.terminate();
-        server.waitForFinished();
+    // Another copy of the program holds the data folder: the start shows its box, and SIGTERM
+    // closes it and ends the program.
+    void signalEndsTheFolderInUseBox()
+    {
+        XServer x;
+        if (const QString why = x.start(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QVERIFY(x.display);
+        QTemporaryDir root;
+        QVERIFY(prepareData(root.path()));
+        test::RecordingFront front;
+        DataModule holder;  // the other copy
+        DataModuleOptions options;
+        options.dataRoot = root.path();
+        QVERIFY(holder.DataModuleCreate(options));
+
+        QProcess program;
+        x.run(program, {QStringLiteral("--data-dir"), root.path()});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(x.shows(DatabaseErrorCaption()) || program.state() != QProcess::Running, 120000);
+        QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
+
+        program.terminate();
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        holder.DataModuleDestroy();
     }
 };
 

@@ -7,7 +7,9 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,6 +122,32 @@ QByteArray CodesImage()
     return image;
 }
 
+
+// Twelve events: a first block of ten, a second of two and the end of the list.
+QList<QByteArray> TwelveEvents()
+{
+    QList<QByteArray> events;
+    for (int day = 1; day <= 12; ++day)
+        events.append(QByteArray::fromHex("010F05141E") + char(day) + char(0x13));
+    return events;
+}
+
+QByteArray ReadWhole(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// The number of the request whose frame begins with frameStart in the panel's log ("#7 <- (5D…").
+int RequestNumber(const sim::SimPanel &panel, const QString &frameStart)
+{
+    const QRegularExpression re(QStringLiteral("^#(\\d+) <- \\(") + QRegularExpression::escape(frameStart));
+    for (const QString &line : panel.log())
+        if (const QRegularExpressionMatch m = re.match(line); m.hasMatch())
+            return m.captured(1).toInt();
+    return -1;
+}
+
 }  // namespace
 
 class TestCli : public QObject {
@@ -152,10 +180,19 @@ private Q_SLOTS:
     void hangUpSaysWhy_data();
     void hangUpSaysWhy();
     void monitoringCommands();
+    void failedEventReadKeepsTheFile();
+    void eventsShownWhenTheSaveFails();
+    void closingPeerSaysWhy();
+    void refusedBeforeAnythingIsMade();
+    void leftoverOfTheSettingsRemovedAtStart();
+    void unwritableDatabaseStopsGetAllOnce();
+    void failedReadBackIsNotMissingBytes();
 
 private:
     Run cli(const QStringList &arguments, const QByteArray &input = {}) { return RunCli(m_dir.path(), arguments, input); }
     QByteArray exportCustomer();
+    // Runs SQL on the customer database with a connection of its own.
+    bool sql(const QString &statement);
     QString writeFile(const QString &name, const QJsonObject &doc);
 
     QTemporaryDir m_dir;
@@ -204,6 +241,19 @@ QByteArray TestCli::exportCustomer()
     if (run.exitCode != 0)
         qWarning() << run.err;
     return run.out;
+}
+
+bool TestCli::sql(const QString &statement)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trigger"));
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("Databases/DelvoLite.ABS")));
+        ok = db.open() && QSqlQuery(db).exec(statement);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("trigger"));
+    return ok;
 }
 
 QString TestCli::writeFile(const QString &name, const QJsonObject &doc)
@@ -328,15 +378,6 @@ void TestCli::addIsOneWrite()
 {
     const auto listed = [this] { return cli({"customers", "list"}).out; };
     const QByteArray before = listed();
-    const auto sql = [this](const QString &statement) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trigger"));
-        db.setDatabaseName(m_dir.filePath(QStringLiteral("Databases/DelvoLite.ABS")));
-        bool ok = db.open() && QSqlQuery(db).exec(statement);
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("trigger"));
-        return ok;
-    };
     // The write of the fields fails after the customer row and its defaults were written.
     QVERIFY(sql(QStringLiteral("CREATE TRIGGER refuse_fields BEFORE UPDATE ON \"Customers\" "
                                "BEGIN SELECT RAISE(ABORT, 'fields refused'); END")));
@@ -905,6 +946,159 @@ void TestCli::monitoringCommands()
     QCOMPARE(monitor.clears(), 0);
     QCOMPARE(cli(QStringList{"clear-events", "--yes"} + line).exitCode, 0);
     QCOMPARE(monitor.clears(), 1);
+}
+
+// The line drops while the second block of events is read: the events file saved before stays
+// as it was, the ten events read go to a file of their own named on standard error, and they are
+// printed as well.
+void TestCli::failedEventReadKeepsTheFile()
+{
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    sim.panel.monitor().setEvents(TwelveEvents());
+    const QString file = m_dir.filePath(QStringLiteral("kept-events.txt"));
+    const QString partial = m_dir.filePath(QStringLiteral("kept-events.partial.txt"));
+    const QStringList line{"events", "--save", file, "--serial", sim.devicePath(), "--customer", m_customer};
+    const Run whole = cli(line);
+    QVERIFY2(whole.exitCode == 0, qPrintable(whole.err));
+    const QByteArray saved = ReadWhole(file);
+    QCOMPARE(saved.count("ΣΥΝΑΓΕΡΜΟΣ ΑΠΟ ΖΩΝΗ"), 12);
+    const int nextBlock = RequestNumber(sim.panel, QStringLiteral("5D"));
+    QVERIFY(nextBlock > 0);
+
+    sim.panel.resetCounters();
+    sim.panel.addFault({sim::SimFault::HangUp, nextBlock, nextBlock});
+    const Run cut = cli(line);
+    QCOMPARE(cut.exitCode, 1);
+    QCOMPARE(ReadWhole(file), saved);
+    QCOMPARE(ReadWhole(partial).count("ΣΥΝΑΓΕΡΜΟΣ ΑΠΟ ΖΩΝΗ"), 10);
+    QVERIFY2(cut.err.contains(QStringLiteral("όσα διαβάστηκαν αποθηκεύτηκαν στο αρχείο «%1». Το αρχείο «%2» δεν άλλαξε.")
+                                  .arg(partial, file)),
+             qPrintable(cut.err));
+    QCOMPARE(cut.out.count('\n'), 10);
+    QVERIFY(cut.out.startsWith("1\tΔΕΥ 01 ΜΑΡ\t20:30\tΣΥΝΑΓΕΡΜΟΣ ΑΠΟ ΖΩΝΗ  5\tΤΜΗΜΑ 1\n"));
+}
+
+// A save to a full disk fails with the reason, and the events read are printed all the same.
+void TestCli::eventsShownWhenTheSaveFails()
+{
+    const QString diskDir = m_dir.filePath(QStringLiteral("full-events-disk"));
+    QVERIFY(QDir().mkpath(diskDir));
+    test::FullDisk disk;
+    if (!disk.mount(diskDir))
+        QSKIP("no disk can be mounted here");
+    disk.fill();
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    sim.panel.monitor().setEvents(TwelveEvents());
+    const Run run = cli({"events", "--save", diskDir + QStringLiteral("/events.txt"), "--serial", sim.devicePath(),
+                         "--customer", m_customer});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("Ο δίσκος είναι γεμάτος")), qPrintable(run.err));
+    QCOMPARE(run.out.count('\n'), 12);
+}
+
+// A peer that takes the connection and closes it at once: the command fails and says so.
+void TestCli::closingPeerSaysWhy()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    const Run run = cli({"get", "--customer", m_customer, "--area", "access", "--tcp",
+                         QStringLiteral("127.0.0.1:%1").arg(server.serverPort())});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("the connection to the panel was lost: the module at the other end closed it"),
+             qPrintable(run.err));
+}
+
+// Arguments that cannot be right are refused before anything is opened or made: an external
+// address that is no IPv4 address, and a data folder that does not exist (it is not created).
+void TestCli::refusedBeforeAnythingIsMade()
+{
+    for (const char *address : {"300.1.2.3", "example.org", "10.0.0", "1.2.3.4:5", ""}) {
+        const Run run = cli({"get", "--customer", m_customer, "--area", "access", "--listen", "4000",
+                             "--external-address", address});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("--external-address takes an IPv4 address"), qPrintable(run.err));
+    }
+    const QString missing = m_dir.filePath(QStringLiteral("no-such-folder"));
+    const Run run = RunCli(missing, {"customers", "list"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("the data folder %1 does not exist").arg(missing)), qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+// A hidden copy of the settings file left by a writer killed at its rename is gone after the
+// next start.
+void TestCli::leftoverOfTheSettingsRemovedAtStart()
+{
+    const QString leftover = m_dir.filePath(QStringLiteral(".DelvoLite.ini.k1LL3d"));
+    {
+        QFile file(leftover);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Databases Settings]\n");
+    }
+    QCOMPARE(cli({"customers", "list"}).exitCode, 0);
+    QVERIFY(!QFileInfo::exists(leftover));
+}
+
+// Every write of the customer's programming fails (as on a full disk): Get all reports the
+// database's error once, for the first area, and stops.
+void TestCli::unwritableDatabaseStopsGetAllOnce()
+{
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    QStringList triggers;
+    for (const QString &table : {"Parameters", "TimesPart1", "TimesPart2", "Zones", "Expansion1", "Codes"}) {
+        for (const char *change : {"INSERT", "UPDATE", "DELETE"}) {
+            const QString name = QStringLiteral("full_%1_%2").arg(table, QLatin1String(change));
+            QVERIFY(sql(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON \"%3\" BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+                            .arg(name, QLatin1String(change), table)));
+            triggers << name;
+        }
+    }
+    const Run run = cli({"get", "--customer", m_customer, "--area", "all", "--serial", sim.devicePath()});
+    for (const QString &name : std::as_const(triggers))
+        QVERIFY(sql(QStringLiteral("DROP TRIGGER %1").arg(name)));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray("parameters: failed\n"));
+    QCOMPARE(run.err.count(QStringLiteral("disk is full")), 1);
+    QVERIFY2(run.err.contains("stopped after parameters: the areas after it were not transferred"), qPrintable(run.err));
+}
+
+// A read-back that fails is told as such, not as bytes its Get does not read.
+void TestCli::failedReadBackIsNotMissingBytes()
+{
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    sim.panel.setArea(0x04, CodesImage());
+    const QStringList line{"--area", "codes", "--serial", sim.devicePath(), "--customer", m_customer};
+    QCOMPARE(cli(QStringList{"get"} + line).exitCode, 0);
+    // The codes go out and are acknowledged; the read-back's first block comes back with a bad
+    // trailer every time.
+    sim.panel.resetCounters();
+    const Run plain = cli(QStringList{"send"} + line);
+    QCOMPARE(plain.exitCode, 0);
+    const int requests = sim.panel.counters().requests;
+    sim.panel.resetCounters();
+    sim.panel.addFault({sim::SimFault::CorruptTrailer, requests, 0});
+    const Run send = cli(QStringList{"send", "--verify"} + line);
+    QCOMPARE(send.exitCode, 1);
+    QVERIFY2(send.out.contains("verify: codes: δεν διαβάστηκε"), send.out.constData());
+    QVERIFY2(!send.out.contains("not read back"), send.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,4 +1,6 @@
 #include "core/database/data_module.h"
+
+#include "core/base/safe_file.h"
 #include "core/database/user_records.h"
 
 #include <QDir>
@@ -87,6 +89,9 @@ bool DataModule::DataModuleCreate(const DataModuleOptions &options)
         m_lock.reset();
         return false;
     }
+    // A settings file whose writer was killed at the rename left its hidden copy: this copy of the
+    // program holds the folder now, so nothing else is writing it.
+    RemoveWriteLeftovers(SettingsFilePath(m_dataRoot));
     const QString fsType = NetworkFileSystemType(m_dataRoot);
     if (!fsType.isEmpty())
         Front::instance().showMessage(

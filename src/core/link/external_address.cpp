@@ -17,17 +17,6 @@ namespace {
 
 const char *const kServiceKeys[] = {"ExternalIPService1", "ExternalIPService2", "ExternalIPService3"};
 
-bool isIpv4(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
-    if (!re.match(text).hasMatch())
-        return false;
-    for (const QString &part : text.split(QLatin1Char('.')))
-        if (part.toInt() > 255)
-            return false;
-    return true;
-}
-
 // One web request: the body when the service answered 200, none otherwise.
 std::optional<QByteArray> webGet(QNetworkAccessManager &network, const QString &url, const TcpLimits &limits,
                                  const std::function<bool(const std::function<bool()> &, int)> &wait)
@@ -57,6 +46,17 @@ std::optional<QByteArray> webGet(QNetworkAccessManager &network, const QString &
 }
 
 }  // namespace
+
+bool IsDottedIPv4(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}$"));
+    if (!re.match(text).hasMatch())
+        return false;
+    for (const QString &part : text.split(QLatin1Char('.')))
+        if (part.toInt() > 255)
+            return false;
+    return true;
+}
 
 const QStringList &DefaultExternalAddressServices()
 {
@@ -100,7 +100,7 @@ std::optional<QString> AddressFromReply(AddressRule rule, const QByteArray &body
             return std::nullopt;
         address = text.mid(from + start.size(), to - from - start.size()).trimmed();
     }
-    if (!isIpv4(address))
+    if (!IsDottedIPv4(address))
         return std::nullopt;
     return address;
 }

@@ -26,6 +26,9 @@ QStringList ExternalAddressServices(const IniFile &ini);
 // The rule of the service at position index (0-based).
 AddressRule AddressRuleOf(int index);
 
+// Four dotted decimal numbers of 0 to 255 ("203.0.113.5").
+bool IsDottedIPv4(const QString &text);
+
 // The address a reply's body gives by rule; none when the rule finds nothing or it is no IPv4 address.
 std::optional<QString> AddressFromReply(AddressRule rule, const QByteArray &body);
 

@@ -1,11 +1,14 @@
 #include "core/monitoring/event_log.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 #include <algorithm>
 
 #include "core/base/front.h"
+#include "core/base/safe_file.h"
 #include "core/base/text.h"
 #include "core/database/connection.h"
 #include "core/database/defaults.h"
@@ -290,6 +293,27 @@ QByteArray EventFileBytes(const QStringList &lines)
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';
     return bytes;
+}
+
+QString PartialEventFileName(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const QString name = suffix.isEmpty() ? QString(info.fileName() + QStringLiteral(".partial"))
+                                          : QString(info.completeBaseName() + QStringLiteral(".partial.") + suffix);
+    return info.dir().filePath(name);
+}
+
+bool SaveEventFile(const QString &path, const QByteArray &bytes, bool complete, QString *notice, QString *error)
+{
+    const QString target = complete ? path : PartialEventFileName(path);
+    if (!WriteFileSafely(target, bytes, error))
+        return false;
+    if (!complete && notice)
+        *notice = u("Η ανάκτηση των συμβάντων δεν ολοκληρώθηκε: όσα διαβάστηκαν αποθηκεύτηκαν στο αρχείο «%1». "
+                    "Το αρχείο «%2» δεν άλλαξε.")
+                      .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(path));
+    return true;
 }
 
 }  // namespace delvo

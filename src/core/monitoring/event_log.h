@@ -117,6 +117,15 @@ QByteArray EventFileBytes(const QStringList &lines);
 // ("Συμβάντα Παπαδόπουλος Γιώργος 2026-12-16.txt"); characters a file name cannot hold are left out.
 QString EventFileName(const QString &customerName, const QDate &date);
 
+// The file of its own that the events of a read that did not complete are saved to, beside path:
+// "events.partial.txt" for "events.txt".
+QString PartialEventFileName(const QString &path);
+// Writes the events file (atomically). After a read that did not complete (failed or cancelled)
+// the events go to PartialEventFileName(path) instead, so that a whole file saved earlier is
+// never replaced by part of the list, and *notice says where they went and that path is as it
+// was. False, with *error, when the file could not be written.
+bool SaveEventFile(const QString &path, const QByteArray &bytes, bool complete, QString *notice, QString *error);
+
 // The scratch table Event of the events database: emptied (its key restarts), a row appended, all
 // rows in table order. Engine errors are thrown as DatabaseError.
 void EmptyEventTable(Connection &events);

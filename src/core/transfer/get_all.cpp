@@ -113,6 +113,7 @@ AllOutcome AllSequence::walk(const QList<Planned> &plan, AllDirection direction,
     AllOutcome outcome;
     // A cancel left over from an operation before this one is not a cancel of this one.
     m_link.CancelRequested = false;
+    m_halted = false;
     const auto stopped = [this] { return m_link.CancelRequested || !m_link.LinkConnected; };
     for (qsizetype i = 0; i < plan.size() && !outcome.cancelled; ++i) {
         const Planned &p = plan.at(i);
@@ -125,7 +126,7 @@ AllOutcome AllSequence::walk(const QList<Planned> &plan, AllDirection direction,
             for (const QString &part : p.parts)
                 outcome.notRun.append(TransferName(p.area->name, part));
         }
-        for (qsizetype k = 0; k < p.parts.size() && !outcome.cancelled; ++k) {
+        for (qsizetype k = 0; k < p.parts.size() && !outcome.cancelled && !outcome.halted; ++k) {
             const QString what = TransferName(p.area->name, p.parts.at(k));
             const int errorsBefore = m_link.ErrorTotal;
             const bool busyBefore = m_link.OperationInProgress;
@@ -145,11 +146,19 @@ AllOutcome AllSequence::walk(const QList<Planned> &plan, AllDirection direction,
                 outcome.failed.append(what);
                 outcome.reasons.insert(what, failureReason(errorsBefore, busyBefore));
             }
+            if (m_halted && !outcome.cancelled) {
+                outcome.halted = true;
+                outcome.stoppedAt = what;
+                for (qsizetype rest = k + 1; rest < p.parts.size(); ++rest)
+                    outcome.notRun.append(TransferName(p.area->name, p.parts.at(rest)));
+            }
         }
-        if (outcome.cancelled)
+        if (outcome.cancelled || outcome.halted) {
             for (qsizetype later = i + 1; later < plan.size(); ++later)
                 for (const QString &part : plan.at(later).parts)
                     outcome.notRun.append(TransferName(plan.at(later).area->name, part));
+            break;
+        }
     }
     outcome.linkLost = outcome.cancelled && !m_link.LinkConnected;
     return outcome;
@@ -210,10 +219,19 @@ VerifyOutcome AllSequence::verify(const std::function<bool(const AreaDescription
     result.reading = walk(m_sent, AllDirection::Get, call);
     if (progress)
         progress(0);
+    // An area whose read-back failed or did not run says so in reading; its bytes are not "not read
+    // back by its get".
+    const auto readWhole = [&result](const QString &area) {
+        const auto of = [&area](const QString &what) { return what == area || what.startsWith(area + QLatin1Char('/')); };
+        return std::any_of(result.reading.done.cbegin(), result.reading.done.cend(), of)
+               && std::none_of(result.reading.failed.cbegin(), result.reading.failed.cend(), of);
+    };
     for (auto it = m_written.cbegin(); it != m_written.cend(); ++it) {
         const auto read = recorder.read.constFind(it.key());
-        if (read == recorder.read.cend())
-            ++result.notReadBack[it.value().label];
+        if (read == recorder.read.cend()) {
+            if (readWhole(it.value().label))
+                ++result.notReadBack[it.value().label];
+        }
         else if (read.value().value != it.value().value)
             result.differences.append({it.value().label, it.key(), it.value().value, read.value().value});
     }
@@ -308,7 +326,7 @@ QStringList Summary(const AllOutcome &outcome, AllDirection direction,
             lines.append(QStringLiteral("  • %1: %2").arg(named(skip.area), why));
         }
     }
-    if (outcome.cancelled) {
+    if (outcome.cancelled || outcome.halted) {
         if (!outcome.stoppedAt.isEmpty())
             lines.append(QStringLiteral("Σταμάτησε στο: %1.").arg(named(outcome.stoppedAt)));
         if (!outcome.notRun.isEmpty())

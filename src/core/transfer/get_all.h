@@ -83,7 +83,8 @@ struct AllOutcome {
     QStringList notRun;  // after a cancel: the transfers that did not run, in order
     bool linkLost = false;  // the run stopped because the link went away (cancelled is set too)
     bool refused = false;   // the connection is another customer's: nothing ran
-    bool ok() const { return failed.isEmpty() && !cancelled && !refused; }
+    bool halted = false;   // stopped by halt() after a failure every next step would repeat
+    bool ok() const { return failed.isEmpty() && !cancelled && !refused && !halted; }
     // Something failed, the run did not end, or a step was left out for want of a setting: the
     // command line ends with a failure status then.
     bool incomplete() const;
@@ -124,6 +125,9 @@ public:
     QList<const AreaDescription *> areas;
 
     AllOutcome run(const AllRequest &request);
+    // Called from transfer: the sequence ends after this transfer, because what made it fail
+    // would fail every next one the same way (the database cannot be written).
+    void halt() { m_halted = true; }
 
     // Reads back what the last run() of a Send wrote, through readBack (a Get that keeps nothing),
     // area by area, and compares. Only meaningful after a Send run on the same sequence.
@@ -142,6 +146,7 @@ private:
                     const std::function<bool(const AreaDescription &, const QString &)> &call);
 
     PanelLink &m_link;
+    bool m_halted = false;
     QList<Planned> m_sent;
     QMap<PanelPlace, BlockRecorder::Byte> m_written;
 };

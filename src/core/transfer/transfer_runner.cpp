@@ -94,6 +94,7 @@ bool TransferRunner::readBack(const AreaDescription &area, int customerId, const
 
 bool TransferRunner::read(const AreaDescription &area, int customerId, const QString &part, bool keep)
 {
+    m_databaseFailed = false;
     if (!knownPart(area, part) || !area.get)
         return false;
     return overRows(area, customerId, keep, [&](PanelLink &link, TableSet &tables) {
@@ -117,6 +118,7 @@ bool TransferRunner::change(const AreaDescription &area, int customerId,
 bool TransferRunner::overRows(const AreaDescription &area, int customerId, bool keep,
                               const std::function<bool(PanelLink &link, TableSet &tables)> &operation)
 {
+    m_databaseFailed = false;
     if (m_link.OperationInProgress || customerId < 0 || !LinkServesCustomer(m_link, customerId))
         return false;
     try {
@@ -126,6 +128,7 @@ bool TransferRunner::overRows(const AreaDescription &area, int customerId, bool 
         if (keep)
             writeBack(area, customerId, tables);
     } catch (const DatabaseError &e) {
+        m_databaseFailed = true;
         Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
         return false;
     }
@@ -135,6 +138,7 @@ bool TransferRunner::overRows(const AreaDescription &area, int customerId, bool 
 bool TransferRunner::send(const AreaDescription &area, int customerId, const QString &part,
                           const std::function<void(TableSet &)> &adjust)
 {
+    m_databaseFailed = false;
     if (m_link.OperationInProgress || customerId < 0 || !knownPart(area, part) || !area.send
         || !LinkServesCustomer(m_link, customerId))
         return false;
@@ -142,6 +146,7 @@ bool TransferRunner::send(const AreaDescription &area, int customerId, const QSt
     try {
         tables = rowsOf(area, customerId);
     } catch (const DatabaseError &e) {
+        m_databaseFailed = true;
         Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
         return false;
     }

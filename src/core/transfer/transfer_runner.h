@@ -58,6 +58,10 @@ public:
     // ({""} for an area of one piece).
     QStringList partsToRun(const AreaDescription &area, const QString &part) const;
 
+    // Whether the last get, read-back, send or change failed in the database (the message has been
+    // shown): a Get all stops there rather than repeat it for every area.
+    bool databaseFailed() const { return m_databaseFailed; }
+
 private:
     bool read(const AreaDescription &area, int customerId, const QString &part, bool keep);
     // The customer's rows of the area's tables through operation; kept (written back) when it
@@ -70,6 +74,7 @@ private:
     DataModule &m_data;
     PanelLink &m_link;
     WriteBack m_writeBack;
+    bool m_databaseFailed = false;
 };
 
 }  // namespace delvo

@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "core/base/front.h"
-#include "core/base/safe_file.h"
 #include "ui/reports/reports.h"
 #include "core/base/text.h"
 #include "core/database/data_module.h"
@@ -232,7 +231,7 @@ void TfrmEvents::btnGetEventsClick()
     // page wait for the disk 292 times after a full read: over a minute on a slow disk.
     Rows read;
     try {
-        ReadPanelEvents(*link, range,
+        const EventReadResult result = ReadPanelEvents(*link, range,
                         {[this] { emptyEvents(); },
                          [this, &read](const Row &row) {
                              m_model->append(row);
@@ -240,6 +239,8 @@ void TfrmEvents::btnGetEventsClick()
                          }});
         if (session)
             AppendEventRows(session->data().connection(DatabaseId::Events), read);
+        if (result != EventReadResult::NotStarted)
+            m_readComplete = result == EventReadResult::Complete;
     } catch (const DatabaseError &e) {
         front.showMessage(information(), e.message(), MessageIcon::Error);
     }
@@ -305,9 +306,12 @@ void TfrmEvents::btnSaveEventsClick()
                                                QStringLiteral("txt"));
     if (path.isEmpty())
         return;
+    QString notice;
     QString error;
-    if (!WriteFileSafely(path, bytes, &error))
+    if (!SaveEventFile(path, bytes, m_readComplete, &notice, &error))
         front.showMessage(u("Σφάλμα"), error, MessageIcon::Error);
+    else if (!notice.isEmpty())
+        front.showMessage(information(), notice, MessageIcon::Warning);
 }
 
 void TfrmEvents::btnPrintEventsClick()

@@ -77,6 +77,8 @@ private:
     bool isEmpty() const;
 
     EventGridModel *m_model = nullptr;
+    // Whether the rows shown are a whole read: a part of one is never saved over a file.
+    bool m_readComplete = true;
 };
 
 }  // namespace delvo

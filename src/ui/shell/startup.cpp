@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -144,6 +145,15 @@ int RunProgram(QApplication &app)
     parser.process(app);
 
     TerminationRequest termination;
+    // Asked to end while the start-up's own boxes are open ("data folder in use", the first
+    // administrator, a warning): the box open is closed and the start goes no further.
+    bool endRequested = false;
+    const QMetaObject::Connection duringStart =
+        QObject::connect(&termination, &TerminationRequest::requested, &app, [&endRequested] {
+            endRequested = true;
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->done(QDialog::Rejected);
+        });
     // Until the main window shows, closing a dialog must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     auto *translator = new GreekQtTranslator(&app);
@@ -175,7 +185,15 @@ int RunProgram(QApplication &app)
         firstAdministrator = dialog.userName();
         return AdministratorAccount{dialog.userName(), dialog.password()};
     };
-    if (!data.DataModuleCreate(demonstration ? demo.dataOptions() : options))
+    const bool created = data.DataModuleCreate(demonstration ? demo.dataOptions() : options);
+    QObject::disconnect(duringStart);
+    if (endRequested) {
+        // Ended as asked, as the login's Cancel ends it.
+        if (created)
+            data.DataModuleDestroy();
+        return 0;
+    }
+    if (!created)
         return 1;
 
     Session session(data);

@@ -1,12 +1,16 @@
 // Writing a file whole or not at all: a full disk, a missing folder or a folder that takes no
 // writes leave the earlier file as it was, leave no temporary file behind and say what happened.
+// What a writer killed at the rename left is removed at the next write; a link is followed.
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/base/ini_file.h"
 #include "core/base/safe_file.h"
@@ -57,6 +61,8 @@ private Q_SLOTS:
     void failuresSayWhatHappened_data();
     void failuresSayWhatHappened();
     void settingsSaveOnFullDiskKeepsTheFile();
+    void leftoversOfAKilledWriteAreRemoved();
+    void linkIsFollowed();
 };
 
 void TestSafeFile::writesWholeFile()
@@ -147,6 +153,68 @@ void TestSafeFile::settingsSaveOnFullDiskKeepsTheFile()
     QCOMPARE(readAll(path), original);
     QVERIFY2(ini.saveError().startsWith(QStringLiteral("Ο δίσκος είναι γεμάτος")), qPrintable(ini.saveError()));
     QVERIFY(ini.saveError().contains(QStringLiteral("DelvoLite.ini")));
+}
+
+// Hidden files of the writer's own form beside the target, as a process killed between naming its
+// temporary file and the rename leaves them: removed by the next write of that file, unless a
+// writer still holds one; other files of similar names stay.
+void TestSafeFile::leftoversOfAKilledWriteAreRemoved()
+{
+    QTemporaryDir dir;
+    const auto make = [&dir](const QString &name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write("CODE 1234") == 9;
+    };
+    const QStringList left{".export.json.aB3dE9", ".export.json.XXXXXX"};
+    const QStringList kept{".export.json.backup1", ".export.json.bak", ".other.json.aB3dE9", "export.json.aB3dE9",
+                           ".export.json.Held99"};
+    for (const QString &name : left + kept)
+        QVERIFY(make(name));
+    // A writer at work in another process: its lock is held.
+    const int held = ::open(QFile::encodeName(dir.filePath(".export.json.Held99")).constData(), O_RDONLY);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+
+    QVERIFY(WriteFileSafely(dir.filePath(QStringLiteral("export.json")), "new", nullptr, FileAccess::OwnerOnly));
+    ::close(held);
+    QStringList expected = kept;
+    expected << "export.json";
+    expected.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+
+    // Without a write: the settings file's leftover, as the start removes it.
+    QVERIFY(make(QStringLiteral(".DelvoLite.ini.Q1w2E3")));
+    QCOMPARE(RemoveWriteLeftovers(dir.filePath(QStringLiteral("DelvoLite.ini"))), 1);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral(".DelvoLite.ini.Q1w2E3"))));
+}
+
+// A target that is a symbolic link: the file it names is written and the link stays; a link to
+// nothing is refused and creates nothing.
+void TestSafeFile::linkIsFollowed()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("exports")));
+    const QString real = dir.filePath(QStringLiteral("exports/customer-2026.json"));
+    const QString link = dir.filePath(QStringLiteral("customer.json"));
+    QVERIFY(WriteFileSafely(real, "earlier", nullptr));
+    QVERIFY(QFile::link(real, link));
+    QString error;
+    QVERIFY2(WriteFileSafely(link, "later", &error, FileAccess::OwnerOnly), qPrintable(error));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readAll(real), QByteArray("later"));
+    QCOMPARE(QFile::permissions(real),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"customer.json"});
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("exports"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList {"customer-2026.json"});
+
+    const QString dangling = dir.filePath(QStringLiteral("gone.json"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("exports/nothing.json")), dangling));
+    QVERIFY(!WriteFileSafely(dangling, "x", &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Το «%1» είναι σύνδεσμος προς αρχείο που δεν υπάρχει").arg(dangling)),
+             qPrintable(error));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("exports/nothing.json"))));
+    QVERIFY(QFileInfo(dangling).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)

@@ -11,6 +11,7 @@
 #include "core/base/text.h"
 #include "core/database/data_module.h"
 #include "core/monitoring/event_log.h"
+#include "panelsim/sim_faults.h"
 #include "panelsim/sim_monitor.h"
 #include "panelsim/sim_panel.h"
 #include "support/page_panel_rig.h"
@@ -154,6 +155,46 @@ private Q_SLOTS:
         QVERIFY(!rig.page->btnGetEvents->isEnabled());
         rig.main->EnablePanelCommands(QString(), true, false);
         QVERIFY(!rig.page->btnCancelEvents->isEnabled());
+    }
+
+    // A read whose second block never comes: the rows read stay in the grid, and "Αποθήκευση" of
+    // them over the file of an earlier whole read writes a file of their own and says so.
+    void partOfAReadNeverReplacesAFile()
+    {
+        EventsRig rig;
+        QVERIFY(rig.open());
+        QList<QByteArray> events;
+        for (int day = 1; day <= 12; ++day)
+            events.append(QByteArray::fromHex("010F05141E") + char(day) + char(0x13));
+        rig.monitor().setEvents(events);
+        TfrmEvents &p = *rig.page;
+        p.btnGetEvents->click();
+        QCOMPARE(p.gridModel()->rowCount(), 12);
+        QTemporaryDir dir;
+        rig.front.saveFileName = dir.filePath(QStringLiteral("events.txt"));
+        p.btnSaveEvents->click();
+        QFile whole(rig.front.saveFileName);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray saved = whole.readAll();
+        whole.close();
+        QCOMPARE(saved.count("ΣΥΝΑΓΕΡΜΟΣ ΑΠΟ ΖΩΝΗ"), 12);
+
+        rig.panel.panel().resetCounters();
+        rig.panel.panel().addFault({sim::SimFault::Drop, 2, 0});  // every 0x5D from now on
+        p.btnGetEvents->click();
+        QCOMPARE(p.gridModel()->rowCount(), 10);
+        rig.front.messages.clear();
+        p.btnSaveEvents->click();
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QCOMPARE(whole.readAll(), saved);
+        QFile part(dir.filePath(QStringLiteral("events.partial.txt")));
+        QVERIFY(part.open(QIODevice::ReadOnly));
+        QCOMPARE(part.readAll().count("ΣΥΝΑΓΕΡΜΟΣ ΑΠΟ ΖΩΝΗ"), 10);
+        QCOMPARE(rig.front.messages.size(), 1);
+        QCOMPARE(rig.front.messages.first().text,
+                 u("Η ανάκτηση των συμβάντων δεν ολοκληρώθηκε: όσα διαβάστηκαν αποθηκεύτηκαν στο αρχείο «%1». "
+                   "Το αρχείο «%2» δεν άλλαξε.")
+                     .arg(part.fileName(), rig.front.saveFileName));
     }
 };
 
