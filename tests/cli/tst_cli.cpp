@@ -912,7 +912,7 @@ void TestCli::historyAndDiff()
     // diff(1)'s statuses: 1 differences, 0 none, 2 trouble.
     Run diff = cli(QStringList{"diff", "--from", s1, "--to", s2} + customer);
     QCOMPARE(diff.exitCode, 1);
-    QVERIFY2(diff.out.contains(code2 + "\n" + QString::fromUtf8("1 διαφορές").toUtf8()), diff.out.constData());
+    QVERIFY2(diff.out.contains(QByteArray(code2 + '\n' + QString::fromUtf8("1 διαφορές").toUtf8())), diff.out.constData());
     QVERIFY(!diff.out.contains("1234") && !diff.out.contains("5678"));
     diff = cli(QStringList{"diff", "--from", s2} + customer);
     QCOMPARE(diff.exitCode, 0);

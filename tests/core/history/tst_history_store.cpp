@@ -154,13 +154,16 @@ void TestHistoryStore::failedOrCancelledTransferRecordsNothing()
 
     // The user cancels while the panel is answering the second block.
     t.panel().resetCounters();
-    t.panel().replyDelayMs = 2000;
+    sim::SimFaultTiming slow = t.panel().faultTiming();
+    slow.delayMs = 5000;
+    t.panel().setFaultTiming(slow);
+    t.panel().addFault({sim::SimFault::Delay, 2, 2});
     QObject::connect(&t.panel(), &sim::SimPanel::logged, &t.link(), [&t](const QString &line) {
         if (line.startsWith(QLatin1String("#2 <-")))
             t.link().requestCancel();
     });
     QVERIFY(!t.runner.get(codes, t.customer));
-    t.panel().replyDelayMs = 0;
+    t.panel().clearFaults();
     QCOMPARE(history.snapshots(t.customer).size(), 0);
     QCOMPARE(history.imageCount(t.customer), 0);
 
