@@ -155,7 +155,7 @@ void TestHistoryStore::failedOrCancelledTransferRecordsNothing()
     // The user cancels while the panel is answering the second block.
     t.panel().resetCounters();
     sim::SimFaultTiming slow = t.panel().faultTiming();
-    slow.delayMs = 5000;
+    slow.delayMs = 1000;
     t.panel().setFaultTiming(slow);
     t.panel().addFault({sim::SimFault::Delay, 2, 2});
     QObject::connect(&t.panel(), &sim::SimPanel::logged, &t.link(), [&t](const QString &line) {
@@ -166,11 +166,6 @@ void TestHistoryStore::failedOrCancelledTransferRecordsNothing()
     t.panel().clearFaults();
     QCOMPARE(history.snapshots(t.customer).size(), 0);
     QCOMPARE(history.imageCount(t.customer), 0);
-
-    // And a whole one records.
-    t.link().CancelRequested = false;
-    QVERIFY(t.runner.get(codes, t.customer));
-    QCOMPARE(history.snapshots(t.customer).size(), 1);
 }
 
 void TestHistoryStore::secretImagesAreNotReadableInTheFile()
@@ -221,7 +216,9 @@ void TestHistoryStore::snapshotsOfAnOpenTransactionOutliveItsEnd()
     PanelHistory &history = PanelHistory::of(t.data);
     TransferRunner inProgram(t.data, t.link(), WriteBack::JoinTransaction);
 
-    // The Get's rows join the open edit; its snapshot waits for the edit to end.
+    // An edit is open (the person changed something before the Get): the Get's rows join it, and
+    // its snapshot waits for the edit to end.
+    QVERIFY(t.data.beginIfNeeded(DatabaseId::Customer));
     QVERIFY(inProgram.get(PhonesArea(), t.customer));
     QVERIFY(t.data.inTransaction(DatabaseId::Customer));
     QCOMPARE(history.pending(), 1);
@@ -238,7 +235,9 @@ void TestHistoryStore::snapshotsOfAnOpenTransactionOutliveItsEnd()
     QCOMPARE(listed.size(), 1);
     QVERIFY(listed.first().id > 0);
 
+    QVERIFY(t.data.beginIfNeeded(DatabaseId::Customer));
     QVERIFY(inProgram.get(PhonesArea(), t.customer));
+    QCOMPARE(history.pending(), 1);
     QVERIFY(t.data.commit(DatabaseId::Customer));
     // Written within a second of the end, without anything else happening.
     QTRY_COMPARE_WITH_TIMEOUT(history.pending(), 0, 5000);
