@@ -119,5 +119,7 @@ int RunStay(const QStringList &arguments, const Globals &globals);
 int RunDisarm(const QStringList &arguments, const Globals &globals);
 int RunSetClock(const QStringList &arguments, const Globals &globals);
 int RunClearEvents(const QStringList &arguments, const Globals &globals);
+int RunHistory(const QStringList &arguments, const Globals &globals);
+int RunDiff(const QStringList &arguments, const Globals &globals);
 
 }  // namespace delvo::cli

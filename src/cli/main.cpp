@@ -64,6 +64,8 @@ const Command kCommands[] = {
     {"disarm", "disarm a partition of the panel", &RunDisarm},
     {"set-clock", "set the panel's clock from the computer's", &RunSetClock},
     {"clear-events", "clear the panel's event memory (requires --yes)", &RunClearEvents},
+    {"history", "the panel's history of a customer; prune, pin", &RunHistory},
+    {"diff", "a snapshot against another, the record or the panel (exit 0/1/2 as diff)", &RunDiff},
 };
 
 QString mainHelp()

@@ -10,6 +10,7 @@
 #include "core/database/connection.h"
 #include "core/database/customer_json.h"
 #include "core/database/schema.h"
+#include "core/history/snapshot_store.h"
 #include "core/link/connection.h"
 #include "core/link/exchange.h"
 #include "core/link/external_address.h"
@@ -434,6 +435,12 @@ int RunConnected(const QStringList &arguments, const Globals &globals, const Com
     settings.baudrate = baudIndex;
     settings.panelPhone = parser.value(o.phone);
     manager.modem().portText = byModem ? parser.value(o.modem) : parser.value(o.serial);
+    // The panel's history notes the way of every transfer of this connection.
+    const QString way = byTcp      ? QStringLiteral("TCP/IP %1").arg(parser.value(o.tcp))
+                        : byListen ? QStringLiteral("TCP/IP callback :%1").arg(parser.value(o.listen))
+                        : byModem  ? QStringLiteral("modem %1 %2").arg(parser.value(o.modem), parser.value(o.phone))
+                                   : QStringLiteral("serial %1").arg(parser.value(o.serial));
+    SetSnapshotOrigin([way] { return SnapshotOrigin{QString(), QString(), way, QString()}; });
 
     const CancelOnSignal cancel(link);
     // A line that drops ends the waits without a message of the engine's: say it here. The end of

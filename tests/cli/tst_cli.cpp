@@ -187,6 +187,7 @@ private Q_SLOTS:
     void leftoverOfTheSettingsRemovedAtStart();
     void unwritableDatabaseStopsGetAllOnce();
     void failedReadBackIsNotMissingBytes();
+    void historyAndDiff();
 
 private:
     Run cli(const QStringList &arguments, const QByteArray &input = {}) { return RunCli(m_dir.path(), arguments, input); }
@@ -269,7 +270,8 @@ void TestCli::commandHelp_data()
 {
     QTest::addColumn<QStringList>("command");
     for (const char *c : {"init", "customers list", "customers find", "customers add", "customers show", "export", "import",
-                          "get", "send", "status", "events", "arm", "stay", "disarm", "set-clock", "clear-events"})
+                          "get", "send", "status", "events", "arm", "stay", "disarm", "set-clock", "clear-events",
+                          "history", "diff"})
         QTest::newRow(c) << QString::fromLatin1(c).split(QLatin1Char(' '));
 }
 
@@ -1079,6 +1081,7 @@ void TestCli::unwritableDatabaseStopsGetAllOnce()
 
 // A read-back that fails is told as such, not as bytes its Get does not read.
 void TestCli::failedReadBackIsNotMissingBytes()
+void TestCli::historyAndDiff()
 {
     sim::PtyPanel sim;
     QString error;
@@ -1099,6 +1102,61 @@ void TestCli::failedReadBackIsNotMissingBytes()
     QCOMPARE(send.exitCode, 1);
     QVERIFY2(send.out.contains("verify: codes: δεν διαβάστηκε"), send.out.constData());
     QVERIFY2(!send.out.contains("not read back"), send.out.constData());
+    const QStringList connection{"--serial", sim.devicePath(), "--customer", m_customer};
+    const QStringList customer{"--customer", m_customer};
+    const auto snapshots = [&] {
+        const Run run = cli(QStringList{"history", "--area", "codes", "--json"} + customer);
+        return run.exitCode == 0 ? QJsonDocument::fromJson(run.out).array() : QJsonArray();
+    };
+    const int before = int(snapshots().size());
+
+    QCOMPARE(cli(QStringList{"get", "--area", "codes"} + connection).exitCode, 0);
+    // Code 2 changed at the keypad to 5678; read again.
+    QByteArray changed = CodesImage();
+    changed.replace(3, 3, QByteArray::fromHex("5678FF"));
+    sim.panel.setArea(0x04, changed);
+    QCOMPARE(cli(QStringList{"get", "--area", "codes"} + connection).exitCode, 0);
+    QJsonArray list = snapshots();
+    QCOMPARE(list.size(), before + 2);
+    const QJsonObject first = list.at(before).toObject();
+    QCOMPARE(first.value("area").toString(), QStringLiteral("codes"));
+    QCOMPARE(first.value("direction").toString(), QStringLiteral("read"));
+    QCOMPARE(first.value("way").toString(), QStringLiteral("serial ") + sim.devicePath());
+    QVERIFY(!first.value("user").toString().isEmpty());
+    QVERIFY(!first.value("host").toString().isEmpty());
+    QCOMPARE(first.value("firmware").toString(), QStringLiteral("7.0"));
+    const QString s1 = QString::number(first.value("id").toInt());
+    const QString s2 = QString::number(list.at(before + 1).toObject().value("id").toInt());
+    const QByteArray code2 = QString::fromUtf8("Προγραμματισμός κωδικών, Αριθμός κωδικού 2, Κωδικός: άλλαξε (••••)").toUtf8();
+
+    // diff(1)'s statuses: 1 differences, 0 none, 2 trouble.
+    Run diff = cli(QStringList{"diff", "--from", s1, "--to", s2} + customer);
+    QCOMPARE(diff.exitCode, 1);
+    QVERIFY2(diff.out.contains(QByteArray(code2 + '\n' + QString::fromUtf8("1 διαφορές").toUtf8())), diff.out.constData());
+    QVERIFY(!diff.out.contains("1234") && !diff.out.contains("5678"));
+    diff = cli(QStringList{"diff", "--from", s2} + customer);
+    QCOMPARE(diff.exitCode, 0);
+    QVERIFY(diff.out.startsWith(QString::fromUtf8("0 διαφορές").toUtf8()));
+    QCOMPARE(cli(QStringList{"diff", "--from", s1, "--to", "record"} + customer).exitCode, 1);
+    // The panel now, over the connection: code 2 differs from the first snapshot.
+    diff = cli(QStringList{"diff", "--from", s1, "--to", "panel"} + connection);
+    QVERIFY2(diff.exitCode == 1, qPrintable(diff.err));
+    QVERIFY(diff.out.contains(code2));
+    QCOMPARE(cli(QStringList{"diff", "--from", "99999"} + customer).exitCode, 2);
+    QCOMPARE(cli(QStringList{"diff"} + customer).exitCode, 2);
+    QCOMPARE(cli(QStringList{"diff", "--from", s1, "--to", "elsewhere"} + customer).exitCode, 2);
+
+    // Prune keeps the last of the area and the pinned first one.
+    QCOMPARE(cli(QStringList{"history", "pin", "--snapshot", s1} + customer).exitCode, 0);
+    QCOMPARE(cli(QStringList{"history", "prune", "--keep", "1"} + customer).exitCode, 0);
+    list = snapshots();
+    QStringList ids;
+    for (const QJsonValue &v : list)
+        ids << QString::number(v.toObject().value("id").toInt());
+    QVERIFY(ids.contains(s1));
+    QVERIFY(!ids.contains(s2));
+    QCOMPARE(list.last().toObject().value("direction").toString(), QStringLiteral("read"));
+    QCOMPARE(cli(QStringList{"history", "prune"} + customer).exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

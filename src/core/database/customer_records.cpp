@@ -242,6 +242,8 @@ const QList<QPair<QString, int>> &CustomerRecords::deletionOrder()
         {"ZonesLumen", 88},    {"WirelessPeripherals1", 0}, {"WirelessReceiver1", 90},
         {"Tcp", 93},           {"PowerSupplies", 95}, {"EventsPhones1", 0},
         {"EventsPhones2", 0},  {"SMSLanguage", 0},
+        // The panel's history goes with its customer.
+        {"PanelSnapshots", 0}, {"PanelImages", 0},
     };
     return order;
 }

@@ -1,4 +1,5 @@
 #include "core/database/schema.h"
+#include "core/database/history_schema.h"
 
 #include <QHash>
 
@@ -204,6 +205,32 @@ QList<Column> phonesColumns()
     return c;
 }
 
+// One row per transfer that moved an area (or part) between the program and the panel: who,
+// where, which way, and the image it moved. Never changed after it is written but for PINNED.
+Table panelSnapshots()
+{
+    Table t = perCustomer("PanelSnapshots", "SNAPSHOT_ID",
+                          {text("TAKEN_AT", 32), text("USER_NAME", 64), text("HOST_NAME", 64),
+                           text("CONNECTION_WAY", 128), text("VISIT", 32), integer("PANEL_MODEL"),
+                           text("FIRMWARE", 16), text("DIRECTION", 8), text("AREA", 32), text("PART", 32),
+                           integer("IMAGE_ID"), logical("PINNED", false)},
+                          false);
+    return t;
+}
+
+// The images the snapshots refer to, each stored once per customer and area by its content hash:
+// in IMAGE, or enciphered in SECRET_IMAGE when the area carries codes or keys.
+Table panelImages()
+{
+    Column secretImage = memo("SECRET_IMAGE");
+    secretImage.secret = Secret::Enciphered;
+    Table t = perCustomer("PanelImages", "IMAGE_ID",
+                          {text("AREA", 32), text("CONTENT_HASH", 64), memo("IMAGE"), secretImage,
+                           integer("IMAGE_BYTES")},
+                          false);
+    return t;
+}
+
 QList<Table> buildTables()
 {
     QList<Table> all;
@@ -257,6 +284,7 @@ QList<Table> buildTables()
     Table wp2 = perCustomer("WirelessPeripherals2", "WI_PERIPHERALS_2_ID", peripheralBaseColumns(), false);
     all << wp2;
     all << perCustomer("WirelessReceiver2", "WI_RECEIVER_2_ID", receiverColumns(), false);
+    all << panelSnapshots() << panelImages();
 
     all << single("Modem", DatabaseId::Modems,
                   {key("MODEM_ID"), text("NAME", 64), text("INIT_STRING", 64), text("S_REGISTERS", 64)});
@@ -375,8 +403,22 @@ QList<const Table *> PerCustomerTables()
 {
     QList<const Table *> out;
     for (const Table &t : AllTables())
-        if (t.perCustomer)
+        if (t.perCustomer && !HistoryTableNames().contains(t.name))
             out << &t;
+    return out;
+}
+
+const QStringList &HistoryTableNames()
+{
+    static const QStringList names{QStringLiteral("PanelSnapshots"), QStringLiteral("PanelImages")};
+    return names;
+}
+
+QList<const Table *> HistoryTables()
+{
+    QList<const Table *> out;
+    for (const QString &name : HistoryTableNames())
+        out << &TableNamed(name);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "core/database/connection.h"
 #include "core/database/defaults.h"
 #include "core/database/customer_find.h"
+#include "core/database/history_schema.h"
 #include "core/database/schema.h"
 #include "core/database/table_io.h"
 
@@ -131,6 +132,15 @@ bool UpgradeCustomerDatabase(Connection &connection, const SecretCipher &cipher,
     }
     if (created) {
         addMissingColumns();
+        changed = true;
+    }
+    // The panel's history: empty tables, filled by the transfers from now on.
+    for (const Table *table : HistoryTables()) {
+        if (tables.contains(table->name, Qt::CaseInsensitive))
+            continue;
+        connection.exec(CreateTableSql(*table));
+        connection.exec(CreateIndexSql(*table));
+        tables << table->name;
         changed = true;
     }
     // The customer find table: built and filled for every customer when missing; its triggers

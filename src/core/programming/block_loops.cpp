@@ -143,6 +143,10 @@ void BlockRecorder::record(bool write, int area, int offset, const QByteArray &b
     QMap<PanelPlace, Byte> &into = write ? written : read;
     for (int i = 0; i < bytes.size(); ++i)
         into.insert({area, offset + i}, {quint8(bytes.at(i)), label});
+    // Recorders nest: one made inside another's life (one transfer of a sequence, which the
+    // history records) passes every byte on to the outer one too.
+    if (m_previous)
+        m_previous->record(write, area, offset, bytes);
 }
 
 std::optional<QByteArray> ReadMemoryBlocks(PanelLink &link, const MemoryBlocks &memory)

@@ -3,8 +3,10 @@
 #include "core/base/front.h"
 #include "core/database/data_module.h"
 #include "core/database/secrets.h"
+#include "core/history/snapshot_store.h"
 #include "core/link/exchange.h"
 #include "core/programming/area.h"
+#include "core/programming/block_loops.h"
 
 namespace delvo {
 
@@ -66,6 +68,36 @@ TableSet ownTables(const AreaDescription &area, const TableSet &tables)
     return owned;
 }
 
+// Runs one transfer of an area's part and, when it succeeds, records in the panel's history what
+// it moved: what the panel acknowledged for a Send, what it sent for a Get or read-back. Every
+// Get, Send and read-back of the runner goes through here; one that fails or is cancelled records
+// nothing.
+bool recorded(DataModule &data, PanelLink &link, int panelModel, const AreaDescription &area, int customerId,
+              const QString &part, bool write, const std::function<bool()> &transfer)
+{
+    BlockRecorder moved(link);
+    if (!transfer())
+        return false;
+    const auto &bytes = write ? moved.written : moved.read;
+    if (bytes.isEmpty())
+        return true;
+    Snapshot snapshot;
+    snapshot.customerId = customerId;
+    snapshot.origin = CurrentSnapshotOrigin();
+    snapshot.panelModel = panelModel;
+    snapshot.firmware = QStringLiteral("%1.%2").arg(link.panel.firmwareVersion >> 4).arg(link.panel.firmwareVersion & 0x0F);
+    snapshot.direction = write ? SnapshotDirection::Write : SnapshotDirection::Read;
+    snapshot.area = area.name;
+    snapshot.part = part;
+    try {
+        PanelHistory::of(data).record(snapshot, PanelImage::fromBytes(bytes), area.secret);
+    } catch (const DatabaseError &e) {
+        // The transfer itself is done; only its record in the history is missing.
+        Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
+    }
+    return true;
+}
+
 }  // namespace
 
 TableSet TransferRunner::rowsOf(const AreaDescription &area, int customerId)
@@ -100,7 +132,9 @@ bool TransferRunner::read(const AreaDescription &area, int customerId, const QSt
     return overRows(area, customerId, keep, [&](PanelLink &link, TableSet &tables) {
         for (const QString &p : partsToRun(area, part)) {
             // Each part is whole on its own: what arrived before a later part failed is kept.
-            if (!area.get(link, tables, p, panelModel))
+            if (!recorded(m_data, link, panelModel, area, customerId, p, false, [&] {
+                    return area.get(link, tables, p, panelModel);
+                }))
                 return false;
             if (keep)
                 writeBack(area, customerId, tables);
@@ -153,7 +187,7 @@ bool TransferRunner::send(const AreaDescription &area, int customerId, const QSt
     if (adjust)
         adjust(tables);
     for (const QString &p : partsToRun(area, part))
-        if (!area.send(m_link, tables, p))
+        if (!recorded(m_data, m_link, panelModel, area, customerId, p, true, [&] { return area.send(m_link, tables, p); }))
             return false;
     return true;
 }

@@ -11,6 +11,7 @@
 #include "ui/pages/encoder_page.h"
 #include "ui/pages/events_page.h"
 #include "ui/pages/events_phones_page.h"
+#include "ui/pages/history_page.h"
 #include "ui/pages/norva_page.h"
 #include "ui/pages/parameters_page.h"
 #include "ui/pages/pgm_page.h"
@@ -70,6 +71,7 @@ const QList<PageEntry> &PageTable()
         {"tabSystemInfo", "Πληροφορίες συστήματος", G::Status, 2, "", "", &makePage<TfrmSystemInfo>},
         {"tabPowerSupplies", "Τροφοδοτικά bus", G::Peripherals, 1, "", "POWERSUPPLIES",
          &makePage<TfrmPowerSupplies>},
+        {"tabHistory", "Ιστορικό πίνακα", G::Status, 3, "", "", &makePage<TfrmHistory>},
     };
     return pages;
 }
