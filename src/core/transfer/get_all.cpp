@@ -68,9 +68,9 @@ AllOutcome AllSequence::walk(const QList<Planned> &plan, AllDirection direction,
                              const std::function<bool(const AreaDescription &, const QString &)> &call)
 {
     AllOutcome outcome;
-    // A cancel left over from an operation before this one is not a cancel of this one.
-    m_link.CancelRequested = false;
-    const auto stopped = [this] { return m_link.CancelRequested || !m_link.LinkConnected; };
+    // One command: a cancel left over from before is forgotten, one during any step ends the walk.
+    LinkCommand command(m_link);
+    const auto stopped = [this] { return m_link.stopRequested() || m_link.CancelRequested || !m_link.LinkConnected; };
     for (const Planned &p : plan) {
         if (progress)
             progress(p.step->percent);
