@@ -172,7 +172,7 @@ void ConnectionManager::endConnect()
         // A connection that did not come up leaves nothing open behind it.
         m_modem.CloseComPort();
         front().enablePanelCommands(false, true);
-        SetLinkStatus(false, QString());
+        SetLinkStatus(false, m_link.stopReason() == LinkStop::Cancel ? PanelLink::cancelText() : QString());
     }
     front().restartStatusTimer();
     m_link.OperationInProgress = false;
@@ -205,6 +205,8 @@ void ConnectionManager::btnConnectClick()
 void ConnectionManager::btnDisconnectClick()
 {
     Q_EMIT livePollingStopRequested();
+    // The command under way (a Get, a connect sequence) ends at once, without a failure message.
+    m_link.requestDisconnect();
     m_userDisconnect = true;
     DisconnectPanel();
     m_userDisconnect = false;
@@ -218,6 +220,7 @@ bool ConnectionManager::runSerialConnect(const std::function<void()> &steps)
     if (m_link.OperationInProgress)
         return false;
     m_link.OperationInProgress = true;
+    LinkCommand command(m_link);
     setBusy(true);
     EndSteps end([this] { endConnect(); });
     try {
@@ -277,6 +280,8 @@ void ConnectionManager::dialAndExchange()
     m_link.CancelRequested = false;
     front().showStatusText(QStringLiteral("Γίνεται αρχικοποίηση του modem..."));
     if (!m_modem.InitModem()) {
+        if (m_link.stopRequested())
+            return;  // cancelled or disconnected: nothing failed
         front().showStatusText(QStringLiteral("Σφάλμα αρχικοποίησης modem."));
         front().showMessage(QStringLiteral("Σφάλμα αρχικοποίησης modem"),
                             QStringLiteral("Δεν στάθηκε δυνατόν να γίνει αρχικοποίηση του modem."),
@@ -288,6 +293,11 @@ void ConnectionManager::dialAndExchange()
     m_link.ReceiveMode = DiallingMode;
     front().showStatusText(QStringLiteral("Γίνεται κλήση..."));
     m_modem.SendATCommand(QStringLiteral("ATDT") + phone, m_link.timing().dialTimeoutMs);
+    if (m_link.stopRequested()) {
+        // Cancelled or disconnected while dialling: the modem is let go with the port.
+        m_link.LinkConnected = false;
+        return;
+    }
     if (!m_link.LinkConnected) {
         front().showStatusText(QStringLiteral("Αδυναμία επικοινωνίας με πίνακα."));
         front().showMessage(QStringLiteral("Αποτυχία σύνδεσης"),
@@ -336,6 +346,7 @@ bool ConnectionManager::ConnectByTcp()
     if (m_link.OperationInProgress)
         return false;  // a second click while a connection is under way does nothing
     m_link.OperationInProgress = true;
+    LinkCommand command(m_link);
     setBusy(true);
     EndSteps end([this] { endConnect(); });
     if (!customerPresent())
@@ -355,9 +366,32 @@ bool ConnectionManager::ConnectByTcp()
     return false;
 }
 
+QString ConnectionManager::callBackRefusedCaption()
+{
+    return QStringLiteral("Κλήση Callback");
+}
+
+QString ConnectionManager::callBackRefusedText()
+{
+    return QStringLiteral("Ο πίνακας απάντησε ότι θα καλέσει πίσω (callback), κάτι που γίνεται μόνο σε σύνδεση μέσω "
+                          "modem. Για σύνδεση μέσω interface ή TCP/IP αφήστε κενό τον «Κωδικό παράκαμψης callback» "
+                          "στη σελίδα «Ρυθμίσεις πρόσβασης» και ελέγξτε τη ρύθμιση callback του πίνακα, ή συνδεθείτε "
+                          "μέσω modem.");
+}
+
+bool ConnectionManager::refuseStranger(const QString &reason)
+{
+    // A peer of the call-back server that has not passed the code exchange is not known to be the
+    // panel: what it answered ends nothing and shows nothing; the server drops it and listens on.
+    m_strangerRefusal = reason;
+    return false;
+}
+
 bool ConnectionManager::ExchangeCodes()
 {
     front().enablePanelCommands(false, false);
+    const bool stranger = m_callbackListening;
+    m_strangerRefusal.clear();
     try {
         const AccessCodes codes = accessCodes ? accessCodes() : AccessCodes();
         const bool useCallBack =
@@ -376,13 +410,25 @@ bool ConnectionManager::ExchangeCodes()
                                     MessageIcon::Error, true);
             return false;
         }
-        if (!m_link.ReadPanelBlock(m_link.timing().codeExchangeTimeoutMs, 0,
-                                   QStringLiteral("Γίνεται ανταλλαγή κωδικών..."), MakeRequest(*request), 0, false))
-            return false;
+        bool answered;
+        {
+            std::optional<PanelLink::QuietFailures> quiet;
+            if (stranger)
+                quiet.emplace(m_link);
+            answered = m_link.ReadPanelBlock(m_link.timing().codeExchangeTimeoutMs, 0,
+                                             QStringLiteral("Γίνεται ανταλλαγή κωδικών..."), MakeRequest(*request), 0,
+                                             false);
+        }
+        if (!answered)
+            return stranger ? refuseStranger(QStringLiteral("no valid code exchange reply")) : false;
         const QByteArray reply = m_link.ReceivedData;
+        if (stranger && (reply.isEmpty() || quint8(reply[0]) != Cmd::AccessGranted))
+            return refuseStranger(QStringLiteral("code exchange answered with %1").arg(QString::fromLatin1(reply.toHex())));
         switch (reply.isEmpty() ? 0 : quint8(reply[0])) {
         case Cmd::AccessGranted: {
             const std::optional<PanelIdentity> id = IdentifyPanel(reply);
+            if (stranger && !id)
+                return refuseStranger(QStringLiteral("access-granted reply too short"));
             if (!id) {
                 // Too short to hold the firmware version: not a valid answer.
                 front().showMessage(PanelLink::failureCaption(), PanelLink::failureText(), MessageIcon::Error, true);
@@ -393,6 +439,8 @@ bool ConnectionManager::ExchangeCodes()
                                           .arg(quint8(reply[2]), 2, 16, QLatin1Char('0'))
                                           .toUpper();
             if (codes.panelCode.trimmed().toUpper() != panelCode) {
+                if (stranger)
+                    return refuseStranger(QStringLiteral("wrong panel code %1").arg(panelCode));
                 DisconnectPanel();
                 front().showMessage(QStringLiteral("Λάθος κωδικός πίνακα"), QStringLiteral("Λανθασμένος κωδικός πίνακα."),
                                     MessageIcon::Error, true);
@@ -411,9 +459,10 @@ bool ConnectionManager::ExchangeCodes()
         }
         case Cmd::CallBackFollows:
             if (m_modem.settings.connectionKind != ModemConnection) {
-                // Only a modem can take the call back; on a cable the connection cannot go on.
+                // Only a modem can take the call back; on a cable or TCP/IP the connection cannot
+                // go on, and the person is told why and what to change.
                 DisconnectPanel();
-                front().showMessage(PanelLink::failureCaption(), PanelLink::failureText(), MessageIcon::Error, true);
+                front().showMessage(callBackRefusedCaption(), callBackRefusedText(), MessageIcon::Error, true);
                 return false;
             }
             m_link.ReceiveMode = CallBackWaitMode;
@@ -459,24 +508,29 @@ void ConnectionManager::DisconnectPanel()
     }
     if (!m_modem.isOpen())
         return;
-    if (m_link.ReceiveMode == CallBackWaitMode) {
-        m_link.requestCancel();
+    if (m_link.ReceiveMode == CallBackWaitMode && m_userDisconnect) {
+        // The person ends the call-back wait: nothing is prepared for the call any more.
+        m_link.interruptWait();
+        m_modem.CloseComPort();
+    } else if (m_link.ReceiveMode == CallBackWaitMode) {
+        m_link.interruptWait();
         m_modem.CloseComPort();
         m_link.PauseMs(m_link.timing().disconnectGapMs);
         m_modem.InitModem();
         m_link.ReceiveMode = CallBackWaitMode;
     } else if (m_modem.settings.connectionKind == ModemConnection) {
-        m_link.requestCancel();
+        m_link.interruptWait();
         m_link.writeText(endFrame);
         plainWaitMs(m_link.timing().disconnectGapMs);
         m_link.writeText(endFrame);
         plainWaitMs(m_link.timing().modemHangUpWaitMs);
         m_modem.CloseComPort();
     } else {
+        // Plain waits: after a cancel or a Disconnect the frames still go out apart.
         m_link.writeText(endFrame);
-        m_link.PauseMs(m_link.timing().disconnectGapMs);
+        plainWaitMs(m_link.timing().disconnectGapMs);
         m_link.writeText(endFrame);
-        m_link.PauseMs(m_link.timing().disconnectGapMs);
+        plainWaitMs(m_link.timing().disconnectGapMs);
         m_modem.CloseComPort();
     }
     m_link.requestAbort();

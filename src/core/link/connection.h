@@ -115,6 +115,9 @@ public:
     // Texts other parts show.
     static QString connectedText();
     static QString disconnectedText();
+    // A call-back answer (0x53) on a cable or TCP/IP, where no call can come back.
+    static QString callBackRefusedCaption();
+    static QString callBackRefusedText();
 
 Q_SIGNALS:
     // The call-back server listens (port) and waits for the panel; a stranger was dropped.
@@ -146,6 +149,7 @@ private:
     bool dynamicExchange();
     void goOnLineOverTcp();
     bool waitForCallbackPeer();
+    bool refuseStranger(const QString &reason);
     void disconnectTcp();
     void stopCallbackServer();
 
@@ -157,6 +161,7 @@ private:
     QTimer *m_closeServerTimer = nullptr;
     bool m_callbackListening = false;  // ConnectDynamicIP until the panel passed the code exchange
     bool m_callbackCancelled = false;
+    QString m_strangerRefusal;         // why the last code exchange with a stranger failed
     bool m_userDisconnect = false;     // the disconnect sequence runs for the Disconnect command
     bool m_onLine = false;
     bool m_busy = false;

@@ -56,10 +56,15 @@ static const QString &okText()
     return text;
 }
 
-static const QString &userCancelText()
+const QString &PanelLink::cancelText()
 {
     static const QString text = QStringLiteral("Ακύρωση ενέργειας από χρήστη.");
     return text;
+}
+
+static const QString &userCancelText()
+{
+    return PanelLink::cancelText();
 }
 
 PanelLink::PanelLink(QObject *parent) : QObject(parent)
@@ -136,11 +141,27 @@ void PanelLink::runLoop()
     m_loops.removeOne(&loop);
 }
 
+void PanelLink::stop(LinkStop reason)
+{
+    // The first reason holds: a Disconnect after a Cancel is still that Cancel's end.
+    if (m_stop == LinkStop::None)
+        m_stop = reason;
+    wake();
+}
+
 void PanelLink::requestCancel()
 {
     CancelRequested = true;
     m_trace.mark(QStringLiteral("cancel requested"));
-    wake();
+    if (OperationInProgress)
+        front().showStatusText(userCancelText());
+    stop(LinkStop::Cancel);
+}
+
+void PanelLink::requestDisconnect()
+{
+    m_trace.mark(QStringLiteral("disconnect requested"));
+    stop(LinkStop::Disconnect);
 }
 
 void PanelLink::requestAbort()
@@ -154,14 +175,14 @@ void PanelLink::requestAbort()
 void PanelLink::lineDropped()
 {
     if (OperationInProgress)
-        m_lineDropped = true;
+        stop(LinkStop::LineLost);
     requestAbort();
 }
 
 void PanelLink::PauseMs(int ms)
 {
     m_pauseTimer.start(ms);
-    while (m_pauseTimer.isActive() && !CancelRequested)
+    while (m_pauseTimer.isActive() && !waitsEnd())
         runLoop();
     m_pauseTimer.stop();
 }
@@ -181,7 +202,7 @@ bool PanelLink::WaitUntil(const std::function<bool()> &done, int timeoutMs)
     poll.start(5);
     if (timeoutMs >= 0)
         limit.start(timeoutMs);
-    while (!done() && !expired && !CancelRequested)
+    while (!done() && !expired && !waitsEnd())
         runLoop();
     return done();
 }
@@ -192,23 +213,25 @@ int PanelLink::WaitForReply(int timeoutMs)
     ReceiveBuffer.clear();
     LastReplyText.clear();
     ReplyComplete = false;
-    CancelRequested = false;
+    // A cancel left over from before is forgotten; one of the command under way is not.
+    CancelRequested = m_stop == LinkStop::Cancel;
     WaitTimedOut = false;
     FrameStartSeen = false;
     m_waitTimer.start(timeoutMs);
     front().setCloseAllowed(false);
     m_notifyEnabled = true;
-    AbortWait = false;
+    AbortWait = m_stop == LinkStop::Disconnect || m_stop == LinkStop::LineLost;
 
     int result;
     for (;;) {
-        if (ReplyComplete) {
+        if (ReplyComplete && !AbortWait && !CancelRequested) {
             front().showStatusText(okText());
             result = WaitComplete;
             break;
         }
-        runLoop();
-        if (AbortWait) {
+        if (!AbortWait && !CancelRequested && !WaitTimedOut)
+            runLoop();
+        if (AbortWait || m_stop == LinkStop::Disconnect || m_stop == LinkStop::LineLost) {
             AbortWait = false;
             result = WaitAborted;
             break;
@@ -363,6 +386,8 @@ void PanelLink::countError()
 void PanelLink::showFailureBox()
 {
     m_trace.mark(QStringLiteral("failed, attempts used up"));
+    if (m_quietFailures)
+        return;
     front().stopStatusTimer();
     front().showMessage(failureCaption(), failureText(), MessageIcon::Error, true);
     front().startStatusTimer();
@@ -402,11 +427,19 @@ bool PanelLink::WritePanelBlock(int timeoutMs, int percent, const QString &statu
     return serialExchange(timeoutMs, percent, statusText, request, 1, false, true);
 }
 
-// ---- restarting a sequential read ----
+// ---- another try of a later block ----
 
 bool PanelLink::canRestart(int blockIndex) const
 {
-    return m_sequence.replies.size() == blockIndex - 1 && m_sequence.requests.size() == blockIndex - 1;
+    return blockIndex > 1 && m_sequence.replies.size() == blockIndex - 1
+           && m_sequence.requests.size() == blockIndex - 1;
+}
+
+PanelLink::Attempt PanelLink::laterBlockAttempt(const QStringList &request, int blockIndex, int timeoutMs,
+                                                int percent)
+{
+    const Attempt a = restartSequence(blockIndex, timeoutMs, percent);
+    return a == Attempt::Ok ? pathAttempt(request, timeoutMs, percent) : a;
 }
 
 PanelLink::Attempt PanelLink::pathAttempt(const QStringList &request, int timeoutMs, int percent)
@@ -441,8 +474,8 @@ PanelLink::Attempt PanelLink::restartSequence(int blockIndex, int timeoutMs, int
 PanelLink::Attempt PanelLink::serialAttempt(const QStringList &request, int timeoutMs, int percent, bool isWrite)
 {
     PauseMs(m_timing.blockPauseMs);
-    // A line that went away takes no more attempts (the abort may have come during the pause).
-    if (m_lineDropped)
+    // A stopped command takes no more attempts (the stop may have come during the pause).
+    if (stopRequested())
         return Attempt::Stopped;
     // Whatever came in since the last wait answers an earlier request: taken now, it would stand
     // for the reply to this one.
@@ -479,16 +512,16 @@ PanelLink::Attempt PanelLink::serialAttempt(const QStringList &request, int time
 bool PanelLink::serialExchange(int timeoutMs, int percent, const QString &statusText, const QStringList &request,
                                int blockIndex, bool continueMode, bool isWrite)
 {
+    if (stopRequested())
+        return false;
     const bool later = !isWrite && continueMode && blockIndex > 1;
     const bool restartable = later && canRestart(blockIndex);
     for (int attempts = 0;;) {
         // Every attempt after the first shows its number, so a silent line is seen to be tried.
         front().showStatusText(attempts == 0 ? statusText : attemptText(statusText, attempts + 1, RetryLimit));
-        Attempt a = Attempt::Ok;
-        if (attempts > 0 && later)
-            a = restartSequence(blockIndex, timeoutMs, percent);
-        if (a == Attempt::Ok)
-            a = serialAttempt(request, timeoutMs, percent, isWrite);
+        const Attempt a = attempts > 0 && later
+                              ? laterBlockAttempt(request, blockIndex, timeoutMs, percent)
+                              : serialAttempt(request, timeoutMs, percent, isWrite);
         if (a == Attempt::Stopped)
             return false;
         if (a == Attempt::Ok) {
@@ -508,12 +541,26 @@ bool PanelLink::serialExchange(int timeoutMs, int percent, const QString &status
 
 // ---- operation frame ----
 
+LinkCommand::LinkCommand(PanelLink &link) : m_link(link)
+{
+    if (link.m_commandDepth++ == 0) {
+        link.m_stop = LinkStop::None;
+        link.m_dropTold = false;
+        link.CancelRequested = false;
+    }
+}
+
+LinkCommand::~LinkCommand()
+{
+    --m_link.m_commandDepth;
+}
+
 OperationFrame::OperationFrame(PanelLink &link) : m_link(link)
 {
     if (link.OperationInProgress)
         return;
     link.OperationInProgress = true;
-    link.m_lineDropped = false;
+    m_command.emplace(link);
     m_started = true;
     front().enablePanelCommands(false, false);
     link.ReceiveMode = FrameMode;
@@ -530,9 +577,11 @@ OperationFrame::~OperationFrame()
     m_link.OperationInProgress = false;
     front().setProgress(0);
     front().restartStatusTimer();
-    if (m_link.m_lineDropped) {
-        m_link.m_lineDropped = false;
+    if (m_link.m_stop == LinkStop::LineLost && !m_link.m_dropTold) {
+        m_link.m_dropTold = true;
         front().showMessage(PanelLink::failureCaption(), PanelLink::droppedText(), MessageIcon::Error, true);
+    } else if (m_link.m_stop == LinkStop::Cancel) {
+        front().showStatusText(userCancelText());
     }
 }
 

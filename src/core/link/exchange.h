@@ -3,13 +3,17 @@
 // open, with the pause, echo test, retries and counters the panel protocol needs.
 //
 // A sequential read (continue mode: the area's absolute first request, then "read next" for each
-// further block) is never retried with the panel's repeat request: a lost request and a lost
-// reply look the same from here, and after a lost request the panel would repeat the block before
-// the one wanted. A retried later block therefore starts the area again with its first request,
-// reads the blocks already taken once more (each must come back as it did the first time) and
-// then asks for the block again. Writes carry their own block numbers and are simply sent again.
+// further block, numbered 1, 2, 3 … by the caller) is never retried with the panel's repeat
+// request: a lost request and a lost reply look the same from here, and after a lost request the
+// panel would repeat the block before the one wanted. A retried later block therefore starts the
+// read again with its first request, reads the blocks already taken once more (each must come back
+// as it did the first time) and then asks for the block again, within the same attempts. Writes
+// carry their own block numbers and are simply sent again.
 // Waits run nested event loops with timers, so the user interface stays live while a block is
-// under way, a cancel ends the wait and a second operation is refused by OperationInProgress.
+// under way, and a second operation is refused by OperationInProgress. A stop (the person's
+// Cancel or Disconnect, or the line going away) wakes whatever wait runs - pause, serial wait,
+// dial, call-back wait, TCP poll, call-back hand-over - and holds until the next command starts,
+// so no later wait or attempt of the stopped operation goes on.
 
 #include <QByteArray>
 #include <QList>
@@ -19,6 +23,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include "core/link/connected_panel.h"
 #include "core/link/trace.h"
@@ -75,6 +80,14 @@ enum ReceiveModeValue { CommandMode = 0, FrameMode = 1, DiallingMode = 2, CallBa
 // Call-back server hand-over states.
 enum ServerState { ServerIdle = 0, ServerSendPending = 1, ServerAwaitingReply = 2 };
 
+// Why the operation under way must end before its time.
+enum class LinkStop {
+    None,
+    Cancel,      // the person's Cancel: toolbar or menu, the events page's stop, closing the window, SIGINT
+    Disconnect,  // the person's Disconnect
+    LineLost,    // the line or the module went away under an open connection
+};
+
 class PanelLink : public QObject {
     Q_OBJECT
 public:
@@ -125,15 +138,44 @@ public:
     // True when done() held.
     bool WaitUntil(const std::function<bool()> &done, int timeoutMs = -1);
 
-    // The Cancel command and closing the main window.
+    // The one cancel of every way the person cancels (toolbar and menu, the events page's stop,
+    // closing the main window, Ctrl+C on the command line): the wait in progress ends at once with
+    // "Ακύρωση ενέργειας από χρήστη.", and every later wait of the same command ends as soon as it
+    // starts, until the next command begins.
     void requestCancel();
+    // The person's Disconnect, before the disconnect sequence runs: the command under way ends
+    // the same way, without a failure message.
+    void requestDisconnect();
     // The disconnect sequence: the wait in progress ends at once with result 0.
     void requestAbort();
+    // Ends the wait in progress as a cancel does (CancelRequested), without stopping the command:
+    // the disconnect sequence of a modem.
+    void interruptWait()
+    {
+        CancelRequested = true;
+        wake();
+    }
     // The line went away under the link (a device pulled out, the peer gone): the wait in
     // progress ends, no further attempt of the operation in progress is made, and that operation
     // tells the person once, at its end, that it did not complete.
     void lineDropped();
-    bool lineDroppedDuringOperation() const { return m_lineDropped; }
+    bool lineDroppedDuringOperation() const { return m_stop == LinkStop::LineLost && !m_dropTold; }
+    // The stop of the command under way, if any.
+    LinkStop stopReason() const { return m_stop; }
+    bool stopRequested() const { return m_stop != LinkStop::None; }
+    // While a QuietFailures lives, a block whose attempts are used up fails without the failure
+    // message (the call-back server's code exchange with a peer not known to be the panel).
+    class QuietFailures {
+    public:
+        explicit QuietFailures(PanelLink &link) : m_link(link), m_was(link.m_quietFailures) { link.m_quietFailures = true; }
+        ~QuietFailures() { m_link.m_quietFailures = m_was; }
+        QuietFailures(const QuietFailures &) = delete;
+        QuietFailures &operator=(const QuietFailures &) = delete;
+
+    private:
+        PanelLink &m_link;
+        bool m_was;
+    };
 
     // Writes text to the transport as it is (serial path) and traces it.
     bool writeText(const QString &text);
@@ -149,6 +191,11 @@ public:
 
     void SetLinkStatus(bool onLine, const QString &message);
     void DisconnectPanel();
+
+    // The status text of a cancelled operation.
+    static const QString &cancelText();
+    // Ends the waits of the link that are waiting for a condition to change (a peer gone).
+    void wake();
 
     // The failure message box of a block that could not be exchanged.
     static const QString &failureCaption();
@@ -178,6 +225,10 @@ private:
     // up to the block before, each reply the same as the first time.
     Attempt restartSequence(int blockIndex, int timeoutMs, int percent);
     bool canRestart(int blockIndex) const;
+    // Another try of later block blockIndex: the read from its first request, then the block.
+    Attempt laterBlockAttempt(const QStringList &request, int blockIndex, int timeoutMs, int percent);
+    // The person's cancel or disconnect, or a lost line: every wait ends at once.
+    bool waitsEnd() const { return CancelRequested || m_stop != LinkStop::None; }
 
     bool serialExchange(int timeoutMs, int percent, const QString &statusText, const QStringList &request,
                         int blockIndex, bool continueMode, bool isWrite);
@@ -199,7 +250,6 @@ private:
     void countPacket();
     void countError();
 
-    void wake();
     void runLoop();  // one pass of a nested event loop, ended by wake()
 
     LinkTiming m_timing;
@@ -208,8 +258,13 @@ private:
     ProtocolTrace m_trace;
 
     bool m_notifyEnabled = false;
-    bool m_lineDropped = false;
+    LinkStop m_stop = LinkStop::None;
+    bool m_dropTold = false;      // the lost line has been reported
+    bool m_quietFailures = false;
+    int m_commandDepth = 0;
+    void stop(LinkStop reason);
     friend class OperationFrame;
+    friend class LinkCommand;
     QTimer m_waitTimer;
     QTimer m_pauseTimer;
     QTimer m_rxdLampTimer;
@@ -235,6 +290,20 @@ private:
     QTimer m_serverLineTimer;
 };
 
+// One command of the person's: a Get or Send, a connect sequence, Get all or Send all. When the
+// outermost one starts, a stop left over from before it is forgotten; inner ones change nothing,
+// so a Cancel between the areas of Get all still ends Get all.
+class LinkCommand {
+public:
+    explicit LinkCommand(PanelLink &link);
+    ~LinkCommand();
+    LinkCommand(const LinkCommand &) = delete;
+    LinkCommand &operator=(const LinkCommand &) = delete;
+
+private:
+    PanelLink &m_link;
+};
+
 // The guard and finishing steps of every Get or Send. Construct it first thing in the operation;
 // when started() is false another operation runs and the caller returns at once. The finishing
 // steps run when it goes out of scope, also when an error is raised.
@@ -250,6 +319,7 @@ public:
 private:
     PanelLink &m_link;
     bool m_started = false;
+    std::optional<LinkCommand> m_command;
 };
 
 }  // namespace delvo

@@ -34,6 +34,9 @@ QString PanelLink::takeTcpReply()
 void PanelLink::onTransportDisconnected()
 {
     if (m_path == LinkPath::TcpClient || m_path == LinkPath::CallbackServer) {
+        // The module went away under an open connection: the operation under way ends at once.
+        if (OperationInProgress && LinkConnected)
+            stop(LinkStop::LineLost);
         TcpExchangeText.clear();
         CancelRequested = true;
         LinkConnected = false;
@@ -68,12 +71,15 @@ PanelLink::Attempt PanelLink::tcpClientAttempt(const QStringList &request, int p
     QTimer passTimer;
     passTimer.setSingleShot(true);
     connect(&passTimer, &QTimer::timeout, this, &PanelLink::wake);
-    for (int pass = 0; pass < m_timing.tcpPollPasses && m_tcpInput.isEmpty() && !CancelRequested; ++pass) {
+    for (int pass = 0; pass < m_timing.tcpPollPasses && m_tcpInput.isEmpty() && !waitsEnd(); ++pass) {
         passTimer.start(m_timing.tcpPollPassMs);
-        while (passTimer.isActive() && m_tcpInput.isEmpty() && !CancelRequested)
+        while (passTimer.isActive() && m_tcpInput.isEmpty() && !waitsEnd())
             runLoop();
     }
     passTimer.stop();
+    // The person's Disconnect has ended the connection already.
+    if (m_stop == LinkStop::Disconnect)
+        return Attempt::Stopped;
     QString reply;
     if (!m_tcpInput.isEmpty() && !CancelRequested) {
         reply = takeTcpReply();
@@ -85,6 +91,8 @@ PanelLink::Attempt PanelLink::tcpClientAttempt(const QStringList &request, int p
         DisconnectPanel();
         return Attempt::Stopped;
     }
+    if (stopRequested())
+        return Attempt::Stopped;  // the line was lost under the link: no further attempt
     const bool ok = isWrite ? reply.contains(QLatin1String(kAckFrame)) : ParseReplyFrame(reply, ReceivedData);
     if (!ok && reply.isEmpty())
         m_trace.mark(QStringLiteral("time-out, no reply"));
@@ -94,6 +102,8 @@ PanelLink::Attempt PanelLink::tcpClientAttempt(const QStringList &request, int p
 bool PanelLink::tcpClientExchange(int percent, const QString &statusText, const QStringList &request,
                                   int blockIndex, bool continueMode, bool isWrite)
 {
+    if (stopRequested())
+        return false;
     CancelRequested = false;
     front().showStatusText(statusText);
     if (isWrite)
@@ -105,11 +115,8 @@ bool PanelLink::tcpClientExchange(int percent, const QString &statusText, const 
     const bool later = !isWrite && continueMode && blockIndex > 1;
     const bool restartable = later && canRestart(blockIndex);
     for (int attempt = 0; attempt < m_timing.tcpAttempts; ++attempt) {
-        Attempt a = Attempt::Ok;
-        if (attempt > 0 && later)
-            a = restartSequence(blockIndex, 0, percent);
-        if (a == Attempt::Ok)
-            a = tcpClientAttempt(request, percent, isWrite);
+        const Attempt a = attempt > 0 && later ? laterBlockAttempt(request, blockIndex, 0, percent)
+                                               : tcpClientAttempt(request, percent, isWrite);
         if (a == Attempt::Stopped)
             return false;
         if (a == Attempt::Ok) {
@@ -139,17 +146,21 @@ bool PanelLink::serverHandOver(const QString *text)
         ServerExchangeState = ServerAwaitingReply;
     }
     serverStep();
-    while (!ServerReplyReady && ServerClientConnected && !CancelRequested)
+    while (!ServerReplyReady && ServerClientConnected && !waitsEnd())
         runLoop();
+    if (m_stop == LinkStop::Disconnect)
+        return false;  // the person's Disconnect has ended the connection already
     if (!ServerClientConnected) {
         DisconnectPanel();
         return false;
     }
-    return !CancelRequested;
+    return !waitsEnd();
 }
 
 bool PanelLink::serverWrite(int percent, const QString &statusText, const QStringList &request)
 {
+    if (stopRequested())
+        return false;
     ServerExchangeState = ServerIdle;
     CancelRequested = false;
     front().showStatusText(statusText);
@@ -176,42 +187,52 @@ PanelLink::Attempt PanelLink::serverAttempt(const QStringList &request)
 bool PanelLink::serverRead(int percent, const QString &statusText, const QStringList &request, int blockIndex,
                            bool continueMode)
 {
+    if (stopRequested())
+        return false;
     CancelRequested = false;
     front().showStatusText(statusText);
-    const QString requestText = RequestText(request);
     const bool later = continueMode && blockIndex > 1;
     const bool restartable = later && canRestart(blockIndex);
-    bool send = true;
+    // After a line read of this block's own request that timed out, the request is not sent
+    // again: only its reply is missing. After a restart whose read of an earlier block timed out,
+    // the read starts again.
+    bool onlyWait = false;
     for (int attempt = 0;; ++attempt) {
         front().setProgress(percent);
         Attempt a = Attempt::Ok;
-        if (attempt > 0 && later && send)
-            a = restartSequence(blockIndex, 0, percent);
+        bool ownRequest = false;
+        if (onlyWait) {
+            if (!serverHandOver(nullptr))
+                return false;
+            ownRequest = true;
+            a = ParseReplyFrame(TcpExchangeText, ReceivedData) ? Attempt::Ok : Attempt::Failed;
+        } else {
+            if (attempt > 0 && later)
+                a = restartSequence(blockIndex, 0, percent);
+            if (a == Attempt::Ok) {
+                ownRequest = true;
+                a = serverAttempt(request);
+            }
+        }
         if (a == Attempt::Stopped)
             return false;
-        bool replyCame = false;  // a failed restart: the next attempt starts again too
         if (a == Attempt::Ok) {
-            // After a line read that timed out the request is not sent again: only the reply is missing.
-            if (!serverHandOver(send ? &requestText : nullptr))
-                return false;
-            if (ParseReplyFrame(TcpExchangeText, ReceivedData)) {
-                countPacket();
-                return true;
-            }
-            replyCame = !TcpExchangeText.isEmpty();
+            countPacket();
+            return true;
         }
         countError();
-        const bool sendNext = replyCame || a != Attempt::Ok;
-        if (attempt + 1 >= m_timing.tcpAttempts || (later && !restartable && sendNext)) {
+        onlyWait = ownRequest && TcpExchangeText.isEmpty();
+        if (attempt + 1 >= m_timing.tcpAttempts || (later && !restartable && !onlyWait)) {
             m_trace.mark(QStringLiteral("failed, attempts used up"));
-            front().stopStatusTimer();
-            front().showMessage(failureCaption(), failureText(), MessageIcon::Error, true);
+            if (!m_quietFailures) {
+                front().stopStatusTimer();
+                front().showMessage(failureCaption(), failureText(), MessageIcon::Error, true);
+            }
             DisconnectPanel();
             return false;
         }
-        send = sendNext;
-        m_trace.mark(send ? QStringLiteral("retry %1").arg(attempt + 2)
-                          : QStringLiteral("retry %1, waiting for the reply without sending").arg(attempt + 2));
+        m_trace.mark(onlyWait ? QStringLiteral("retry %1, waiting for the reply without sending").arg(attempt + 2)
+                              : QStringLiteral("retry %1").arg(attempt + 2));
     }
 }
 

@@ -99,6 +99,8 @@ bool ConnectionManager::ConnectStaticIP()
     } else {
         front().showStatusText(QStringLiteral("Αναζήτηση διεύθυνσης..."));
         const std::optional<QString> resolved = ResolveHostName(s.panelAddress.trimmed());
+        if (m_link.stopRequested())
+            return false;  // cancelled: nothing to tell
         if (!resolved) {
             front().showMessage(QStringLiteral("Σφάλμα διεύθυνσης"),
                                 QStringLiteral("Δεν στάθηκε δυνατόν να βρεθεί η διεύθυνση που εισάγατε."),
@@ -116,6 +118,10 @@ bool ConnectionManager::ConnectStaticIP()
     m_link.WaitUntil([&] { return ended; }, m_tcpLimits.connectTimeoutMs);
     disconnect(onUp);
     disconnect(onError);
+    if (m_link.stopRequested()) {
+        m_tcpClient.close();
+        return false;
+    }
     if (!up || !m_tcpClient.isOpen()) {
         m_tcpClient.close();
         front().showMessage(QStringLiteral("Αποτυχία σύνδεσης"),
@@ -171,7 +177,7 @@ bool ConnectionManager::ConnectDynamicIP()
         }
     }
     CallbackSmsText = QString(QStringLiteral("IP:") + address + QLatin1Char(':') + port).remove(QLatin1Char(' '));
-    if (s.smsTrigger == kSmsByPhone) {
+    if (s.smsTrigger == kSmsByPhone && !m_link.stopRequested()) {
         if (!address.isEmpty())
             front().showCallbackSms(CallbackSmsText, phone);
         else
@@ -187,6 +193,10 @@ bool ConnectionManager::waitForCallbackPeer()
     int lost = m_server.strangersLost();
     for (;;) {
         m_link.WaitUntil([this] { return m_callbackCancelled || m_server.isOpen() || !m_server.isListening(); });
+        if (m_link.stopRequested()) {  // the Cancel or Disconnect command
+            m_callbackCancelled = true;
+            break;
+        }
         if (m_callbackCancelled || m_server.isOpen() || !m_server.isListening())
             break;
         if (m_server.strangersLost() != lost) {  // a stranger came and went: listen on
@@ -241,16 +251,18 @@ bool ConnectionManager::dynamicExchange()
     if (!ConnectDynamicIP())
         return false;
     for (;;) {
-        const int lost = m_server.strangersLost();
         if (ExchangeCodes() && m_server.isOpen()) {
             m_server.acceptPanel();
             m_callbackListening = false;
             goOnLineOverTcp();
             return true;
         }
-        // A stranger that broke a limit or went away does not end the wait; anything else does.
-        if (m_callbackCancelled || m_server.strangersLost() == lost || !m_server.isListening())
+        if (m_callbackCancelled || m_link.stopRequested() || !m_server.isListening())
             break;
+        // A peer that did not pass the code exchange (garbage, a wrong code, a limit broken, gone)
+        // does not end the wait: it is dropped and the server listens on for the panel.
+        if (m_server.isOpen())
+            m_server.dropPeer(m_strangerRefusal.isEmpty() ? QStringLiteral("no code exchange") : m_strangerRefusal);
         m_link.CancelRequested = false;
         if (!waitForCallbackPeer())
             return false;
@@ -267,6 +279,7 @@ void ConnectionManager::stopCallbackServer()
         m_link.setTransport(nullptr, LinkPath::Serial);
     m_link.ServerClientConnected = false;
     m_server.stopListening();
+    m_link.wake();  // a hand-over still waiting sees the panel gone
 }
 
 void ConnectionManager::disconnectTcp()
@@ -283,14 +296,17 @@ void ConnectionManager::disconnectTcp()
         cancelCallbackWait();
     }
     if (m_server.isListening()) {
+        int closeAfterMs = m_tcpLimits.closeServerMs;
         if (m_server.isOpen() && m_link.transport() == &m_server) {
-            // The server's side writes the end-of-connection line and goes idle.
+            // The server's side writes the end-of-connection line and goes idle. The module is
+            // given the end pause to hang up before the server closes; the program does not wait
+            // for it, so nothing under way outlives the Disconnect.
             m_link.requestAbort();
             m_link.CancelRequested = false;
             m_link.ServerReplyReady = false;
-            m_link.PauseMs(m_tcpLimits.endPauseMs);
+            closeAfterMs += m_tcpLimits.endPauseMs;
         }
-        m_closeServerTimer->start(m_tcpLimits.closeServerMs);
+        m_closeServerTimer->start(closeAfterMs);
     }
     if (m_tcpClient.isOpen()) {
         m_link.writeLine(QString::fromLatin1(kEndFrame));

@@ -223,6 +223,12 @@ void CallbackServerTransport::onPeerBytes()
     Q_EMIT bytesReceived();
 }
 
+void CallbackServerTransport::dropPeer(const QString &reason)
+{
+    if (!m_accepted)
+        drop(reason);
+}
+
 void CallbackServerTransport::drop(const QString &reason)
 {
     if (!m_peer)

@@ -95,6 +95,10 @@ public:
     int strangersLost() const { return m_strangersLost; }
     int peersRefused() const { return m_refused; }
 
+    // Drops the connected peer before it was accepted (it did not pass the code exchange); the
+    // server listens on.
+    void dropPeer(const QString &reason);
+
     bool listen(const QHostAddress &address, quint16 port, QString *error = nullptr);
     void stopListening();
     bool isListening() const { return m_server.isListening(); }

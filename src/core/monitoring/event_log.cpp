@@ -181,10 +181,11 @@ EventReadResult ReadPanelEvents(PanelLink &link, const EventRange &range, const 
         QCoreApplication::processEvents();
         if (!more)
             return EventReadResult::Complete;
-        if (link.CancelRequested)
+        if (link.stopRequested())
             return EventReadResult::Failed;
         request = QByteArray(1, char(kNextEventsCommand));
-        blockIndex = 2;
+        // Each block is numbered in its read, so a block that failed can be asked for again.
+        ++blockIndex;
     }
 }
 

@@ -111,10 +111,10 @@ AllOutcome AllSequence::walk(const QList<Planned> &plan, AllDirection direction,
                              const std::function<bool(const AreaDescription &, const QString &)> &call)
 {
     AllOutcome outcome;
-    // A cancel left over from an operation before this one is not a cancel of this one.
-    m_link.CancelRequested = false;
+    // One command: a cancel left over from before is forgotten, one during any step ends the walk.
+    LinkCommand command(m_link);
     m_halted = false;
-    const auto stopped = [this] { return m_link.CancelRequested || !m_link.LinkConnected; };
+    const auto stopped = [this] { return m_link.stopRequested() || m_link.CancelRequested || !m_link.LinkConnected; };
     for (qsizetype i = 0; i < plan.size() && !outcome.cancelled; ++i) {
         const Planned &p = plan.at(i);
         if (progress)

@@ -87,7 +87,7 @@ TFMain::TFMain(Session *session, const QString &dataRoot, QWidget *parent)
     setWindowTitle(ProgramTitle());
     connect(this, &TFMain::cancelRequested, this, [this] {
         if (m_link)
-            m_link->CancelRequested = true;
+            m_link->requestCancel();
     });
     m_ownLink = std::make_unique<PanelLink>();
     m_link = m_ownLink.get();

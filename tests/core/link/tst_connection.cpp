@@ -258,17 +258,29 @@ void TestConnection::malformedAnswer_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    const QString failure = QStringLiteral("Πολλαπλά λάθη επικοινωνίας με τον πίνακα.");
     // An access-granted reply too short to hold the firmware version.
-    QTest::newRow("short 0x52") << QByteArray::fromHex("521111") << int(DirectConnection);
-    QTest::newRow("unknown answer") << QByteArray::fromHex("60") << int(DirectConnection);
-    // Only a modem can take the panel's call back.
-    QTest::newRow("0x53 on the cable") << QByteArray::fromHex("53") << int(DirectConnection);
+    QTest::newRow("short 0x52") << QByteArray::fromHex("521111") << int(DirectConnection)
+                                << QStringLiteral("Σφάλματα επικοινωνίας") << failure;
+    QTest::newRow("unknown answer") << QByteArray::fromHex("60") << int(DirectConnection)
+                                    << QStringLiteral("Σφάλματα επικοινωνίας") << failure;
+    // Only a modem can take the panel's call back: the message says so and what to change.
+    QTest::newRow("0x53 on the cable")
+        << QByteArray::fromHex("53") << int(DirectConnection) << QStringLiteral("Κλήση Callback")
+        << QStringLiteral("Ο πίνακας απάντησε ότι θα καλέσει πίσω (callback), κάτι που γίνεται μόνο σε σύνδεση μέσω "
+                          "modem. Για σύνδεση μέσω interface ή TCP/IP αφήστε κενό τον «Κωδικό παράκαμψης callback» "
+                          "στη σελίδα «Ρυθμίσεις πρόσβασης» και ελέγξτε τη ρύθμιση callback του πίνακα, ή συνδεθείτε "
+                          "μέσω modem.");
 }
 
 void TestConnection::malformedAnswer()
 {
     QFETCH(QByteArray, reply);
     QFETCH(int, kind);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
 
     RecordingFront front;
     PtyPeer peer;
@@ -291,7 +303,8 @@ void TestConnection::malformedAnswer()
     QVERIFY(!link.OperationInProgress);
     QCOMPARE(front.commandStates.last(), qMakePair(false, true));
     QCOMPARE(front.messages.size(), 1);
-    QCOMPARE(front.messages[0].caption, PanelLink::failureCaption());
+    QCOMPARE(front.messages[0].caption, caption);
+    QCOMPARE(front.messages[0].text, text);
 }
 
 void TestConnection::missingPort()

@@ -67,7 +67,7 @@ private Q_SLOTS:
     void serialEchoInSameBufferCostsAnAttempt();
     void serialGivesUpAfterRetryLimit();
     void serialLoneLaterBlockIsNotRetried();
-    void serialCancelDuringPauseIsForgotten();
+    void serialCancelDuringPauseStopsTheRead();
     void serialCancelAndAbortEndTheWait_data();
     void serialCancelAndAbortEndTheWait();
     void serialWrite_data();
@@ -265,17 +265,29 @@ void TestExchange::serialLoneLaterBlockIsNotRetried()
     QCOMPARE(rig.front.messages.size(), 1);
 }
 
-void TestExchange::serialCancelDuringPauseIsForgotten()
+void TestExchange::serialCancelDuringPauseStopsTheRead()
 {
     LinkTiming timing = ShortLinkTiming();
     timing.blockPauseMs = LinkTiming().blockPauseMs;
     SerialRig rig(timing);
-    rig.peer.script = {kData};
-    // Cancel ends the pause early, but the wait clears it at its start and the attempt goes on.
+    rig.peer.script = {kData, kData};
+    // Cancel ends the pause, and the wait that follows does not forget it: nothing is sent.
     QTimer::singleShot(30, &rig.link, [&] { rig.link.requestCancel(); });
-    QVERIFY(rig.link.ReadPanelBlock(kShortWaitMs, 10, QString(), kReadArea, 1, true));
-    QCOMPARE(rig.link.PacketTotal, 1);
-    QVERIFY(!rig.front.statusTexts.contains(QStringLiteral("Ακύρωση ενέργειας από χρήστη.")));
+    {
+        OperationFrame get(rig.link);
+        QVERIFY(!rig.link.ReadPanelBlock(kShortWaitMs, 10, QString(), kReadArea, 1, true));
+    }
+    QVERIFY(rig.peer.frames.isEmpty());
+    QCOMPARE(rig.link.PacketTotal, 0);
+    QCOMPARE(rig.link.ErrorTotal, 0);
+    QVERIFY(rig.front.messages.isEmpty());
+    QVERIFY(rig.front.statusTexts.contains(QStringLiteral("Ακύρωση ενέργειας από χρήστη.")));
+    // The next command starts afresh.
+    {
+        OperationFrame next(rig.link);
+        QVERIFY(rig.link.ReadPanelBlock(kShortWaitMs, 10, QString(), kReadArea, 1, true));
+    }
+    QCOMPARE(rig.peer.frames.size(), 1);
 }
 
 void TestExchange::serialCancelAndAbortEndTheWait_data()

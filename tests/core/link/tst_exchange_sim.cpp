@@ -8,7 +8,9 @@
 #include "core/link/exchange.h"
 #include "core/link/frame.h"
 #include "core/link/transports.h"
+#include "core/monitoring/event_log.h"
 #include "panelsim/sim_endpoint.h"
+#include "panelsim/sim_monitor.h"
 #include "panelsim/sim_panel.h"
 #include "link_peers.h"
 #include "support/recording_front.h"
@@ -111,7 +113,39 @@ struct SimRig {
             *image = collected;
         return true;
     }
+
+    // A Send of the codes area: 0x58 then six 0x59 k.
+    bool writeCodes(const QByteArray &image)
+    {
+        OperationFrame op(link);
+        for (int block = 0; block < kCodesBlocks; ++block) {
+            QByteArray payload = block == 0 ? QByteArray::fromHex("5804") : QByteArray::fromHex("59") + char(block);
+            payload += image.mid(block * kBlockDataBytes, kBlockDataBytes);
+            if (!link.WritePanelBlock(kTimeoutMs, 20 + 10 * block, QString(), MakeRequest(payload)))
+                return false;
+        }
+        return true;
+    }
+
+    // The event download as the events page runs it; the rows read, complete or not.
+    EventReadResult readEvents(Rows *rows)
+    {
+        return ReadPanelEvents(link, EventRange(), {{}, [rows](const Row &row) { rows->append(row); }});
+    }
 };
+
+// Timings where a reply that does not come costs a few hundred milliseconds on every path.
+LinkTiming QuickFaultTiming()
+{
+    LinkTiming t = ShortLinkTiming();
+    t.programmingTimeoutMs = kTimeoutMs;
+    t.serverLineReadMs = 300;
+    return t;
+}
+
+// 65 events: six full blocks of ten, and a seventh with five and the end of the list.
+constexpr int kEvents = 65;
+constexpr int kEventBlocks = 7;
 
 }  // namespace
 
@@ -128,6 +162,12 @@ private Q_SLOTS:
     void secondOperationRefused();
     void areaWrite_data();
     void areaWrite();
+    void stopBetweenBlocks_data();
+    void stopBetweenBlocks();
+    void eventDownloadSurvivesOneFault_data();
+    void eventDownloadSurvivesOneFault();
+    void randomFaults_data();
+    void randomFaults();
 };
 
 void TestExchangeSim::areaRead_data()
@@ -157,7 +197,8 @@ void TestExchangeSim::areaRead_data()
     QTest::newRow("tcp later block dropped") << t << "drop@3" << true << 1 << 10 << 0 << 0 << none;
     QTest::newRow("tcp corrupt trailer") << t << "corrupt@2" << true << 1 << 9 << 0 << 0 << none;
     QTest::newRow("tcp five failed attempts") << t << "drop@4-" << false << 5 << 8 << 0 << 1 << none;
-    QTest::newRow("tcp panel hangs up") << t << "hangup@3" << false << 0 << 3 << 0 << 0 << disconnect;
+    // The module gone: no further attempt, and one message says the read did not complete.
+    QTest::newRow("tcp panel hangs up") << t << "hangup@3" << false << 0 << 3 << 0 << 1 << disconnect;
     QTest::newRow("call-back clean") << c << QString() << true << 0 << 7 << 0 << 0 << none;
     QTest::newRow("call-back corrupt trailer, sent again")
         << c << "corrupt@2" << true << 1 << 9 << 0 << 0 << none;
@@ -165,7 +206,7 @@ void TestExchangeSim::areaRead_data()
     QTest::newRow("call-back late reply, not resent") << c << "delay@3" << true << 1 << 7 << 0 << 0 << none;
     // A reply that never comes is never asked for again either.
     QTest::newRow("call-back dropped reply") << c << "drop@3" << false << 5 << 3 << 0 << 1 << disconnect;
-    QTest::newRow("call-back panel hangs up") << c << "hangup@2" << false << 0 << 2 << 0 << 0
+    QTest::newRow("call-back panel hangs up") << c << "hangup@2" << false << 0 << 2 << 0 << 1
                                               << QStringList {"DisconnectPanel", "DisconnectPanel"};
 }
 
@@ -206,7 +247,9 @@ void TestExchangeSim::areaRead()
     QCOMPARE(rig.front.messages.size(), messages);
     if (messages) {
         QCOMPARE(rig.front.messages[0].caption, PanelLink::failureCaption());
-        QCOMPARE(rig.front.messages[0].text, PanelLink::failureText());
+        QCOMPARE(rig.front.messages[0].text,
+                 fault.startsWith(QLatin1String("hangup")) && path != int(Path::Serial) ? PanelLink::droppedText()
+                                                                                       : PanelLink::failureText());
     }
     QCOMPARE(rig.link.hookCalls, hooks);
     // The status timer is always restarted at the end of the operation.
@@ -331,6 +374,172 @@ void TestExchangeSim::areaWrite()
     if (ok)
         QCOMPARE(rig.panel.area(kCodesArea), image);
     QVERIFY(rig.front.messages.isEmpty());
+}
+
+// A stop in the pause between two blocks (where the next wait used to forget a cancel): the read
+// ends there on every path, nothing more is asked, nothing is counted as an error, no message
+// (but for a lost line, told once); the next command is not stopped.
+void TestExchangeSim::stopBetweenBlocks_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::addColumn<int>("stop");
+    for (const auto &[name, path] : {std::pair {"serial", Path::Serial}, std::pair {"tcp", Path::Tcp},
+                                     std::pair {"call-back", Path::CallBack}}) {
+        QTest::addRow("%s cancel", name) << int(path) << int(LinkStop::Cancel);
+        QTest::addRow("%s disconnect", name) << int(path) << int(LinkStop::Disconnect);
+        QTest::addRow("%s line lost", name) << int(path) << int(LinkStop::LineLost);
+    }
+}
+
+void TestExchangeSim::stopBetweenBlocks()
+{
+    QFETCH(int, path);
+    QFETCH(int, stop);
+    LinkTiming timing = ShortLinkTiming();
+    timing.blockPauseMs = LinkTiming().blockPauseMs;  // the pause the stop lands in on the serial path
+    SimRig rig(Path(path), timing);
+    // Once the panel has put its reply to the third request on the line.
+    QObject::connect(&rig.panel, &SimPanel::idle, &rig.link, [&] {
+        if (rig.panel.counters().requests != 3)
+            return;
+        QMetaObject::invokeMethod(&rig.link, [&] {
+            if (stop == int(LinkStop::Cancel))
+                rig.link.requestCancel();
+            else if (stop == int(LinkStop::Disconnect))
+                rig.link.requestDisconnect();
+            else
+                rig.link.lineDropped();
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+    QVERIFY(!rig.readCodes());
+    QCOMPARE(rig.link.stopReason(), LinkStop(stop));
+    QVERIFY(rig.panel.counters().requests <= 4);  // the fourth only if it had gone out already
+    const int asked = rig.panel.counters().requests;
+    QCOMPARE(rig.link.ErrorTotal, 0);
+    QVERIFY(!rig.link.OperationInProgress);
+    if (stop == int(LinkStop::LineLost)) {
+        QCOMPARE(rig.front.messages.size(), 1);
+        QCOMPARE(rig.front.messages[0].text, PanelLink::droppedText());
+    } else {
+        QVERIFY(rig.front.messages.isEmpty());
+    }
+    if (stop == int(LinkStop::Cancel))
+        QCOMPARE(rig.front.statusTexts.last(), QStringLiteral("Ακύρωση ενέργειας από χρήστη."));
+    // No later wait of the stopped command goes on: a block asked for now ends at once.
+    QVERIFY(!rig.link.ReadPanelBlock(kTimeoutMs, 10, QString(), MakeRequest(QByteArray::fromHex("5604")), 1, false));
+    QCOMPARE(rig.panel.counters().requests, asked);
+    // On TCP a request may have gone out before the stop: its reply is let by first (a reply still
+    // on its way when the next request goes out is not told apart from that request's own).
+    QTRY_COMPARE(rig.panel.counters().replies, asked);
+    QVERIFY(rig.link.WaitUntil([] { return false; }, 50));
+    // The next command is not stopped.
+    QByteArray image;
+    QVERIFY(rig.readCodes(&image));
+    QCOMPARE(image, testImage());
+    QCOMPARE(rig.link.stopReason(), LinkStop::None);
+}
+
+// An event download of seven blocks with one fault at any one request completes with exactly the
+// panel's events: a later block read again starts the read from its first request.
+void TestExchangeSim::eventDownloadSurvivesOneFault_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::addColumn<QString>("fault");
+    for (const auto &[name, path] : {std::pair {"serial", Path::Serial}, std::pair {"tcp", Path::Tcp},
+                                     std::pair {"call-back", Path::CallBack}})
+        for (const char *kind : {"drop", "garble", "corrupt"})
+            for (int at = 1; at <= kEventBlocks; ++at)
+                // The call-back server only waits on after a line read that timed out (a reply that
+                // never comes is never asked for again): there a lost reply or request is final.
+                if (path != Path::CallBack || QLatin1String(kind) == QLatin1String("corrupt"))
+                QTest::addRow("%s %s@%d", name, kind, at) << int(path) << QStringLiteral("%1@%2").arg(kind).arg(at);
+}
+
+void TestExchangeSim::eventDownloadSurvivesOneFault()
+{
+    QFETCH(int, path);
+    QFETCH(QString, fault);
+    SimRig rig(Path(path), QuickFaultTiming());
+    rig.panel.monitor().generateEvents(kEvents);
+    // What the panel holds, read without a fault first.
+    Rows expected;
+    QCOMPARE(rig.readEvents(&expected), EventReadResult::Complete);
+    QCOMPARE(expected.size(), kEvents);
+    QCOMPARE(rig.panel.counters().requests, kEventBlocks);
+    QCOMPARE(expected.last().value(QStringLiteral("SERIAL")).toInt(), kEvents);
+    SimFaultRule rule = *ParseFaultRule(fault);
+    rule.first = rule.last = rule.first + kEventBlocks;
+    rig.panel.addFault(rule);
+    Rows rows;
+    QCOMPARE(rig.readEvents(&rows), EventReadResult::Complete);
+    QCOMPARE(rows, expected);
+    QVERIFY(rig.front.messages.isEmpty());
+    QVERIFY(rig.link.ErrorTotal >= 1);
+}
+
+// Random faults of every kind on every request, for a table of seeds: a Get, a Send and an event
+// download each either give exactly the panel's bytes or fail cleanly (a Get gives nothing, a Send
+// leaves each block as it was or as sent, an event download keeps a first part of the events).
+void TestExchangeSim::randomFaults_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::addColumn<int>("seed");
+    for (const auto &[name, path] : {std::pair {"serial", Path::Serial}, std::pair {"tcp", Path::Tcp},
+                                     std::pair {"call-back", Path::CallBack}})
+        for (int seed = 1; seed <= 8; ++seed)
+            QTest::addRow("%s seed %d", name, seed) << int(path) << seed;
+}
+
+void TestExchangeSim::randomFaults()
+{
+    QFETCH(int, path);
+    QFETCH(int, seed);
+    SimRig rig(Path(path), QuickFaultTiming());
+    rig.panel.monitor().generateEvents(kEvents);
+    Rows expected;
+    QCOMPARE(rig.readEvents(&expected), EventReadResult::Complete);
+
+    SimRandomFaults random;
+    random.enabled = true;
+    random.seed = quint32(seed);
+    random.percent = 15;
+    // Every fault of the line; the repeat fault is a panel storing the wrong block, not a link fault.
+    random.faults = AllFaults();
+    random.faults.removeAll(SimFault::Repeat);
+    random.faults.removeAll(SimFault::HangUp);  // a line gone is its own case (stopBetweenBlocks)
+    if (path != int(Path::Serial))
+        random.faults.removeAll(SimFault::Echo);  // a cable's echo; a module does not echo its lines
+    rig.panel.setRandomFaults(random);
+
+    QByteArray image;
+    if (rig.readCodes(&image))
+        QCOMPARE(image, testImage());
+    else
+        QVERIFY(image.isEmpty());
+
+    QByteArray sent(kCodesBlocks * kBlockDataBytes, '\0');
+    for (int i = 0; i < sent.size(); ++i)
+        sent[i] = char((i * 13 + seed) & 0xFF);
+    const QByteArray before = rig.panel.area(kCodesArea);
+    const bool written = rig.writeCodes(sent);
+    const QByteArray after = rig.panel.area(kCodesArea);
+    if (written) {
+        QCOMPARE(after, sent);
+    } else {
+        for (int b = 0; b < kCodesBlocks; ++b) {
+            const QByteArray block = after.mid(b * kBlockDataBytes, kBlockDataBytes);
+            QVERIFY2(block == before.mid(b * kBlockDataBytes, kBlockDataBytes)
+                         || block == sent.mid(b * kBlockDataBytes, kBlockDataBytes),
+                     qPrintable(QStringLiteral("block %1 neither as it was nor as sent").arg(b)));
+        }
+    }
+
+    Rows rows;
+    if (rig.readEvents(&rows) == EventReadResult::Complete)
+        QCOMPARE(rows, expected);
+    else
+        QCOMPARE(rows, expected.mid(0, rows.size()));
+    QVERIFY(!rig.link.OperationInProgress);
 }
 
 QTEST_GUILESS_MAIN(TestExchangeSim)

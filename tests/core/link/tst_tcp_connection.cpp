@@ -4,6 +4,7 @@
 // peer dropped while the server listens on). The external-address services are stand-ins on
 // loopback.
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -116,6 +117,28 @@ void getAndSendOverTheLink(TcpRig &rig)
     QCOMPARE(rig.panel.area(kAccessArea).toHex(), QByteArray("1111001234000f0f000103"));
 }
 
+// The panel holds its reply to the next request (a read of the access area) back for delayMs;
+// `press` runs as soon as the program's event loop runs after the request arrived. The flag turns
+// true when the reply would have come.
+const bool &delayNextReply(TcpRig &rig, int delayMs, std::function<void()> press)
+{
+    rig.panel.setArea(kAccessArea, kAccessImage);
+    sim::SimFaultTiming faultTiming;
+    faultTiming.delayMs = delayMs;
+    rig.panel.setFaultTiming(faultTiming);
+    const int request = rig.panel.counters().requests + 1;
+    rig.panel.addFault({sim::SimFault::Delay, request, request});
+    auto *due = new bool(false);
+    QObject::connect(&rig.link, &QObject::destroyed, [due] { delete due; });
+    QObject::connect(&rig.panel, &sim::SimPanel::logged, &rig.link, [&rig, due, delayMs, request, press](const QString &line) {
+        if (!line.startsWith(QStringLiteral("#%1 <-").arg(request)))
+            return;
+        QTimer::singleShot(delayMs, &rig.link, [due] { *due = true; });
+        QMetaObject::invokeMethod(&rig.link, press, Qt::QueuedConnection);
+    });
+    return *due;
+}
+
 // One HTTP stand-in service on loopback: answers every request with status and body, counting them.
 class StandInService : public QObject {
 public:
@@ -175,6 +198,10 @@ private Q_SLOTS:
     void cancelBeforeThePanelConnects();
     void secondPeerRefusedWhileOneIsConnected();
     void overLongLineAndSilentPeerDropped();
+    void garbageStreamingPeerDropped();
+    void disconnectDuringClientPoll();
+    void cancelDuringCallBackHandOver();
+    void disconnectWithModuleKeepingItsSocket();
     void addressRules_data();
     void addressRules();
     void discoveryAgainstStandIns();
@@ -357,6 +384,147 @@ void TestTcpConnection::overLongLineAndSilentPeerDropped()
     QCOMPARE(rig.manager.callbackServer().strangersLost(), 2);
     QVERIFY(rig.front.messages.isEmpty());
     QVERIFY(rig.link.LinkConnected);
+    getAndSendOverTheLink(rig);
+    rig.manager.btnDisconnectClick();
+}
+
+// A peer that streams random frames, some of them well formed, at the listening port: its answers
+// to the code exchange make no panel of it, so it is dropped and the real module is then served.
+void TestTcpConnection::garbageStreamingPeerDropped()
+{
+    TcpRig rig;
+    rig.changingAddress();
+    sim::TcpConnectEndpoint module;
+    sim::Attach(&module, &rig.panel);
+    QTcpSocket streamer;
+    QTimer stream;
+    QRandomGenerator random(34);
+    QObject::connect(&stream, &QTimer::timeout, &streamer, [&] {
+        QByteArray payload(1 + random.bounded(20), '\0');
+        for (char &b : payload)
+            b = char(random.bounded(256));
+        QByteArray line = random.bounded(2) ? RequestText(MakeRequest(payload)).toLatin1()
+                                            : "(" + payload.toHex().toUpper() + ")";
+        streamer.write(line + "\r\n");
+    });
+    QStringList reasons;
+    rig.front.onSms = [&] {
+        streamer.connectToHost(QHostAddress::LocalHost, rig.manager.callbackServer().serverPort());
+        stream.start(2);
+    };
+    connect(&rig.manager, &ConnectionManager::callbackPeerDropped, this, [&](const QString &reason) {
+        reasons.append(reason);
+        stream.stop();
+        module.connectTo(QStringLiteral("127.0.0.1"), rig.manager.callbackServer().serverPort());
+    });
+    QVERIFY(rig.manager.ConnectByTcp());
+    QCOMPARE(reasons.size(), 1);
+    QCOMPARE(rig.manager.callbackServer().strangersLost(), 1);
+    QVERIFY(rig.front.messages.isEmpty());
+    QVERIFY(rig.manager.callbackServer().panelAccepted());
+    QVERIFY(rig.link.LinkConnected);
+    getAndSendOverTheLink(rig);
+    rig.manager.btnDisconnectClick();
+}
+
+// Disconnect while the client polls for a reply the module delays: the Get ends at once (before the
+// reply would have come), without a message, and a new connection works.
+void TestTcpConnection::disconnectDuringClientPoll()
+{
+    TcpRig rig;
+    sim::TcpListenEndpoint module;
+    QVERIFY(module.listen(QHostAddress::LocalHost, 0, nullptr));
+    sim::Attach(&module, &rig.panel);
+    LinkSettings &s = rig.manager.modem().settings;
+    s.tcpKind = 0;
+    s.addressKind = 1;
+    s.panelIP[0] = "127";
+    s.panelIP[1] = "0";
+    s.panelIP[2] = "0";
+    s.panelIP[3] = "1";
+    s.panelPort = QString::number(module.port());
+    QVERIFY(rig.manager.ConnectByTcp());
+    constexpr int kDelayMs = 3000;  // within the client's poll of 500 x 10 ms
+    const bool &replyTime = delayNextReply(rig, kDelayMs, [&] { rig.manager.btnDisconnectClick(); });
+    Row row;
+    QVERIFY(!GetAccessArea(rig.link, row));
+    QVERIFY(!replyTime);
+    QVERIFY(row.isEmpty());
+    QVERIFY(rig.front.messages.isEmpty());
+    QVERIFY(!rig.link.OperationInProgress);
+    QVERIFY(!rig.link.LinkConnected);
+    QVERIFY(!rig.manager.tcpClient().isOpen());
+    QCOMPARE(rig.front.commandStates.last(), qMakePair(false, true));
+    rig.panel.clearFaults();
+    QTRY_VERIFY(!module.isConnected());  // the module serves one connection at a time
+    QVERIFY(rig.manager.ConnectByTcp());
+    getAndSendOverTheLink(rig);
+    rig.manager.btnDisconnectClick();
+}
+
+// Cancel while the call-back server waits for the module's reply line: the Get ends at once, the
+// connection stays, and the next Get works.
+void TestTcpConnection::cancelDuringCallBackHandOver()
+{
+    TcpRig rig;
+    rig.changingAddress();
+    sim::TcpConnectEndpoint module;
+    sim::Attach(&module, &rig.panel);
+    rig.front.onSms = [&] { module.connectTo(QStringLiteral("127.0.0.1"), rig.manager.callbackServer().serverPort()); };
+    QVERIFY(rig.manager.ConnectByTcp());
+    constexpr int kDelayMs = 3000;  // within the server's line read of 20 s
+    const bool &replyTime = delayNextReply(rig, kDelayMs, [&] { rig.link.requestCancel(); });
+    Row row;
+    QVERIFY(!GetAccessArea(rig.link, row));
+    QVERIFY(!replyTime);
+    QVERIFY(row.isEmpty());
+    QVERIFY(rig.front.messages.isEmpty());
+    QVERIFY(!rig.link.OperationInProgress);
+    QCOMPARE(rig.link.ErrorTotal, 0);
+    QCOMPARE(rig.front.statusTexts.last(), QStringLiteral("Ακύρωση ενέργειας από χρήστη."));
+    QVERIFY(rig.link.LinkConnected);
+    // The late reply is let by before the next Get.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.link.ServerReplyReady, 2 * kDelayMs);
+    getAndSendOverTheLink(rig);
+    rig.manager.btnDisconnectClick();
+}
+
+// A module that passes the code exchange, then neither answers nor closes its socket, not even after
+// the end-of-connection line: Disconnect still ends the Get at once, and the server lets it go.
+void TestTcpConnection::disconnectWithModuleKeepingItsSocket()
+{
+    TcpRig rig;
+    rig.changingAddress();
+    QTcpSocket mute;
+    QList<QByteArray> heard;
+    QObject::connect(&mute, &QTcpSocket::readyRead, &mute, [&] {
+        while (mute.canReadLine()) {
+            const QByteArray line = mute.readLine().trimmed();
+            heard.append(line);
+            if (line.startsWith("(50"))  // access granted, panel code 1111, firmware 7.0, Kestra32
+                mute.write(RequestText(MakeRequest(QByteArray::fromHex("52111100000f03157020")))
+                               .toLatin1() + "\r\n");
+            else if (!line.startsWith("(5F"))
+                QMetaObject::invokeMethod(&rig.manager, [&] { rig.manager.btnDisconnectClick(); }, Qt::QueuedConnection);
+        }
+    });
+    rig.front.onSms = [&] { mute.connectToHost(QHostAddress::LocalHost, rig.manager.callbackServer().serverPort()); };
+    QVERIFY(rig.manager.ConnectByTcp());
+    QVERIFY(rig.link.LinkConnected);
+    Row row;
+    QVERIFY(!GetAccessArea(rig.link, row));
+    QVERIFY(rig.front.messages.isEmpty());
+    QVERIFY(!rig.link.OperationInProgress);
+    QVERIFY(!rig.link.LinkConnected);
+    QCOMPARE(rig.front.commandStates.last(), qMakePair(false, true));
+    QTRY_VERIFY(heard.contains(QByteArray(kEndFrame)));
+    QTRY_VERIFY(!rig.manager.callbackServer().isListening());
+    QTRY_COMPARE(mute.state(), QAbstractSocket::UnconnectedState);
+    // A new connection, now with the real module.
+    sim::TcpConnectEndpoint module;
+    sim::Attach(&module, &rig.panel);
+    rig.front.onSms = [&] { module.connectTo(QStringLiteral("127.0.0.1"), rig.manager.callbackServer().serverPort()); };
+    QVERIFY(rig.manager.ConnectByTcp());
     getAndSendOverTheLink(rig);
     rig.manager.btnDisconnectClick();
 }
