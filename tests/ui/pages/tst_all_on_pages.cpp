@@ -9,7 +9,7 @@
 #include "core/programming/station_key.h"
 #include "panelsim/sim_panel.h"
 #include "support/database_fixture.h"
-#include "support/page_rig.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/access_page.h"
 #include "ui/pages/events_phones_page.h"
 
@@ -27,7 +27,7 @@ QString wirelessQuestion(bool send)
 }
 
 // Requests that start so (a write of the wireless map's first block is "(673400…").
-int requestsStarting(const ProgramRig &rig, const char *start)
+int requestsStarting(const PagePanelRig &rig, const char *start)
 {
     int n = 0;
     for (const QString &request : PanelRequests(rig.panel.sim.panel))
@@ -35,13 +35,13 @@ int requestsStarting(const ProgramRig &rig, const char *start)
     return n;
 }
 
-struct AllPagesRig : ProgramRig {
+struct AllPagesRig : PagePanelRig {
     TfrmDownload *access = nullptr;
     TfrmEventsPhones *sms = nullptr;
 
     bool open()
     {
-        if (!ProgramRig::open())
+        if (!PagePanelRig::open())
             return false;
         InstallStationKeySettings({QString::fromLatin1(kTestTransportKey), QString::fromLatin1(kTestTransportIv)});
         access = page<TfrmDownload>("tabDownload");

@@ -10,7 +10,7 @@
 #include "core/base/text.h"
 #include "core/database/data_module.h"
 #include "panelsim/sim_panel.h"
-#include "support/page_rig.h"
+#include "support/page_panel_rig.h"
 #include "ui/pages/codes_page.h"
 #include "ui/pages/history_page.h"
 
@@ -39,7 +39,7 @@ private Q_SLOTS:
 
 void TestHistoryPage::compareAndRestore()
 {
-    ProgramRig rig;
+    PagePanelRig rig;
     QVERIFY(rig.open());
     auto *codes = rig.page<TfrmCodes>("tabCodes");
     auto *history = rig.page<TfrmHistory>("tabHistory");
