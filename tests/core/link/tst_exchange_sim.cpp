@@ -431,7 +431,11 @@ void TestExchangeSim::stopBetweenBlocks()
     // On TCP a request may have gone out before the stop: its reply is let by first (a reply still
     // on its way when the next request goes out is not told apart from that request's own).
     QTRY_COMPARE(rig.panel.counters().replies, asked);
-    QVERIFY(rig.link.WaitUntil([] { return false; }, 50));
+    // A lost call-back line has sent its end of connection: the module is gone, nothing follows.
+    if (path == int(Path::CallBack) && stop == int(LinkStop::LineLost))
+        return;
+    if (path == int(Path::CallBack))
+        QTRY_VERIFY(rig.link.ServerReplyReady);  // taken by the line read the stop left open
     // The next command is not stopped.
     QByteArray image;
     QVERIFY(rig.readCodes(&image));
