@@ -89,7 +89,8 @@ private Q_SLOTS:
         QCOMPARE(names, QStringList({"tabCustomers", "tabStatus", "tabParameters", "tabTimes", "tabZones", "tabCodes",
                                      "tabPGM", "tabPhones", "tabEncoder", "tabDownload", "tabEvents", "tabUsers",
                                      "tabCommunication", "tabStations", "tabTemplates", "tabNorva", "tabWireless",
-                                     "tabTCPIP", "tabEventsPhones", "tabSystemInfo", "tabPowerSupplies"}));
+                                     "tabTCPIP", "tabEventsPhones", "tabSystemInfo", "tabPowerSupplies",
+                                     "tabHistory"}));
         QCOMPARE(main.currentSheet(), QStringLiteral("tabCustomers"));
         QCOMPARE(main.windowTitle(), QStringLiteral("Delvo Lite v1.6"));
         // The About box shows the same version, and the build beside it.
