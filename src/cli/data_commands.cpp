@@ -316,7 +316,8 @@ int RunExport(const QStringList &arguments, const Globals &globals)
                        "creation order, each an object keyed by column name without the key columns; values are\n"
                        "text, whole numbers, numbers, true/false, or null where nothing is stored. The codes,\n"
                        "keys and passwords of the secret columns are left out unless --include-secrets is given;\n"
-                       "a FILE written with them is readable by its owner alone."));
+                       "a FILE written with them is readable by its owner alone. FILE is written whole or not at all;\n"
+                       "a FILE that is a symbolic link is followed (the file it names is replaced, the link stays)."));
     const QCommandLineOption customer = CustomerOption();
     const QCommandLineOption secrets(QStringLiteral("include-secrets"),
                                      QStringLiteral("Include the secret columns, in clear."));
@@ -361,9 +362,9 @@ int RunImport(const QStringList &arguments, const Globals &globals)
         QStringLiteral("delvolite-cli import --customer ID FILE"),
         QStringLiteral("Reads JSON as \"export\" writes it (FILE \"-\": standard input) into the customer, in one\n"
                        "transaction. Only the tables and columns the file names are changed; every table must hold\n"
-                       "as many rows as the customer has. Each value is checked as the pages check it (list\n"
-                       "texts, ranges, code lengths); the first fault is reported with its table, row and\n"
-                       "column, and then nothing is changed."));
+                       "as many rows as the customer has. Each value is checked against what the panel can hold\n"
+                       "(list texts, the ranges of its bytes, code digits), so that every export imports back;\n"
+                       "the first fault is reported with its table, row and column, and then nothing is changed."));
     const QCommandLineOption customer = CustomerOption();
     parser.addOption(customer);
     if (const int r = parser.parse(arguments, 1, 1); r >= 0)

@@ -322,14 +322,16 @@ void TestCli::badImportChangesNothing_data()
     QTest::addColumn<QString>("place");
 
     QTest::newRow("list text") << "Zones" << 2 << "TYPE" << QJsonValue("XYZ") << "Zones row 3, column TYPE";
-    QTest::newRow("master code emptied") << "Codes" << 0 << "CODE" << QJsonValue("") << "Codes row 1, column CODE";
-    QTest::newRow("code too long") << "Codes" << 4 << "CODE" << QJsonValue("1234567") << "Codes row 5, column CODE";
+    // A panel holds an empty master code and codes of up to six nibbles, which a Get reads as up to
+    // twelve digits: an import takes what a Get stored, and nothing beyond.
+    QTest::newRow("code with a letter") << "Codes" << 0 << "CODE" << QJsonValue("12A4") << "Codes row 1, column CODE";
+    QTest::newRow("code too long") << "Codes" << 4 << "CODE" << QJsonValue("1234567890123") << "Codes row 5, column CODE";
     QTest::newRow("hex code") << "Downloading" << 0 << "ACCESS_CODE" << QJsonValue("12G4")
                               << "Downloading row 1, column ACCESS_CODE";
-    QTest::newRow("range") << "Downloading" << 0 << "RINGS" << QJsonValue(100) << "Downloading row 1, column RINGS";
+    QTest::newRow("range") << "Downloading" << 0 << "RINGS" << QJsonValue(256) << "Downloading row 1, column RINGS";
     QTest::newRow("text for a number") << "Parameters" << 0 << "LINE_FAULT_DELAY" << QJsonValue("5")
                                        << "Parameters row 1, column LINE_FAULT_DELAY";
-    QTest::newRow("phone") << "Phones" << 0 << "STATION_A_PHONE_1" << QJsonValue(",123")
+    QTest::newRow("phone") << "Phones" << 0 << "STATION_A_PHONE_1" << QJsonValue("21x3")
                            << "Phones row 1, column STATION_A_PHONE_1";
     QTest::newRow("time") << "EncoderParameters" << 0 << "TEST_TIME" << QJsonValue("25:00")
                           << "EncoderParameters row 1, column TEST_TIME";

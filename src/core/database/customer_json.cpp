@@ -157,7 +157,8 @@ std::optional<RowProblem> readTable(const Table &table, const QJsonValue &value,
         }
         imported << row;
     }
-    return CheckRows(table, merged);
+    // What a Get can have stored comes back: the panel's rules, not the page's.
+    return CheckRows(table, merged, RuleSet::Panel);
 }
 
 }  // namespace

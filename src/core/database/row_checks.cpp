@@ -30,7 +30,8 @@ using Check = std::function<QString(const QVariant &value, const Row &row, int i
 struct Rule {
     QStringList tables;
     QStringList columns;
-    Check check;
+    Check check;  // the page's rule
+    Check panel;  // what the panel can hold, where that is more than the page takes; empty: the same
 };
 
 using ListFn = const QStringList &(*)();
@@ -151,6 +152,30 @@ Check phoneNumber(const QString &slowColumn)
     };
 }
 
+// Digits as a Get reads a code's nibbles: each nibble's number, so a nibble above 9 gives two
+// digits; at most `length` digits, empty allowed.
+Check nibbleNumbers(int length)
+{
+    const QRegularExpression re(QStringLiteral("^[0-9]{0,%1}$").arg(length));
+    return [re, length](const QVariant &value, const Row &, int) {
+        const QString text = value.toString();
+        return re.match(text).hasMatch() ? QString()
+                                         : QStringLiteral("\"%1\" is not at most %2 decimal digits").arg(text).arg(length);
+    };
+}
+
+// A byte written as its decimal number ("00" to "255"), or empty.
+Check byteText()
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]{1,3}$"));
+    return [](const QVariant &value, const Row &, int) {
+        const QString text = value.toString();
+        if (text.isEmpty() || (re.match(text).hasMatch() && text.toInt() <= 255))
+            return QString();
+        return QStringLiteral("\"%1\" is not a number 0 to 255").arg(text);
+    };
+}
+
 // A zone description: one of the presets, or a free text the keypad can show (16 characters).
 Check zoneDescription()
 {
@@ -205,6 +230,8 @@ const QList<Rule> &Rules()
     static const QList<Rule> rules = [] {
         const QStringList zoneTables{QLatin1String(kZonesTable), QLatin1String(kExpansion1Table), QLatin1String(kZonesLumenTable)};
         const QStringList timesTables{QLatin1String(kTimesPart1Table), QLatin1String(kTimesPart2Table)};
+        // What one byte of the panel holds, where a page takes less.
+        const Check byte = range(0, 255);
         QList<Rule> r{
             // Customers (customers page): a customer is known by its last name.
             {{"Customers"}, {"LASTNAME"}, [](const QVariant &value, const Row &, int) {
@@ -212,37 +239,37 @@ const QList<Rule> &Rules()
                                                                                 : QString();
              }},
             // Codes (codes page).
-            {{"Codes"}, {QLatin1String(CodesColumn::Code)}, userCode()},
+            {{"Codes"}, {QLatin1String(CodesColumn::Code)}, userCode(), nibbleNumbers(12)},  // six nibbles
             {{"Codes"}, {QLatin1String(CodesColumn::Level)}, oneOf({&CodeLevelTexts})},
-            {{"Codes"}, {QLatin1String(CodesColumn::BelongPart)}, range(0, 2)},
-            {{"Technician"}, {QLatin1String(CodesColumn::TechnicianCode), QLatin1String(CodesColumn::DefaultCode)}, digitCode(4, 4, false, false)},
-            {{"Technician"}, {QLatin1String(CodesColumn::QuickArmDigit)}, digitCode(1, 1, false, true)},
+            {{"Codes"}, {QLatin1String(CodesColumn::BelongPart)}, range(0, 2), range(0, 15)},
+            {{"Technician"}, {QLatin1String(CodesColumn::TechnicianCode), QLatin1String(CodesColumn::DefaultCode)}, digitCode(4, 4, false, false), digitCode(4, 4, true, false)},
+            {{"Technician"}, {QLatin1String(CodesColumn::QuickArmDigit)}, digitCode(1, 1, false, true), digitCode(1, 2, true, true)},
             // Access settings.
             {{"Downloading"}, {QLatin1String(AccessColumn::DeviceCode), QLatin1String(AccessColumn::AccessCode)}, digitCode(4, 4, true, false)},
             {{"Downloading"}, {QLatin1String(AccessColumn::CallBackCode)}, digitCode(4, 4, true, true)},
-            {{"Downloading"}, {QLatin1String(AccessColumn::Rings)}, range(0, 99)},
+            {{"Downloading"}, {QLatin1String(AccessColumn::Rings)}, range(0, 99), byte},
             // Parameters.
             {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::DeviceType)}, oneOf({&DeviceTypeTexts})},
             {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::AlarmType)}, oneOf({&AlarmTypeTexts})},
             {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::ArmOpenZonesAction)}, oneOf({&ArmOpenZonesActionTexts})},
             {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::DialMode)}, oneOf({&DialModeTexts})},
             {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::LineAlarmType)}, oneOf({&LineAlarmTypeTexts})},
-            {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::ZoneDeactivateNumber)}, range(0, kZoneDeactivateMax)},
-            {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::LineFaultDelay), QLatin1String(ParametersColumn::MainsFaultDelay)}, range(kFaultDelayMin, kFaultDelayMax)},
+            {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::ZoneDeactivateNumber)}, range(0, kZoneDeactivateMax), byte},
+            {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::LineFaultDelay), QLatin1String(ParametersColumn::MainsFaultDelay)}, range(kFaultDelayMin, kFaultDelayMax), byte},
             {{QLatin1String(kParametersTable)}, {QLatin1String(ParametersColumn::DisplayMessage)}, maxLength(kDisplayMessageSize)},
             // Times.
             {timesTables, {QLatin1String(TimesColumn::ExitInterval)}, range(0, kTimesByteMax)},
             {timesTables, {QLatin1String(TimesColumn::AutoArmTime)}, timeOfDay(QLatin1String(TimesColumn::AutoArmEnable))},
             {timesTables, {QLatin1String(TimesColumn::AutoDisarmTime)}, timeOfDay(QLatin1String(TimesColumn::AutoDisarmEnable))},
-            {timesTables, {QLatin1String(TimesColumn::AutoDisarmDays)}, range(0, 127)},
-            {{QLatin1String(kTimesPart1Table)}, {QLatin1String(TimesColumn::GeneralAlarmDuration), QLatin1String(TimesColumn::FireZonesAlarmDuration)}, range(0, kTimesMinutesMax)},
+            {timesTables, {QLatin1String(TimesColumn::AutoDisarmDays)}, range(0, 127), byte},
+            {{QLatin1String(kTimesPart1Table)}, {QLatin1String(TimesColumn::GeneralAlarmDuration), QLatin1String(TimesColumn::FireZonesAlarmDuration)}, range(0, kTimesMinutesMax), byte},
             {{QLatin1String(kTimesPart1Table)}, {QLatin1String(TimesColumn::Zones24AlarmDuration)}, range(0, kTimesByteMax)},
             // Zones.
             {zoneTables, {QLatin1String(ZonesColumn::Type)}, oneOf({&ZoneTypeTexts})},
             {zoneTables, {QLatin1String(ZonesColumn::Termination)}, oneOf({&TerminationTexts})},
             {zoneTables, {QLatin1String(ZonesColumn::Dialler)}, oneOf({&DiallerTexts})},
             {zoneTables, {QLatin1String(ZonesColumn::Restore)}, oneOf({&RestoreTexts})},
-            {zoneTables, {QLatin1String(ZonesColumn::Delay)}, range(0, 99)},
+            {zoneTables, {QLatin1String(ZonesColumn::Delay)}, range(0, 99), byte},
             {zoneTables, {QLatin1String(ZonesColumn::Description)}, zoneDescription()},
             {zoneTables, {QLatin1String(ZonesColumn::Code)}, [](const QVariant &value, const Row &, int) {
                  static const QRegularExpression re(QStringLiteral("^(0[1-9]|10)$"));
@@ -250,18 +277,18 @@ const QList<Rule> &Rules()
                  return text.isEmpty() || re.match(text).hasMatch()
                             ? QString()
                             : QStringLiteral("\"%1\" is not an alarm code 01 to 10").arg(text);
-             }},
+             }, byteText()},
             // Programmable outputs.
             {{"PGM"}, {"TYPE"}, oneOf({&PgmTypeTexts})},
             {{"PGM"}, {"OUTPUT"}, oneOf({&PgmOutputTexts})},
             {{"PGM"}, {"REASON"}, oneOf({&PgmReasonTexts})},
-            {{"PGM"}, {"REASON_NUMBER", "INTERVAL"}, range(0, 99)},
+            {{"PGM"}, {"REASON_NUMBER", "INTERVAL"}, range(0, 99), byte},
             // Reporting encoder.
-            {{"EncoderParameters"}, {"CENTRAL_STATIONS"}, range(1, 2)},
-            {{"EncoderParameters"}, {"ATTEMPTS"}, range(1, 99)},
+            {{"EncoderParameters"}, {"CENTRAL_STATIONS"}, range(1, 2), byte},
+            {{"EncoderParameters"}, {"ATTEMPTS"}, range(1, 99), byte},
             {{"EncoderParameters"}, {"FORMAT_A", "FORMAT_B"}, oneOf({&ReportFormatTexts})},
-            {{"EncoderParameters"}, {"TEST_DAYS"}, range(0, 99)},
-            {{"EncoderParameters"}, {"PER_HOURS"}, range(1, 23)},
+            {{"EncoderParameters"}, {"TEST_DAYS"}, range(0, 99), byte},
+            {{"EncoderParameters"}, {"PER_HOURS"}, range(1, 23), byte},
             {{"EncoderParameters"}, {"TEST_TIME"}, timeOfDay(QString())},
             {{"EncoderParameters"}, CustomerCodeColumns(), digitCode(kCustomerCodeDigits, kCustomerCodeDigits, true, true)},
             {{"EncoderParameters"}, {"TEST_CODE_CONTACT_ID_A", "TEST_CODE_CONTACT_ID_B"}, range(0, kTestCodeMax)},
@@ -277,9 +304,9 @@ const QList<Rule> &Rules()
             {{"WirelessPeripherals1"},
              {"MAGNETIC_IO_1_CORRESPONDENCE_TYPE", "MAGNETIC_IO_2_CORRESPONDENCE_TYPE"},
              oneOf({&TerminalCorrespondenceTexts})},
-            {{"WirelessPeripherals1"}, {"PGM1", "PGM2", "REMOTE_PANIC_BUTTON_PGM"}, range(0, 12)},
-            {{"WirelessPeripherals1"}, {"LOSS_INTERVAL"}, range(0, 99)},
-            {{"WirelessPeripherals1"}, {"SOUND_LEVEL"}, range(1, 3)},
+            {{"WirelessPeripherals1"}, {"PGM1", "PGM2", "REMOTE_PANIC_BUTTON_PGM"}, range(0, 12), byte},
+            {{"WirelessPeripherals1"}, {"LOSS_INTERVAL"}, range(0, 99), byte},
+            {{"WirelessPeripherals1"}, {"SOUND_LEVEL"}, range(1, 3), range(1, 256)},
             {{"WirelessPeripherals1"}, {"ZONE_PART", "SHOCK_SENSOR_SENSITIVITY"}, range(0, 255)},
             {{"WirelessReceiver1"}, {"JAMMING_OPTIONS"}, oneOf({&JammingTexts})},
             {{"WirelessReceiver1"}, {"PERIPHERAL_LOSS_OPTIONS"}, oneOf({&PeripheralLossTexts})},
@@ -299,8 +326,17 @@ const QList<Rule> &Rules()
             {{"PowerSupplies"}, expand(QStringLiteral("PS_#_MAX_CURRENT_#"), span(1, 4), span(1, 5)), range(0, 3000)},
             {{"PowerSupplies"}, expand(QStringLiteral("PS_#_POWER_LOSS_INTERVAL"), span(1, 4)), range(1, 99)},
         };
+        // A Get reads each of a number's nibbles as its decimal number: a nibble above 11 gives two
+        // digits, so a stored number may hold up to twice the digits a person may type.
+        static const QRegularExpression phoneNibbles(QStringLiteral("^[0-9,]{0,%1}$").arg(2 * PhoneMaxLength(false)));
+        const Check storedPhone = [](const QVariant &value, const Row &, int) {
+            const QString text = value.toString();
+            return phoneNibbles.match(text).hasMatch()
+                       ? QString()
+                       : QStringLiteral("\"%1\" is not at most %2 digits and commas").arg(text).arg(2 * PhoneMaxLength(false));
+        };
         for (const PhoneSlot &slot : PhoneSlots())
-            r.append({{"Phones"}, {slot.numberColumn}, phoneNumber(slot.slowColumn)});
+            r.append({{"Phones"}, {slot.numberColumn}, phoneNumber(slot.slowColumn), storedPhone});
         return r;
     }();
     return rules;
@@ -320,7 +356,7 @@ QString RowProblem::text() const
     return where + QStringLiteral(": ") + message;
 }
 
-QString CheckColumnType(const Column &column, const QVariant &value)
+QString CheckColumnType(const Column &column, const QVariant &value, bool panelText)
 {
     if (value.isNull())
         return column.required ? QStringLiteral("a value is required") : QString();
@@ -366,7 +402,7 @@ QString CheckColumnType(const Column &column, const QVariant &value)
         const char16_t c = ch.unicode();
         const bool lineEnd = c == u'\n' || c == u'\r' || c == u'\t';
         if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
-            if (!(column.type == ColumnType::Memo && lineEnd))
+            if (!(column.type == ColumnType::Memo && lineEnd) && !panelText)
                 return QStringLiteral("the control character U+%1 is not allowed")
                     .arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')));
             continue;
@@ -378,21 +414,24 @@ QString CheckColumnType(const Column &column, const QVariant &value)
 }
 
 QString CheckColumnRule(const QString &table, const QString &column, const QVariant &value, const Row &row,
-                        int rowIndex)
+                        int rowIndex, RuleSet set)
 {
     for (const Rule &rule : Rules())
         if (rule.tables.contains(table) && rule.columns.contains(column))
-            return rule.check(value, row, rowIndex);
+            return (set == RuleSet::Panel && rule.panel ? rule.panel : rule.check)(value, row, rowIndex);
     return QString();
 }
 
-QString CheckValue(const Table &table, const Column &column, const QVariant &value, const Row &row, int rowIndex)
+QString CheckValue(const Table &table, const Column &column, const QVariant &value, const Row &row, int rowIndex,
+                   RuleSet set)
 {
-    const QString fault = CheckColumnType(column, value);
-    return fault.isEmpty() ? CheckColumnRule(table.name, column.name, value, row, rowIndex) : fault;
+    // The programming tables hold the panel's own text; the customer's record is the person's.
+    const bool panelText = set == RuleSet::Panel && table.perCustomer;
+    const QString fault = CheckColumnType(column, value, panelText);
+    return fault.isEmpty() ? CheckColumnRule(table.name, column.name, value, row, rowIndex, set) : fault;
 }
 
-std::optional<RowProblem> CheckRows(const Table &table, const Rows &rows)
+std::optional<RowProblem> CheckRows(const Table &table, const Rows &rows, RuleSet set)
 {
     for (int i = 0; i < rows.size(); ++i) {
         const Row &row = rows.at(i);
@@ -400,7 +439,7 @@ std::optional<RowProblem> CheckRows(const Table &table, const Rows &rows)
             if (!row.contains(column.name) || column.type == ColumnType::AutoIncrement
                 || (table.perCustomer && column.name == QLatin1String("CUSTOMER_ID")))
                 continue;
-            const QString fault = CheckValue(table, column, row.value(column.name), row, i);
+            const QString fault = CheckValue(table, column, row.value(column.name), row, i, set);
             if (!fault.isEmpty())
                 return RowProblem{table.name, i + 1, column.name, fault};
         }

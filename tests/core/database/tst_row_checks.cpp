@@ -15,6 +15,8 @@ private Q_SLOTS:
     void value_data();
     void value();
     void firstProblemNamesThePlace();
+    void panelHoldsMoreThanAPersonTypes_data();
+    void panelHoldsMoreThanAPersonTypes();
 };
 
 void TestRowChecks::value_data()
@@ -93,6 +95,50 @@ void TestRowChecks::firstProblemNamesThePlace()
     // A fault of the document as a whole names no place (no ": : " in the message).
     QCOMPARE((RowProblem{QString(), 0, QString(), QStringLiteral("not JSON at offset 0")}.text()),
              QStringLiteral("not JSON at offset 0"));
+}
+
+// Values a Get stores from a panel that a page would not take: an import (the panel's rules)
+// takes them, and still refuses what no panel can hold.
+void TestRowChecks::panelHoldsMoreThanAPersonTypes_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("page");
+    QTest::addColumn<bool>("panel");
+
+    QTest::newRow("delay 235") << "Zones" << 0 << "DELAY" << QVariant(235) << false << true;
+    QTest::newRow("delay 256") << "Expansion1" << 0 << "DELAY" << QVariant(256) << false << false;
+    QTest::newRow("partition 15") << "Codes" << 3 << "BELONG_PART" << QVariant(15) << false << true;
+    QTest::newRow("partition 16") << "Codes" << 3 << "BELONG_PART" << QVariant(16) << false << false;
+    QTest::newRow("empty master code") << "Codes" << 0 << "CODE" << QVariant("") << false << true;
+    QTest::newRow("code of nibbles above 9") << "Codes" << 1 << "CODE" << QVariant("101112131415") << false << true;
+    QTest::newRow("code of 13 digits") << "Codes" << 1 << "CODE" << QVariant("1011121314150") << false << false;
+    QTest::newRow("alarm code 124") << "Zones" << 0 << "CODE" << QVariant("124") << false << true;
+    QTest::newRow("alarm code 256") << "Zones" << 0 << "CODE" << QVariant("256") << false << false;
+    QTest::newRow("technician code FFFF") << "Technician" << 0 << "TECHNICIAN_CODE" << QVariant("FFFF") << false << true;
+    QTest::newRow("sound level 173") << "WirelessPeripherals1" << 0 << "SOUND_LEVEL" << QVariant(173) << false << true;
+    QTest::newRow("phone of 24 digits") << "Phones" << 0 << "CALLBACK_PHONE" << QVariant(QString(24, u'1')) << false << true;
+    QTest::newRow("phone with a letter") << "Phones" << 0 << "CALLBACK_PHONE" << QVariant("21x3") << false << false;
+    QTest::newRow("display message with a control byte")
+        << "Parameters" << 0 << "DISPLAY_MESSAGE" << QVariant(QStringLiteral("ΚΑΛΩΣ\x01ΗΡΘΑΤΕ")) << false << true;
+    QTest::newRow("escape in a town") << "Customers" << 0 << "TOWN" << QVariant("\x1b[2JΑθήνα") << false << false;
+    QTest::newRow("list text unknown") << "PGM" << 0 << "TYPE" << QVariant("ΑΓΝΩΣΤΟ") << false << false;
+}
+
+void TestRowChecks::panelHoldsMoreThanAPersonTypes()
+{
+    QFETCH(QString, table);
+    QFETCH(int, index);
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(bool, page);
+    QFETCH(bool, panel);
+    const Table &t = TableNamed(table);
+    const Row row{{column, value}};
+    QCOMPARE(CheckValue(t, *t.column(column), value, row, index, RuleSet::Page).isEmpty(), page);
+    QCOMPARE(CheckValue(t, *t.column(column), value, row, index, RuleSet::Panel).isEmpty(), panel);
 }
 
 QTEST_GUILESS_MAIN(TestRowChecks)
