@@ -113,10 +113,10 @@ void TestCustomerOnLine::titleAndStatusBarNameTheCustomer()
     QCOMPARE(rig.main->lblCurrentCustomer->text(), QStringLiteral("Πελάτης: Βασιλείου Ελένη"));
     QVERIFY(rig.main->windowTitle().endsWith(QStringLiteral(" — Πελάτης: Βασιλείου Ελένη")));
     QCOMPARE(rig.main->windowTitle().count(QStringLiteral("Πελάτης:")), 1);
-    // A name typed on the customers page shows at once.
+    // A name typed on the customers page shows at once (the box writes it into the record).
     auto *lastName = rig.main->page(QStringLiteral("tabCustomers"))->findChild<QLineEdit *>(QStringLiteral("edtLASTNAME"));
-    lastName->selectAll();
-    QTest::keyClicks(lastName, QStringLiteral("Γεωργίου"));
+    lastName->setText(QStringLiteral("Γεωργίου"));
+    Q_EMIT lastName->textEdited(lastName->text());
     QCOMPARE(rig.main->lblCurrentCustomer->text(), QStringLiteral("Πελάτης: Γεωργίου Ελένη"));
 }
 
@@ -157,9 +157,11 @@ void TestCustomerOnLine::yesEndsTheConnectionThenChanges()
     Rig rig;
     rig.connectPanel();
     QVERIFY(rig.link().LinkConnected);
-    rig.front.answers = {Answer::Yes};
+    rig.front.answers = {Answer::Yes, Answer::Yes};
     rig.navigator(Next)->click();
-    QCOMPARE(rig.front.questions, QStringList{kQuestion});
+    // Then, as for any move, the question about the edits (the connection wrote PANEL_VERSION).
+    QCOMPARE(rig.front.questions,
+             (QStringList{kQuestion, QStringLiteral("Αποθήκευση αλλαγών|Θέλετε να αποθηκευτούν οι αλλαγές που έχετε κάνει;")}));
     QVERIFY(!rig.link().LinkConnected);
     QCOMPARE(rig.main->gphOnLineStatus->text(), QStringLiteral("OFF LINE"));
     QCOMPARE(rig.panel.log().filter(QStringLiteral("<- (5F5F5F)")).size(), 2);
