@@ -353,13 +353,18 @@ void TfrmDownload::runAll(AllDirection direction, bool askFirst)
         prgSendGetAll->setValue(percent);
         prgSendGetAll->repaint();
     };
-    sequence.transfer = [this, send](const AreaDescription &area, const QString &part) {
+    sequence.transfer = [this, send, &sequence](const AreaDescription &area, const QString &part) {
         AreaPage *p = pageOf(area);
         if (!p)
             return false;  // its page is not built yet
         if (!part.isEmpty())
             p->showPart(part);
-        return p->runInSequence(area, part, send);
+        const bool done = p->runInSequence(area, part, send);
+        // A database that cannot take the rows (a full disk) fails every later step alike: the
+        // person is told once and the run stops.
+        if (!done && p->lastRunFailedInDatabase())
+            sequence.halt();
+        return done;
     };
     AllRequest request;
     request.direction = direction;

@@ -99,7 +99,9 @@ bool AreaPage::runWithRunner(const AreaDescription &area,
     if (!l || !d)
         return false;
     TransferRunner runner = makeRunner(*d, *l);
-    if (!run(runner, d->currentCustomerId()))
+    const bool done = run(runner, d->currentCustomerId());
+    m_databaseFailed = runner.databaseFailed();
+    if (!done)
         return false;
     for (const QString &name : area.tables)
         if (SchemaTableModel *t = table(name))
@@ -116,7 +118,9 @@ bool AreaPage::runSendOf(const AreaDescription &area, const QString &part)
         return false;
     postEdits();
     TransferRunner runner = makeRunner(*d, *l);
-    return runner.send(area, d->currentCustomerId(), part, [this](TableSet &tables) { sendRows(tables); });
+    const bool done = runner.send(area, d->currentCustomerId(), part, [this](TableSet &tables) { sendRows(tables); });
+    m_databaseFailed = runner.databaseFailed();
+    return done;
 }
 
 }  // namespace delvo

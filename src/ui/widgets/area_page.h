@@ -103,6 +103,9 @@ public:
 
     // The connected panel's model (the program starts with Kestra32 / Tamrin).
     int panelModel() const;
+    // The last Get or Send of the page failed on the database (a full disk, say), not on the link:
+    // every later step of Get all would fail the same way.
+    bool lastRunFailedInDatabase() const { return m_databaseFailed; }
 
 protected:
     // Another area the page shows and transfers with runGetOf / runSendOf.
@@ -130,6 +133,7 @@ private:
 
     const AreaDescription &m_area;
     QList<const AreaDescription *> m_areas;
+    bool m_databaseFailed = false;
 };
 
 }  // namespace delvo
