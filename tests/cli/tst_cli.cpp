@@ -1076,14 +1076,16 @@ void TestCli::unwritableDatabaseStopsGetAllOnce()
     for (const QString &name : std::as_const(triggers))
         QVERIFY(sql(QStringLiteral("DROP TRIGGER %1").arg(name)));
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.out, QByteArray("parameters: failed\n"));
+    // The first area fails, no other is tried; the summary names what did not run.
+    QVERIFY2(run.out.startsWith("parameters: failed"), run.out.constData());
+    QVERIFY2(!run.out.contains(": ok\n"), run.out.constData());
+    QVERIFY2(run.out.contains(QString::fromUtf8("Δεν έγιναν").toUtf8()), run.out.constData());
     QCOMPARE(run.err.count(QStringLiteral("disk is full")), 1);
     QVERIFY2(run.err.contains("stopped after parameters: the areas after it were not transferred"), qPrintable(run.err));
 }
 
 // A read-back that fails is told as such, not as bytes its Get does not read.
 void TestCli::failedReadBackIsNotMissingBytes()
-void TestCli::historyAndDiff()
 {
     sim::PtyPanel sim;
     QString error;
@@ -1104,6 +1106,15 @@ void TestCli::historyAndDiff()
     QCOMPARE(send.exitCode, 1);
     QVERIFY2(send.out.contains("verify: codes: δεν διαβάστηκε"), send.out.constData());
     QVERIFY2(!send.out.contains("not read back"), send.out.constData());
+}
+
+void TestCli::historyAndDiff()
+{
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    sim.panel.setArea(0x04, CodesImage());
     const QStringList connection{"--serial", sim.devicePath(), "--customer", m_customer};
     const QStringList customer{"--customer", m_customer};
     const auto snapshots = [&] {

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "core/link/connection.h"
 #include "core/link/frame.h"
 #include "panelsim/sim_panel.h"
 #include "core/areas/registry.h"

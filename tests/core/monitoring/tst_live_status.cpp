@@ -189,7 +189,7 @@ private Q_SLOTS:
         live.systemInfoDone = true;
         CollectingSink sink;
         int disconnects = 0;
-        const StatusContext context{Kestra32Model, 0xFA, true, [] { return true; }, [&] {
+        const StatusContext context{Kestra32Model, 0xFA, true, {}, [] { return true; }, [&] {
                                         ++disconnects;
                                         rig.link.LinkConnected = false;
                                     }};

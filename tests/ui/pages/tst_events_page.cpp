@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 #include "core/base/text.h"

@@ -534,7 +534,7 @@ void TestZonesPage::descriptionCellIsAnEditableList()
     QCOMPARE(box->currentText(), QStringLiteral("GARAGE DOOR BACK"));
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     QCOMPARE(rig.value(2, QStringLiteral("DESCRIPTION")).toString(), QStringLiteral("GARAGE DOOR BACK"));
-    QCOMPARE(rig.stored("Zones").at(2).value("DESCRIPTION").toString(), QStringLiteral("GARAGE DOOR BACK"));
+    QCOMPARE(rig.rows(QStringLiteral("Zones")).at(2).value("DESCRIPTION").toString(), QStringLiteral("GARAGE DOOR BACK"));
     // A preset chosen from the list goes in whole, longer than 16 as it may be.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor goes
     grid->edit(cell);
