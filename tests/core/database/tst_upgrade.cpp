@@ -141,10 +141,14 @@ void TestUpgrade::olderDatabaseGetsTablesAndRows()
     QCOMPARE(value(m, DatabaseId::Customer,
                    QStringLiteral("SELECT count(*) FROM \"Tcp\" WHERE \"STATION1_ENCRYPTION_KEY\" NOT LIKE '$E1$%'")),
              0);
-    // The search indexes of the find dialog's thirteen columns, filled for the older customers.
+    // The find dialog's table of the searched columns, filled for the older customers (one row
+    // each); the prefix indexes of earlier versions are gone.
+    QCOMPARE(value(m, DatabaseId::Customer, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'CustomersFind'")), 1);
+    QCOMPARE(value(m, DatabaseId::Customer, QStringLiteral("SELECT count(*) FROM \"CustomersFind\"")),
+             value(m, DatabaseId::Customer, QStringLiteral("SELECT count(*) FROM \"Customers\"")));
     QCOMPARE(value(m, DatabaseId::Customer,
                    QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'CustomersSearch_%'")),
-             13);
+             0);
     CustomerRecords records(m);
     QCOMPARE(records.search(QStringLiteral("LASTNAME"), QStringLiteral("bE")).size(), 1);
     QCOMPARE(records.search(QStringLiteral("LASTNAME"), QStringLiteral("bE")).first().lastName, QStringLiteral("Beta"));

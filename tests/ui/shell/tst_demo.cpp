@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QRadioButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -67,9 +68,11 @@ void TestDemo::demonstrationReadsTheSimulatedPanel()
             communication->btnConnect->click();
             QVERIFY2(main.linkConnected(), qPrintable(front.captions().join(QLatin1Char(','))));
             auto *access = qobject_cast<TfrmDownload *>(main.page(QStringLiteral("tabDownload")));
-            front.answers = {Answer::Ok};
+            // Get all, then Yes to the wireless page's own question inside it: the whole panel.
+            front.answers = {Answer::Ok, Answer::Yes};
             main.command(QStringLiteral("actGetAll"))->trigger();
-            QVERIFY2(front.messages.isEmpty(), qPrintable(front.captions().join(QLatin1Char(','))));
+            QVERIFY2(front.messages.isEmpty(), qPrintable(front.captions().join(QLatin1Char(',')) + QLatin1Char('|')
+                                                          + access->memAllSummary->toPlainText()));
             QCOMPARE(access->prgSendGetAll->value(), 0);
             QCOMPARE(main.currentSheet(), QStringLiteral("tabDownload"));
             // The customer's record carries the version the simulated panel reported.
