@@ -132,12 +132,16 @@ bool TransferRunner::read(const AreaDescription &area, int customerId, const QSt
     return overRows(area, customerId, keep, [&](PanelLink &link, TableSet &tables) {
         for (const QString &p : partsToRun(area, part)) {
             // Each part is whole on its own: what arrived before a later part failed is kept.
+            // The rows go back before the snapshot is kept: a Get whose rows the database refused
+            // (a full disk) is a failed Get, told once, and leaves no snapshot.
             if (!recorded(m_data, link, panelModel, area, customerId, p, false, [&] {
-                    return area.get(link, tables, p, panelModel);
+                    if (!area.get(link, tables, p, panelModel))
+                        return false;
+                    if (keep)
+                        writeBack(area, customerId, tables);
+                    return true;
                 }))
                 return false;
-            if (keep)
-                writeBack(area, customerId, tables);
         }
         return true;
     });

@@ -94,7 +94,7 @@ private Q_SLOTS:
             // the disk refuses them at one of the two.
             const bool saved = runner.get(CodesArea(), customer) && data.commit(DatabaseId::Customer);
             QVERIFY(!saved);
-            QCOMPARE(front.messages.size(), 1);
+            QVERIFY2(front.messages.size() == 1, qPrintable(allText(front)));
             QVERIFY2(front.messages.first().text.contains(u("είναι γεμάτος")), qPrintable(allText(front)));
             QVERIFY2(!allText(front).contains(u("κατεστραμμένη")), qPrintable(allText(front)));
             // What was there stays there; letting the changes go says nothing more.
