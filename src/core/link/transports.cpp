@@ -274,7 +274,12 @@ void CallbackServerTransport::close()
 
 bool CallbackServerTransport::writeBytes(const QByteArray &bytes)
 {
-    return isOpen() && m_peer->write(bytes) == bytes.size();
+    // Handed to the system at once: the end-of-connection line is written by a Disconnect that
+    // does not wait, and the command line may end right after it.
+    if (!isOpen() || m_peer->write(bytes) != bytes.size())
+        return false;
+    m_peer->flush();
+    return true;
 }
 
 QByteArray CallbackServerTransport::readAll()
