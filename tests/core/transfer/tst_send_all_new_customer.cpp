@@ -23,17 +23,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("model");
         QTest::addColumn<int>("simModel");
         QTest::addColumn<QStringList>("done");
-        const QStringList common{"codes", "pgm", "phones", "encoder", "access", "wireless", "power-supplies"};
+        // The outputs travel as the model's part: 2 outputs on Kestra16 and Lumen, 12 on Kestra32 / Tamrin.
+        const auto common = [](const char *pgm) {
+            return QStringList{"codes", QString::fromLatin1(pgm), "phones", "encoder", "access", "wireless", "power-supplies"};
+        };
         QTest::newRow("Kestra16") << int(Kestra16Model) << int(sim::SimModel::Kestra16)
-                                  << QStringList{"parameters", "times", "zones/panel", "zone-descriptions/panel"} + common +
+                                  << QStringList{"parameters", "times", "zones/panel", "zone-descriptions/panel"} + common("pgm/2") +
                                          QStringList{"tcp-module", "sms/1", "sms/2"};
         QTest::newRow("Kestra32 / Tamrin")
             << int(Kestra32Model) << int(sim::SimModel::Kestra32)
             << QStringList{"parameters", "times", "zones/panel", "zones/expansion", "zone-descriptions/panel",
-                           "zone-descriptions/expansion"} + common + QStringList{"tcp-module", "sms/1", "sms/2"};
+                           "zone-descriptions/expansion"} + common("pgm/12") + QStringList{"tcp-module", "sms/1", "sms/2"};
         QTest::newRow("Lumen: no TCP/IP module")
             << int(LumenModel) << int(sim::SimModel::Lumen)
-            << QStringList{"parameters", "times", "zones/lumen", "zone-descriptions/lumen"} + common +
+            << QStringList{"parameters", "times", "zones/lumen", "zone-descriptions/lumen"} + common("pgm/2") +
                    QStringList{"sms/1", "sms/2"};
     }
 

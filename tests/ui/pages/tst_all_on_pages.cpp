@@ -3,6 +3,7 @@
 // and the SMS page shows each partition as it is transferred, Get all ending on the first.
 
 #include <QTabBar>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "core/base/text.h"
@@ -65,7 +66,11 @@ private Q_SLOTS:
         QCOMPARE(rig.front.questions, QStringList{wirelessQuestion(true)});
         QCOMPARE(requestsStarting(rig, "(673400"), 0);
         QVERIFY(requestsStarting(rig, "(58") > 0);
-        QVERIFY2(rig.front.messages.isEmpty(), qPrintable(rig.front.captions().join(QLatin1Char(','))));
+        // The run's end names the wireless step among those not done; nothing else is told.
+        QCOMPARE(rig.front.captions(), QStringList{u("Αποστολή όλων")});
+        QVERIFY2(rig.front.messages.first().text.contains(u("Ασύρματα περιφερειακά")), qPrintable(rig.front.messages.first().text));
+        QVERIFY(!rig.front.messages.first().text.contains(u("Ρυθμίσεις πρόσβασης: ")));
+        rig.front.messages.clear();
 
         // Yes with "Να μην ερωτηθώ ξανά": sent, and the next Send all asks nothing.
         rig.front.answers = {Answer::Yes};
@@ -89,7 +94,9 @@ private Q_SLOTS:
     {
         AllPagesRig rig;
         QVERIFY(rig.open());
-        rig.front.verifications = {true};  // no wireless question after the first
+        // Yes to the wireless question of the Get and of the Send (each asked once).
+        rig.front.answers = {Answer::Yes, Answer::Yes};
+        rig.front.verifications = {true, true};
         rig.sms->tabEventsPhones->setCurrentIndex(1);
         QList<int> shown;
         connect(rig.sms->tabEventsPhones, &QTabBar::currentChanged, this, [&shown](int tab) { shown.append(tab); });
@@ -103,7 +110,7 @@ private Q_SLOTS:
         // Send all leaves the second partition shown.
         QCOMPARE(shown, (QList<int>{1}));
         QCOMPARE(rig.sms->partition(), 2);
-        QVERIFY2(rig.front.messages.isEmpty(), qPrintable(rig.front.captions().join(QLatin1Char(','))));
+        QVERIFY2(rig.front.messages.isEmpty(), qPrintable(rig.front.captions().join(QLatin1Char(',')) + QLatin1Char('|') + rig.access->memAllSummary->toPlainText()));
     }
 };
 
