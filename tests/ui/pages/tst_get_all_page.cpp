@@ -102,7 +102,7 @@ void TestGetAllPage::menuAsksOnceAndShowsTheAccessPage()
     QFETCH(QString, command);
     AllRig rig;
     QVERIFY(rig.open());
-    rig.front.answers = {Answer::Ok, Answer::Ok};
+    rig.front.answers = {Answer::Ok, Answer::Yes};  // the run, then the wireless page's own question
     QAction *entry = rig.main->command(send ? QStringLiteral("actSendAll") : QStringLiteral("actGetAll"));
     QVERIFY(entry->isEnabled());
     entry->trigger();
@@ -209,6 +209,7 @@ void TestGetAllPage::sendAllWithReadBack()
     AllRig rig;
     QVERIFY(rig.open());
     rig.access->chkVerifyAfterSend->setChecked(true);
+    rig.front.answers = {Answer::Yes};  // the wireless page's question inside the run
     rig.access->btnSendAllClick(false);
     QVERIFY2(rig.front.messages.isEmpty(), qPrintable(rig.front.captions().join(QLatin1Char(','))));
     QCOMPARE(rig.front.notifications,
@@ -228,6 +229,7 @@ void TestGetAllPage::sendAllWithoutTransportKeyNamesTheModule()
     InstallStationKeySettings({});
     const QByteArray module(kTcpImageBytes, char(0x5A));
     rig.panel.sim.panel.setMemory(kTcpBaseAddress, module);
+    rig.front.answers = {Answer::Yes};  // the wireless page's question inside the run
     rig.access->btnSendAllClick(false);
     QCOMPARE(rig.front.captions(), QStringList{QStringLiteral("Αποστολή όλων")});
     const QStringList lines = rig.front.messages[0].text.split(QLatin1Char('\n'));
