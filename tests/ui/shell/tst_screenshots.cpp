@@ -221,11 +221,11 @@ private Q_SLOTS:
         keep(preview, QStringLiteral("preview_%1.png").arg(size));
         preview.close();
 
+        // The find dialog as it opens (its size is known once it is laid out) fits both screens.
         TFFindCustomer find(fx.customers(), &main);
-        const QRect findFitted = FittedGeometry(find.geometry(), available);
-        find.setGeometry(findFitted);
         find.show();
         QVERIFY(QTest::qWaitForWindowExposed(&find));
+        const QRect findFitted = FittedGeometry(find.geometry(), available);
         QCOMPARE(find.size(), findFitted.size());
         find.close();
     }
