@@ -12,6 +12,21 @@
 
 namespace delvo::test {
 
+// The program ships no transport key or vector; the tests' installation has the ones of the
+// published AES-128-CBC example in its settings file, so that station keys can travel.
+void WriteTestTransportSettings(const QString &root)
+{
+    IniFile settings;
+    const QString section = QString::fromLatin1(ini::kDatabasesSection);
+    if (!settings.load(SettingsFilePath(root)))
+        qFatal("the prepared settings file could not be read");
+    settings.setValue(section, QStringLiteral("TransportKey"), QString::fromLatin1(kTestTransportKey));
+    settings.setValue(section, QStringLiteral("TransportIV"), QString::fromLatin1(kTestTransportIv));
+    if (!settings.save(SettingsFilePath(root)))
+        qFatal("the prepared settings file could not be written");
+}
+
+
 namespace {
 int g_connections = 0;
 }  // namespace
@@ -32,17 +47,8 @@ QString preparedRoot()
         };
         if (!m.DataModuleCreate(options))
             qFatal("the prepared data root could not be made");
-        // The program ships no transport key or vector; the tests' installation has the ones of the
-        // published AES-128-CBC example, so that station keys can travel.
         m.DataModuleDestroy();
-        IniFile settings;
-        const QString section = QString::fromLatin1(ini::kDatabasesSection);
-        if (!settings.load(SettingsFilePath(dir.path())))
-            qFatal("the prepared settings file could not be read");
-        settings.setValue(section, QStringLiteral("TransportKey"), QString::fromLatin1(kTestTransportKey));
-        settings.setValue(section, QStringLiteral("TransportIV"), QString::fromLatin1(kTestTransportIv));
-        if (!settings.save(SettingsFilePath(dir.path())))
-            qFatal("the prepared settings file could not be written");
+        WriteTestTransportSettings(dir.path());
         made = true;
     }
     return dir.path();

@@ -12,6 +12,8 @@ namespace delvo::test {
 // The transport key and vector of the prepared data root's settings file (test values only).
 inline constexpr char kTestTransportKey[] = "2B7E151628AED2A6ABF7158809CF4F3C";
 inline constexpr char kTestTransportIv[] = "000102030405060708090A0B0C0D0E0F";
+// Writes that key and vector into the settings file of the data root.
+void WriteTestTransportSettings(const QString &root);
 
 class DatabaseFixture {
 public:

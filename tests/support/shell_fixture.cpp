@@ -1,5 +1,7 @@
 #include "support/shell_fixture.h"
 
+#include "support/database_fixture.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,6 +26,8 @@ const QString &templateRoot()
         };
         const bool ok = data.DataModuleCreate(options);
         data.DataModuleDestroy();
+        if (ok)
+            WriteTestTransportSettings(dir.path());
         return ok;
     }();
     static const QString path = created ? dir.path() : QString();
