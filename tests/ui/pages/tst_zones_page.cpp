@@ -533,7 +533,8 @@ void TestZonesPage::descriptionCellIsAnEditableList()
     QTest::keyClicks(box->lineEdit(), QStringLiteral("yard"));
     QCOMPARE(box->currentText(), QStringLiteral("GARAGE DOOR BACK"));
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    QCOMPARE(rig.value(2, QStringLiteral("DESCRIPTION")).toString(), QStringLiteral("GARAGE DOOR BACK"));
+    // The item view commits an editor's Return on its next turn of the event loop.
+    QTRY_COMPARE(rig.value(2, QStringLiteral("DESCRIPTION")).toString(), QStringLiteral("GARAGE DOOR BACK"));
     QCOMPARE(rig.rows(QStringLiteral("Zones")).at(2).value("DESCRIPTION").toString(), QStringLiteral("GARAGE DOOR BACK"));
     // A preset chosen from the list goes in whole, longer than 16 as it may be.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor goes
@@ -542,7 +543,7 @@ void TestZonesPage::descriptionCellIsAnEditableList()
     QVERIFY(box);
     box->setCurrentIndex(31);
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    QCOMPARE(rig.value(2, QStringLiteral("DESCRIPTION")).toString(), u("32. ΧΩΡΟΣ ΣΤΑΘΜΕΥΣΗΣ"));
+    QTRY_COMPARE(rig.value(2, QStringLiteral("DESCRIPTION")).toString(), u("32. ΧΩΡΟΣ ΣΤΑΘΜΕΥΣΗΣ"));
 }
 
 QTEST_MAIN(TestZonesPage)
