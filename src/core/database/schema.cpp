@@ -511,10 +511,4 @@ QString SearchIndexName(const QString &column)
     return QStringLiteral("CustomersSearch_") + column;
 }
 
-QString CreateSearchIndexSql(const QString &column)
-{
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Customers\" (%2)")
-        .arg(QuoteName(SearchIndexName(column)), SearchKeyExpression(column));
-}
-
 }  // namespace delvo

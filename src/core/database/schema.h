@@ -96,12 +96,12 @@ QString ColumnDefinition(const Column &column);
 QString CreateTableSql(const Table &table, int columnCount = -1);
 QString CreateIndexSql(const Table &table);
 
-// The customer search: the columns of Customers the find dialog offers, and for each an index on
-// its search key (delvo_search_key, see core/base/text.h SearchKey), which the engine keeps in step
-// with every write; a search of a prefix is a range of that index.
+// The customer search: the columns of Customers the find dialog offers, and their search key
+// (delvo_search_key, see core/base/text.h SearchKey), which fills the find table of
+// core/database/customer_find.h. SearchIndexName names the per-column indexes of the earlier
+// prefix search, which the upgrade drops.
 const QStringList &CustomerSearchColumns();
 QString SearchKeyExpression(const QString &column);  // delvo_search_key("LASTNAME")
-QString CreateSearchIndexSql(const QString &column);  // CREATE INDEX IF NOT EXISTS ...
 QString SearchIndexName(const QString &column);        // "CustomersSearch_LASTNAME"
 
 

@@ -379,11 +379,13 @@ QString ConnectionManager::callBackRefusedText()
                           "μέσω modem.");
 }
 
-bool ConnectionManager::refuseStranger(const QString &reason)
+bool ConnectionManager::refuseStranger(const QString &reason, const QString &told)
 {
     // A peer of the call-back server that has not passed the code exchange is not known to be the
-    // panel: what it answered ends nothing and shows nothing; the server drops it and listens on.
+    // panel: what it answered ends nothing and opens no box; the server drops it and listens on,
+    // and the status line says why.
     m_strangerRefusal = reason;
+    m_strangerTold = told;
     return false;
 }
 
@@ -392,6 +394,7 @@ bool ConnectionManager::ExchangeCodes()
     front().enablePanelCommands(false, false);
     const bool stranger = m_callbackListening;
     m_strangerRefusal.clear();
+    m_strangerTold.clear();
     try {
         const AccessCodes codes = accessCodes ? accessCodes() : AccessCodes();
         const bool useCallBack =
@@ -420,15 +423,16 @@ bool ConnectionManager::ExchangeCodes()
                                              false);
         }
         if (!answered)
-            return stranger ? refuseStranger(QStringLiteral("no valid code exchange reply")) : false;
+            return stranger ? refuseStranger(QStringLiteral("no valid code exchange reply"), QStringLiteral("δεν απάντησε στην ανταλλαγή κωδικών")) : false;
         const QByteArray reply = m_link.ReceivedData;
         if (stranger && (reply.isEmpty() || quint8(reply[0]) != Cmd::AccessGranted))
-            return refuseStranger(QStringLiteral("code exchange answered with %1").arg(QString::fromLatin1(reply.toHex())));
+            return refuseStranger(QStringLiteral("code exchange answered with %1").arg(QString::fromLatin1(reply.toHex())),
+                                  QStringLiteral("δεν δόθηκε πρόσβαση με τον κωδικό πρόσβασης του πελάτη"));
         switch (reply.isEmpty() ? 0 : quint8(reply[0])) {
         case Cmd::AccessGranted: {
             const std::optional<PanelIdentity> id = IdentifyPanel(reply);
             if (stranger && !id)
-                return refuseStranger(QStringLiteral("access-granted reply too short"));
+                return refuseStranger(QStringLiteral("access-granted reply too short"), QStringLiteral("μη έγκυρη απάντηση"));
             if (!id) {
                 // Too short to hold the firmware version: not a valid answer.
                 front().showMessage(PanelLink::failureCaption(), PanelLink::failureText(), MessageIcon::Error, true);
@@ -440,7 +444,7 @@ bool ConnectionManager::ExchangeCodes()
                                           .toUpper();
             if (codes.panelCode.trimmed().toUpper() != panelCode) {
                 if (stranger)
-                    return refuseStranger(QStringLiteral("wrong panel code %1").arg(panelCode));
+                    return refuseStranger(QStringLiteral("wrong panel code %1").arg(panelCode), QStringLiteral("λάθος κωδικός πίνακα"));
                 DisconnectPanel();
                 front().showMessage(QStringLiteral("Λάθος κωδικός πίνακα"), QStringLiteral("Λανθασμένος κωδικός πίνακα."),
                                     MessageIcon::Error, true);

@@ -148,8 +148,10 @@ private:
     bool tcpExchange();
     bool dynamicExchange();
     void goOnLineOverTcp();
-    bool waitForCallbackPeer();
-    bool refuseStranger(const QString &reason);
+    // droppedBecause: why a peer was just dropped, for the status line (none at the first wait).
+    bool waitForCallbackPeer(const QString &droppedBecause = QString());
+    // reason for the trace, told for the person waiting (why the server listens on).
+    bool refuseStranger(const QString &reason, const QString &told);
     void disconnectTcp();
     void stopCallbackServer();
 
@@ -162,6 +164,7 @@ private:
     bool m_callbackListening = false;  // ConnectDynamicIP until the panel passed the code exchange
     bool m_callbackCancelled = false;
     QString m_strangerRefusal;         // why the last code exchange with a stranger failed
+    QString m_strangerTold;            // the same in words for the status line
     bool m_userDisconnect = false;     // the disconnect sequence runs for the Disconnect command
     bool m_onLine = false;
     bool m_busy = false;

@@ -108,6 +108,7 @@ void PanelLink::setTransport(Transport *transport, LinkPath path)
     m_transport = transport;
     m_path = path;
     m_tcpInput.clear();
+    m_replyOwed = QDeadlineTimer();
     discardServerInput();
     m_serverLineReadActive = false;
     m_serverLineTimer.stop();
@@ -471,12 +472,8 @@ PanelLink::Attempt PanelLink::restartSequence(int blockIndex, int timeoutMs, int
 
 // ---- serial path ----
 
-PanelLink::Attempt PanelLink::serialAttempt(const QStringList &request, int timeoutMs, int percent, bool isWrite)
+bool PanelLink::dropOwedSerialReply()
 {
-    PauseMs(m_timing.blockPauseMs);
-    // A stopped command takes no more attempts (the stop may have come during the pause).
-    if (stopRequested())
-        return Attempt::Stopped;
     // Whatever came in since the last wait answers an earlier request: taken now, it would stand
     // for the reply to this one.
     if (m_transport) {
@@ -484,8 +481,26 @@ PanelLink::Attempt PanelLink::serialAttempt(const QStringList &request, int time
         if (!late.isEmpty()) {
             m_trace.received(QString::fromLatin1(late));
             m_trace.mark(QStringLiteral("late text discarded"));
+            m_replyOwed = QDeadlineTimer();
         }
     }
+    // A stopped request may be answered still: its reply is let in and dropped first.
+    if (m_replyOwed.hasExpired())
+        return true;
+    m_trace.mark(QStringLiteral("waiting for the reply of a stopped request"));
+    const int r = WaitForReply(int(m_replyOwed.remainingTime()));
+    m_replyOwed = QDeadlineTimer();
+    return r != WaitCancelled && r != WaitAborted;
+}
+
+PanelLink::Attempt PanelLink::serialAttempt(const QStringList &request, int timeoutMs, int percent, bool isWrite)
+{
+    PauseMs(m_timing.blockPauseMs);
+    // A stopped command takes no more attempts (the stop may have come during the pause).
+    if (stopRequested())
+        return Attempt::Stopped;
+    if (!dropOwedSerialReply())
+        return Attempt::Stopped;
     const QString sent = RequestText(request);
     m_trace.written(sent);
     if (m_transport) {
@@ -493,6 +508,7 @@ PanelLink::Attempt PanelLink::serialAttempt(const QStringList &request, int time
         for (const QString &entry : request)
             m_transport->writeBytes(entry.toLatin1());
     }
+    m_replyOwed.setRemainingTime(timeoutMs);
     front().setProgress(percent);
 
     int r;
@@ -503,7 +519,8 @@ PanelLink::Attempt PanelLink::serialAttempt(const QStringList &request, int time
     } while (r != WaitCancelled && r != WaitAborted && LastReplyText.contains(sent));
 
     if (r == WaitCancelled || r == WaitAborted)
-        return Attempt::Stopped;
+        return Attempt::Stopped;  // the reply stays owed
+    m_replyOwed = QDeadlineTimer();
     const bool ok =
         isWrite ? LastReplyText.contains(QLatin1String(kAckFrame)) : ParseReplyFrame(LastReplyText, ReceivedData);
     return ok && r != WaitTimeout && r != WaitPartialFrame ? Attempt::Ok : Attempt::Failed;

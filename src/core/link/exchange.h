@@ -16,6 +16,7 @@
 // so no later wait or attempt of the stopped operation goes on.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -219,6 +220,10 @@ private:
     enum class Attempt { Ok, Failed, Stopped };
     Attempt serialAttempt(const QStringList &request, int timeoutMs, int percent, bool isWrite);
     Attempt tcpClientAttempt(const QStringList &request, int percent, bool isWrite);
+    // Let in and drop the reply of a request whose wait a stop cut short, up to the time that
+    // request was given; false when the new command is stopped meanwhile.
+    bool dropOwedTcpReply();
+    bool dropOwedSerialReply();
     Attempt serverAttempt(const QStringList &request);
     Attempt pathAttempt(const QStringList &request, int timeoutMs, int percent);
     // Before another try of block blockIndex of a sequential read: the area from its first request
@@ -240,6 +245,9 @@ private:
     // One hand-over to the connection side: sends *text (nullptr: only reads another line) and
     // waits for the reply. False when the panel went away or the user cancelled.
     bool serverHandOver(const QString *text);
+    // The same for the call-back server: a line read a stop left open ends (its line or its
+    // time) before a new request goes out.
+    bool dropOwedServerLine();
     QString takeTcpReply();
     // The server side's step (what a connection thread would run), driven by events.
     void serverStep();
@@ -281,6 +289,9 @@ private:
 
     // TCP client: what the module sent and the poll has not taken yet.
     QByteArray m_tcpInput;
+    // Until when the reply to the last request, whose wait a stop cut short, may still come
+    // (expired: none owed).
+    QDeadlineTimer m_replyOwed;
 
     // Call-back server side.
     QStringList m_serverLines;     // complete lines not read yet

@@ -56,8 +56,29 @@ void PanelLink::onTransportDisconnected()
 
 // ---- TCP client ----
 
+bool PanelLink::dropOwedTcpReply()
+{
+    if (m_replyOwed.hasExpired() || !m_tcpInput.isEmpty()) {
+        m_replyOwed = QDeadlineTimer();
+        return true;
+    }
+    m_trace.mark(QStringLiteral("waiting for the reply of a stopped request"));
+    QTimer owed;
+    owed.setSingleShot(true);
+    connect(&owed, &QTimer::timeout, this, &PanelLink::wake);
+    owed.start(int(m_replyOwed.remainingTime()));
+    while (owed.isActive() && m_tcpInput.isEmpty() && !waitsEnd() && m_transport && m_transport->isOpen())
+        runLoop();
+    m_replyOwed = QDeadlineTimer();
+    return !waitsEnd();
+}
+
 PanelLink::Attempt PanelLink::tcpClientAttempt(const QStringList &request, int percent, bool isWrite)
 {
+    // A stop ends the wait for a reply at once, but the module may still answer: that answer
+    // must not arrive after the next request went out, where it would be taken as its reply.
+    if (!dropOwedTcpReply())
+        return Attempt::Stopped;
     // What is still buffered is the late part of an earlier reply: were it taken as this
     // request's answer, a block would come back as the next one.
     m_transport->discardBuffers();
@@ -67,6 +88,7 @@ PanelLink::Attempt PanelLink::tcpClientAttempt(const QStringList &request, int p
     }
     if (!writeLine(RequestText(request)))
         return Attempt::Stopped;  // the connection cannot take the request: this block ends here
+    m_replyOwed.setRemainingTime(qint64(m_timing.tcpPollPasses) * m_timing.tcpPollPassMs);
 
     QTimer passTimer;
     passTimer.setSingleShot(true);
@@ -77,6 +99,8 @@ PanelLink::Attempt PanelLink::tcpClientAttempt(const QStringList &request, int p
             runLoop();
     }
     passTimer.stop();
+    if (!m_tcpInput.isEmpty() || !waitsEnd())
+        m_replyOwed = QDeadlineTimer();  // answered, or its time is over
     // The person's Disconnect has ended the connection already.
     if (m_stop == LinkStop::Disconnect)
         return Attempt::Stopped;
@@ -135,8 +159,27 @@ bool PanelLink::tcpClientExchange(int percent, const QString &statusText, const 
 
 // ---- call-back server: the user-interface side ----
 
+bool PanelLink::dropOwedServerLine()
+{
+    if (!m_serverLineReadActive)
+        return true;
+    m_trace.mark(QStringLiteral("waiting for the reply of a stopped request"));
+    while (m_serverLineReadActive && ServerClientConnected && !waitsEnd())
+        runLoop();
+    return !m_serverLineReadActive;
+}
+
 bool PanelLink::serverHandOver(const QString *text)
 {
+    // A new request waits for the line a stopped one may still receive: taken after the request
+    // went out, it would be read as its reply.
+    if (text && !dropOwedServerLine()) {
+        if (m_stop == LinkStop::Disconnect)
+            return false;
+        if (!ServerClientConnected)
+            DisconnectPanel();
+        return false;
+    }
     ServerExchangeState = ServerIdle;
     ServerReplyReady = false;
     if (text) {

@@ -186,9 +186,11 @@ bool ConnectionManager::ConnectDynamicIP()
     return waitForCallbackPeer();
 }
 
-bool ConnectionManager::waitForCallbackPeer()
+bool ConnectionManager::waitForCallbackPeer(const QString &droppedBecause)
 {
-    front().showStatusText(QStringLiteral("Αναμονή για σύνδεση..."));
+    front().showStatusText(droppedBecause.isEmpty()
+                               ? QStringLiteral("Αναμονή για σύνδεση...")
+                               : QStringLiteral("Απορρίφθηκε σύνδεση (%1). Αναμονή για σύνδεση...").arg(droppedBecause));
     front().beginCallbackWait([this] { cancelCallbackWait(); });
     int lost = m_server.strangersLost();
     for (;;) {
@@ -261,10 +263,13 @@ bool ConnectionManager::dynamicExchange()
             break;
         // A peer that did not pass the code exchange (garbage, a wrong code, a limit broken, gone)
         // does not end the wait: it is dropped and the server listens on for the panel.
-        if (m_server.isOpen())
+        QString told;
+        if (m_server.isOpen()) {
             m_server.dropPeer(m_strangerRefusal.isEmpty() ? QStringLiteral("no code exchange") : m_strangerRefusal);
+            told = m_strangerTold.isEmpty() ? QStringLiteral("δεν έγινε ανταλλαγή κωδικών") : m_strangerTold;
+        }
         m_link.CancelRequested = false;
-        if (!waitForCallbackPeer())
+        if (!waitForCallbackPeer(told))
             return false;
     }
     m_callbackListening = false;

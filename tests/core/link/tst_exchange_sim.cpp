@@ -164,6 +164,8 @@ private Q_SLOTS:
     void areaWrite();
     void stopBetweenBlocks_data();
     void stopBetweenBlocks();
+    void lateReplyOfStoppedRequest_data();
+    void lateReplyOfStoppedRequest();
     void eventDownloadSurvivesOneFault_data();
     void eventDownloadSurvivesOneFault();
     void randomFaults_data();
@@ -428,19 +430,49 @@ void TestExchangeSim::stopBetweenBlocks()
     // No later wait of the stopped command goes on: a block asked for now ends at once.
     QVERIFY(!rig.link.ReadPanelBlock(kTimeoutMs, 10, QString(), MakeRequest(QByteArray::fromHex("5604")), 1, false));
     QCOMPARE(rig.panel.counters().requests, asked);
-    // On TCP a request may have gone out before the stop: its reply is let by first (a reply still
-    // on its way when the next request goes out is not told apart from that request's own).
-    QTRY_COMPARE(rig.panel.counters().replies, asked);
     // A lost call-back line has sent its end of connection: the module is gone, nothing follows.
     if (path == int(Path::CallBack) && stop == int(LinkStop::LineLost))
         return;
-    if (path == int(Path::CallBack))
-        QTRY_VERIFY(rig.link.ServerReplyReady);  // taken by the line read the stop left open
-    // The next command is not stopped.
+    // The next command is not stopped (and on TCP a reply to a fourth request that went out
+    // before the stop is not taken for its first block's).
     QByteArray image;
     QVERIFY(rig.readCodes(&image));
     QCOMPARE(image, testImage());
     QCOMPARE(rig.link.stopReason(), LinkStop::None);
+}
+
+// A stop while the panel is still working on its answer: the answer comes after the stop, and the
+// next command, started at once, must not take it for the answer to its own first request.
+void TestExchangeSim::lateReplyOfStoppedRequest_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::newRow("serial") << int(Path::Serial);
+    QTest::newRow("tcp") << int(Path::Tcp);
+    QTest::newRow("call-back") << int(Path::CallBack);
+}
+
+void TestExchangeSim::lateReplyOfStoppedRequest()
+{
+    QFETCH(int, path);
+    LinkTiming timing = ShortLinkTiming();
+    timing.tcpPollPasses = 200;  // a second before a TCP request is given up
+    timing.serverLineReadMs = 1000;
+    SimRig rig(Path(path), timing);
+    SimFaultTiming slow;
+    slow.delayMs = 300;
+    rig.panel.setFaultTiming(slow);
+    rig.panel.addFault(*ParseFaultRule(QStringLiteral("delay@2")));
+    // Cancel as soon as the panel has taken the second request and holds back its answer.
+    QObject::connect(&rig.panel, &SimPanel::logged, &rig.link, [&](const QString &line) {
+        if (line.startsWith(QLatin1String("#2 ->")))
+            QMetaObject::invokeMethod(&rig.link, [&] { rig.link.requestCancel(); }, Qt::QueuedConnection);
+    });
+    QVERIFY(!rig.readCodes());
+    QCOMPARE(rig.panel.counters().requests, 2);
+    QByteArray image;
+    QVERIFY(rig.readCodes(&image));
+    QCOMPARE(image.toHex(), testImage().toHex());
+    QCOMPARE(rig.panel.counters().requests, 2 + kCodesBlocks);
 }
 
 // An event download of seven blocks with one fault at any one request completes with exactly the

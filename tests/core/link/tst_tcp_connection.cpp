@@ -199,6 +199,8 @@ private Q_SLOTS:
     void secondPeerRefusedWhileOneIsConnected();
     void overLongLineAndSilentPeerDropped();
     void garbageStreamingPeerDropped();
+    void wrongModuleDroppedWithReason_data();
+    void wrongModuleDroppedWithReason();
     void disconnectDuringClientPoll();
     void cancelDuringCallBackHandOver();
     void disconnectWithModuleKeepingItsSocket();
@@ -424,6 +426,45 @@ void TestTcpConnection::garbageStreamingPeerDropped()
     QVERIFY(rig.manager.callbackServer().panelAccepted());
     QVERIFY(rig.link.LinkConnected);
     getAndSendOverTheLink(rig);
+    rig.manager.btnDisconnectClick();
+}
+
+// Another customer's module (or this one with changed codes) that connects back first is dropped,
+// and the status line says why while the server waits on for the right one.
+void TestTcpConnection::wrongModuleDroppedWithReason_data()
+{
+    QTest::addColumn<int>("panelCode");
+    QTest::addColumn<int>("accessCode");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("wrong panel code") << 0x2222 << 0x1234
+                                      << "Απορρίφθηκε σύνδεση (λάθος κωδικός πίνακα). Αναμονή για σύνδεση...";
+    QTest::newRow("access refused") << 0x1111 << 0x5678
+                                    << "Απορρίφθηκε σύνδεση (δεν δόθηκε πρόσβαση με τον κωδικό πρόσβασης του "
+                                       "πελάτη). Αναμονή για σύνδεση...";
+}
+
+void TestTcpConnection::wrongModuleDroppedWithReason()
+{
+    QFETCH(int, panelCode);
+    QFETCH(int, accessCode);
+    QFETCH(QString, status);
+    TcpRig rig;
+    rig.changingAddress();
+    sim::SimPanel otherPanel;
+    otherPanel.setPanelCode(quint16(panelCode));
+    otherPanel.setAccessCode(quint16(accessCode));
+    sim::TcpConnectEndpoint otherModule;
+    sim::Attach(&otherModule, &otherPanel);
+    sim::TcpConnectEndpoint module;
+    sim::Attach(&module, &rig.panel);
+    rig.front.onSms = [&] { otherModule.connectTo(QStringLiteral("127.0.0.1"), rig.manager.callbackServer().serverPort()); };
+    connect(&rig.manager, &ConnectionManager::callbackPeerDropped, this, [&] {
+        module.connectTo(QStringLiteral("127.0.0.1"), rig.manager.callbackServer().serverPort());
+    });
+    QVERIFY(rig.manager.ConnectByTcp());
+    QVERIFY2(rig.front.statusTexts.contains(status), qPrintable(rig.front.statusTexts.join(QLatin1Char('|'))));
+    QVERIFY(rig.front.messages.isEmpty());
+    QVERIFY(rig.link.LinkConnected);
     rig.manager.btnDisconnectClick();
 }
 
