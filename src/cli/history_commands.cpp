@@ -104,7 +104,7 @@ int printComparison(const PanelComparison &comparison)
 {
     bool trouble = comparison.stopped;
     for (const AreaComparison &a : comparison.areas) {
-        const QString page = AreaPageCaption(a.area->name);
+        const QString &page = a.caption;
         if (!a.problem.isEmpty()) {
             PrintError(page + QStringLiteral(": ") + a.problem);
             trouble = true;

@@ -1,5 +1,7 @@
 #include "core/history/panel_compare.h"
 
+#include <QSet>
+
 #include "core/database/data_module.h"
 #include "core/history/history_compare.h"
 #include "core/history/image_decode.h"
@@ -46,16 +48,26 @@ TableSet marked(const TableSet &tables)
     return out;
 }
 
-// How many compared fields still hold the mark.
-int stillMarked(const TableSet &tables)
+// The fields a read left holding the mark: all of them (unread), and those of a column the read
+// gave in some other row or table of the area (notOnModel: the zones of an expansion, the
+// peripherals past the model's count), as opposed to columns the area never reads from any panel.
+void countUnread(const TableSet &tables, int &unread, int &notOnModel)
 {
-    int n = 0;
+    const auto isMark = [](const QVariant &v) { return v.typeId() == QMetaType::QString && v == unreadMark(); };
+    QSet<QString> given;
     for (auto t = tables.cbegin(); t != tables.cend(); ++t)
         for (const Row &row : t.value())
             for (auto c = row.cbegin(); c != row.cend(); ++c)
-                if (c.value().typeId() == QMetaType::QString && c.value() == unreadMark() && IsComparedField(t.key(), c.key()))
-                    ++n;
-    return n;
+                if (!isMark(c.value()) && IsComparedField(t.key(), c.key()))
+                    given.insert(c.key());
+    unread = notOnModel = 0;
+    for (auto t = tables.cbegin(); t != tables.cend(); ++t)
+        for (const Row &row : t.value())
+            for (auto c = row.cbegin(); c != row.cend(); ++c)
+                if (isMark(c.value()) && IsComparedField(t.key(), c.key())) {
+                    ++unread;
+                    notOnModel += given.contains(c.key());
+                }
 }
 
 // Whether two images disagree on a place both hold.
@@ -129,7 +141,8 @@ PanelRead ReadPanelArea(TransferRunner &runner, PanelLink &link, PanelHistory &h
         }
         result.parts << read;
     }
-    result.unread = unread ? stillMarked(*unread) : 0;
+    if (unread)
+        countUnread(*unread, result.unread, result.notOnModel);
     result.ok = true;
     return result;
 }
@@ -238,8 +251,8 @@ namespace {
 void compareRows(AreaComparison &a, const TableSet &record)
 {
     a.difference = CompareAreaRows(*a.area, areaTables(*a.area, record), a.panelRows);
-    // The fields the panel does not have were left as the record holds them: not equal, absent.
-    a.difference.equal -= a.notOnModel;
+    // The fields the read did not give were left as the record holds them: not equal, not read.
+    a.difference.equal -= a.unread;
 }
 
 }  // namespace
@@ -256,6 +269,7 @@ PanelComparison ComparePanel(TransferRunner &runner, PanelLink &link, DataModule
     for (const AreaDescription *area : areas) {
         AreaComparison a;
         a.area = area;
+        a.caption = AreaPageCaption(area->name);
         if (!area->hasModel(runner.panelModel) || !area->get) {
             a.onModel = false;
             a.notOnModel = fieldCount(*area, areaTables(*area, record));
@@ -276,7 +290,8 @@ PanelComparison ComparePanel(TransferRunner &runner, PanelLink &link, DataModule
         }
         a.read = true;
         a.panelRows = read.rows;
-        a.notOnModel = read.unread;
+        a.unread = read.unread;
+        a.notOnModel = read.notOnModel;
         compareRows(a, record);
         result.areas << a;
     }

@@ -2,8 +2,9 @@
 // The customer's record compared with what the panel holds now, area by area and field by field.
 // Each area is read back from the panel (which records a snapshot, as every read does) into a copy
 // of the record's rows, and the copy compared with the record: the fields that differ (record →
-// panel), those that are equal, and those the connected panel does not have (a field its read
-// leaves untouched, or an area its model lacks). For each area (and part) the read is also held
+// panel), those that are equal, and those the connected panel's model does not have (an area its
+// model lacks, or fields its read leaves untouched while it gives the same column elsewhere: the
+// rows past the model's count). Columns an area never reads from any panel are not counted. For each area (and part) the read is also held
 // against the last snapshot this program recorded of it before the compare: when the panel's
 // bytes differ from it, someone changed the panel since (at the keypad, or another workstation),
 // and the comparison says so before the record is sent over it.
@@ -47,7 +48,10 @@ struct PanelRead {
     bool ok = false;        // every part was read and decoded
     QString problem;        // why not, when the person has not been told already ("" otherwise)
     TableSet rows;          // the area's tables as the panel holds them (the record's where not read)
-    int unread = 0;         // fields the read left untouched: the connected panel does not have them
+    int unread = 0;         // fields the read left untouched (the record's value stands)
+    // Of those, the fields of a column the read gave elsewhere in the area: the connected panel's
+    // model does not have them (the rest are columns the area never reads from a panel).
+    int notOnModel = 0;
     QList<PartRead> parts;  // in the order read
 };
 
@@ -59,11 +63,13 @@ PanelRead ReadPanelArea(TransferRunner &runner, PanelLink &link, PanelHistory &h
 
 struct AreaComparison {
     const AreaDescription *area = nullptr;
+    QString caption;            // as the person knows the area: its page's caption by default
     bool onModel = true;        // the connected panel's model has the area (else nothing was read)
     bool read = false;          // read and decoded whole
     QString problem;            // why it could not be compared
     AreaDifference difference;  // record (before) → panel (after); equal excludes the unread fields
-    int notOnModel = 0;         // fields of the record the panel does not have
+    int unread = 0;             // fields the read did not give: neither equal nor differing
+    int notOnModel = 0;         // of the record's fields, those the panel's model does not have
     TableSet panelRows;         // the area's tables as the panel holds them
     QList<PartRead> parts;
 
