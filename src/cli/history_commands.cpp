@@ -276,7 +276,9 @@ int RunDiff(const QStringList &arguments, const Globals &globals)
 
     if (target == QLatin1String("panel")) {
         int result = kDiffTrouble;
-        const int status = RunConnected(arguments, globals, parser, panelOptions, [&](ConnectedPanel &panel) {
+        // The record against the panel area by area, or one snapshot against its area read back
+        // (which records a snapshot) and decoded over it.
+        const auto compare = [&](ConnectedPanel &panel) {
             TransferRunner runner(panel.data, panel.link, WriteBack::Commit);
             runner.panelModel = panel.manager.PanelModel;
             if (!fromId) {
@@ -288,7 +290,6 @@ int RunDiff(const QStringList &arguments, const Globals &globals)
             const AreaDescription *snapshotArea = base ? FindArea(base->area) : nullptr;
             if (!snapshotArea)
                 return false;
-            // The area read back (which records a snapshot) and the snapshot decoded over it.
             const PanelRead read =
                 ReadPanelArea(runner, panel.link, history, *snapshotArea, *id, panel.data.readCustomerRows(*id), base->part);
             if (!read.ok) {
@@ -303,6 +304,14 @@ int RunDiff(const QStringList &arguments, const Globals &globals)
                 difference = CompareAreaRows(*snapshotArea, *then, read.rows);
             result = printDifference(difference, problem);
             return result != kDiffTrouble;
+        };
+        const int status = RunConnected(arguments, globals, parser, panelOptions, [&](ConnectedPanel &panel) {
+            try {
+                return compare(panel);
+            } catch (const DatabaseError &e) {
+                PrintError(e.message());
+                return false;
+            }
         });
         return status == kExitOk ? result : kDiffTrouble;
     }
