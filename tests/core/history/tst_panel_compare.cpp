@@ -1,6 +1,6 @@
 // The customer's record compared with the panel through the transfer runner and the simulated
 // panel over a pseudo-terminal: hand-set bytes in the panel named field by field with the pages'
-// captions and counted; an area the model lacks counted as such; a byte changed at the panel
+// captions and counted; an area, or zones, the model lacks counted as such; a byte changed at the panel
 // between two connections reported by area against the last snapshot; and the panel's value of
 // one field taken into the record, leaving every other field as it was.
 
@@ -9,6 +9,8 @@
 #include "core/areas/codes.h"
 #include "core/areas/tcp_module.h"
 #include "core/areas/times.h"
+#include "core/areas/zone_descriptions.h"
+#include "core/areas/zones.h"
 #include "core/database/data_module.h"
 #include "core/history/history_compare.h"
 #include "core/history/panel_compare.h"
@@ -62,7 +64,7 @@ class TestPanelCompare : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void handSetBytesAreNamedAndCounted();
-    void areaTheModelLacksIsCounted();
+    void whatTheModelLacksIsCounted();
     void changeBetweenConnectionsIsReportedByArea();
     void takingOneFieldChangesOnlyThatField();
 };
@@ -105,7 +107,7 @@ void TestPanelCompare::handSetBytesAreNamedAndCounted()
     QVERIFY(t.front.messages.isEmpty());
 }
 
-void TestPanelCompare::areaTheModelLacksIsCounted()
+void TestPanelCompare::whatTheModelLacksIsCounted()
 {
     TransferRig t;
     QVERIFY(t.open());
@@ -118,6 +120,20 @@ void TestPanelCompare::areaTheModelLacksIsCounted()
     QCOMPARE(c.countsText(), u8("Διαφορές: 0 πεδία σε 0 περιοχές · ίδια: 0 · δεν υπάρχουν στο μοντέλο: 33"));
     QVERIFY(c.comparedAreas().isEmpty());
     QVERIFY(PanelRequests(t.panel()).isEmpty());
+
+    // A Kestra32 reads the panel's 16 zones and the expansion's 16, not the Lumen's 16: the zones
+    // image gives 13 columns of each zone (all but the description, which the descriptions give),
+    // so the Lumen's rows are 16 × 13 fields not on the model; the description column the zones
+    // never read is not counted at all.
+    t.runner.panelModel = Kestra32Model;
+    QVERIFY(t.runner.get(ZonesArea(), t.customer));
+    QVERIFY(t.runner.get(ZoneDescriptionsArea(), t.customer));
+    const PanelComparison zones = ComparePanel(t.runner, t.link(), t.data, t.customer, {&ZonesArea(), &ZoneDescriptionsArea()});
+    QCOMPARE(zones.differing(), 0);
+    QCOMPARE(zones.areas.at(0).notOnModel, 16 * 13);
+    QCOMPARE(zones.areas.at(0).difference.equal, 32 * 13);
+    QCOMPARE(zones.areas.at(1).notOnModel, 16);
+    QCOMPARE(zones.areas.at(1).difference.equal, 32);
 }
 
 void TestPanelCompare::changeBetweenConnectionsIsReportedByArea()
