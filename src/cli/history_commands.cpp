@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "core/areas/registry.h"
 #include "core/history/history_compare.h"
+#include "core/history/panel_compare.h"
 #include "core/history/snapshot_store.h"
 #include "core/programming/area.h"
 #include "core/transfer/transfer_runner.h"
@@ -95,6 +96,28 @@ int printDifference(const std::optional<AreaDifference> &difference, const QStri
         PrintOut(change.describe());
     PrintOut(QString::fromUtf8("%1 διαφορές, %2 ίδια πεδία").arg(difference->changes.size()).arg(difference->equal));
     return difference->changes.isEmpty() ? kDiffEqual : kDiffDifferent;
+}
+
+// The record against the panel: each area's changes (record → panel), the areas changed on the
+// panel since their last snapshot, and the counts.
+int printComparison(const PanelComparison &comparison)
+{
+    bool trouble = comparison.stopped;
+    for (const AreaComparison &a : comparison.areas) {
+        const QString &page = a.caption;
+        if (!a.problem.isEmpty()) {
+            PrintError(page + QStringLiteral(": ") + a.problem);
+            trouble = true;
+        }
+        for (const QString &line : a.changedSinceTexts())
+            PrintOut(QStringLiteral("! ") + page + QStringLiteral(": ") + line);
+        for (const FieldChange &change : a.difference.changes)
+            PrintOut(change.describe());
+    }
+    PrintOut(comparison.countsText());
+    if (trouble)
+        return kDiffTrouble;
+    return comparison.differing() == 0 ? kDiffEqual : kDiffDifferent;
 }
 
 }  // namespace
@@ -192,21 +215,32 @@ int RunHistory(const QStringList &arguments, const Globals &globals)
 int RunDiff(const QStringList &arguments, const Globals &globals)
 {
     CommandParser parser(QStringLiteral("delvolite-cli diff --customer ID --from S [--to T | record | panel "
-                                        "CONNECTION]"),
+                                        "CONNECTION]\n       delvolite-cli diff --customer ID --from record --to panel "
+                                        "[--area A] CONNECTION"),
                          QStringLiteral(
                              "The differences, field by field, between a snapshot of the panel's history and another\n"
                              "snapshot of the same area, the customer's record (the default), or what the panel holds\n"
                              "now (--to panel, with a connection: the area is read back, which records a snapshot).\n"
                              "One line a field: page, row, column, old value → new value; codes and keys masked.\n"
+                             "--from record --to panel: the customer's record against the panel, area by area (every\n"
+                             "area, or --area A), with the counts of fields differing, equal and not on the panel's\n"
+                             "model, and a line for each area changed on the panel since this program last read or\n"
+                             "wrote it.\n"
                              "Exit status as diff(1): 0 no differences, 1 differences, 2 trouble."));
     PanelOptions panelOptions;
     panelOptions.addTo(parser);
-    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("The snapshot to compare."), QStringLiteral("S"));
+    const QCommandLineOption from(QStringLiteral("from"),
+                                  QStringLiteral("The snapshot to compare, or \"record\" (with --to panel)."),
+                                  QStringLiteral("S"));
     const QCommandLineOption to(QStringLiteral("to"),
                                 QStringLiteral("Another snapshot, \"record\" (default) or \"panel\"."),
                                 QStringLiteral("T"));
+    const QCommandLineOption area(QStringLiteral("area"),
+                                  QStringLiteral("With --from record: only this area: %1.").arg(AreaNames()),
+                                  QStringLiteral("A"));
     parser.addOption(from);
     parser.addOption(to);
+    parser.addOption(area);
     if (const int status = parser.parse(arguments, 0, 0); status >= 0)
         return status == kExitOk ? kExitOk : kDiffTrouble;
     const std::optional<int> id = customerOf(parser, panelOptions.customer);
@@ -215,9 +249,20 @@ int RunDiff(const QStringList &arguments, const Globals &globals)
             PrintError(QStringLiteral("--from SNAPSHOT is required"));
         return kDiffTrouble;
     }
-    const std::optional<int> fromId = parser.number(from);
-    if (!fromId)
+    // A snapshot, or the record itself (compared with the panel, area by area).
+    std::optional<int> fromId;
+    if (parser.value(from) != QLatin1String("record") && !(fromId = parser.number(from)))
         return kDiffTrouble;
+    QList<const AreaDescription *> onlyAreas = Areas();
+    if (parser.isSet(area)) {
+        const AreaDescription *named = FindArea(parser.value(area));
+        if (!named || fromId) {
+            PrintError(named ? QStringLiteral("--area goes with --from record")
+                             : QStringLiteral("no area \"%1\"; the areas are: %2").arg(parser.value(area), AreaNames()));
+            return kDiffTrouble;
+        }
+        onlyAreas = {named};
+    }
     const QString target = parser.isSet(to) ? parser.value(to) : QStringLiteral("record");
     std::optional<int> toId;
     if (target != QLatin1String("record") && target != QLatin1String("panel")) {
@@ -231,23 +276,48 @@ int RunDiff(const QStringList &arguments, const Globals &globals)
 
     if (target == QLatin1String("panel")) {
         int result = kDiffTrouble;
-        const int status = RunConnected(arguments, globals, parser, panelOptions, [&](ConnectedPanel &panel) {
-            PanelHistory &history = PanelHistory::of(panel.data);
-            const std::optional<Snapshot> base = customerSnapshot(history, *id, *fromId);
-            const AreaDescription *area = base ? FindArea(base->area) : nullptr;
-            if (!area)
-                return false;
+        // The record against the panel area by area, or one snapshot against its area read back
+        // (which records a snapshot) and decoded over it.
+        const auto compare = [&](ConnectedPanel &panel) {
             TransferRunner runner(panel.data, panel.link, WriteBack::Commit);
             runner.panelModel = panel.manager.PanelModel;
-            if (!runner.readBack(*area, *id, base->part))
+            if (!fromId) {
+                result = printComparison(ComparePanel(runner, panel.link, panel.data, *id, onlyAreas));
+                return result != kDiffTrouble;
+            }
+            PanelHistory &history = PanelHistory::of(panel.data);
+            const std::optional<Snapshot> base = customerSnapshot(history, *id, *fromId);
+            const AreaDescription *snapshotArea = base ? FindArea(base->area) : nullptr;
+            if (!snapshotArea)
                 return false;
-            const QList<Snapshot> list = history.snapshots(*id, base->area);
+            const PanelRead read =
+                ReadPanelArea(runner, panel.link, history, *snapshotArea, *id, panel.data.readCustomerRows(*id), base->part);
+            if (!read.ok) {
+                if (!read.problem.isEmpty())
+                    PrintError(read.problem);
+                return false;
+            }
             QString problem;
-            const TableSet record = panel.data.readCustomerRows(*id);
-            result = printDifference(CompareSnapshots(history, *base, list.constLast(), record, &problem), problem);
+            const std::optional<TableSet> then = SnapshotRows(history, *base, read.rows, &problem);
+            std::optional<AreaDifference> difference;
+            if (then)
+                difference = CompareAreaRows(*snapshotArea, *then, read.rows);
+            result = printDifference(difference, problem);
             return result != kDiffTrouble;
+        };
+        const int status = RunConnected(arguments, globals, parser, panelOptions, [&](ConnectedPanel &panel) {
+            try {
+                return compare(panel);
+            } catch (const DatabaseError &e) {
+                PrintError(e.message());
+                return false;
+            }
         });
         return status == kExitOk ? result : kDiffTrouble;
+    }
+    if (!fromId) {
+        PrintError(QStringLiteral("--from record goes with --to panel"));
+        return kDiffTrouble;
     }
 
     OpenData open(globals);

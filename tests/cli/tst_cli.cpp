@@ -1159,6 +1159,31 @@ void TestCli::historyAndDiff()
     QCOMPARE(cli(QStringList{"diff"} + customer).exitCode, 2);
     QCOMPARE(cli(QStringList{"diff", "--from", s1, "--to", "elsewhere"} + customer).exitCode, 2);
 
+    // The record against the panel: code 2 changed at the keypad once more (4321) is named, the
+    // area is said to have changed since the last read, and the counts are given.
+    QByteArray again = CodesImage();
+    again.replace(3, 3, QByteArray::fromHex("4321FF"));
+    sim.panel.setArea(0x04, again);
+    diff = cli(QStringList{"diff", "--from", "record", "--to", "panel", "--area", "codes"} + connection);
+    QVERIFY2(diff.exitCode == 1, qPrintable(diff.err));
+    const QList<QByteArray> lines = diff.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.at(0).startsWith(QString::fromUtf8("! Προγραμματισμός κωδικών: Άλλαξε στον πίνακα μετά την "
+                                                      "τελευταία λήψη της ").toUtf8()),
+             lines.at(0).constData());
+    QCOMPARE(lines.at(1), code2);
+    QCOMPARE(QString::fromUtf8(lines.at(2)),
+             QString::fromUtf8("Διαφορές: 1 πεδία σε 1 περιοχές · ίδια: 875 · δεν υπάρχουν στο μοντέλο: 0"));
+    // The panel back as the record has it: nothing differs, and the counts still say so.
+    sim.panel.setArea(0x04, changed);
+    diff = cli(QStringList{"diff", "--from", "record", "--to", "panel", "--area", "codes"} + connection);
+    QCOMPARE(diff.exitCode, 0);
+    QVERIFY2(diff.out.endsWith(QString::fromUtf8("Διαφορές: 0 πεδία σε 0 περιοχές · ίδια: 876 · δεν υπάρχουν στο "
+                                                 "μοντέλο: 0\n").toUtf8()),
+             diff.out.constData());
+    QCOMPARE(cli(QStringList{"diff", "--from", "record"} + customer).exitCode, 2);
+    QCOMPARE(cli(QStringList{"diff", "--from", s1, "--area", "codes", "--to", "panel"} + connection).exitCode, 2);
+
     // Prune keeps the last of the area and the pinned first one.
     QCOMPARE(cli(QStringList{"history", "pin", "--snapshot", s1} + customer).exitCode, 0);
     QCOMPARE(cli(QStringList{"history", "prune", "--keep", "1"} + customer).exitCode, 0);

@@ -3,7 +3,10 @@
 // recorded (questions answered from a list), while status text, progress, panel commands and the
 // ON LINE glyph reach the main window as they do in the program.
 
+#include <functional>
+
 #include "ui/shell/gui_front.h"
+#include "ui/shell/panel_compare_dialog.h"
 #include "support/recording_front.h"
 
 namespace delvo::test {
@@ -45,6 +48,19 @@ public:
         return saveFileName;
     }
 
+    // The compare view as the program builds it, handed to onCompare, which presses its buttons
+    // as a person would; closed at once without one.
+    CompareChoice reviewPanelComparison(
+        PanelComparison &comparison,
+        const std::function<void(const QString &area, const QList<FieldChange> &fields)> &take) override
+    {
+        ++compares;
+        TFPanelCompare dialog(comparison, take);
+        if (onCompare)
+            onCompare(dialog);
+        return dialog.choice();
+    }
+
     QStringList captions() const
     {
         QStringList c;
@@ -61,6 +77,8 @@ public:
     QList<QObject *> aboutBoxes;
     QString saveFileName;  // the answer of a save dialog
     QStringList notifications;
+    std::function<void(TFPanelCompare &dialog)> onCompare;
+    int compares = 0;
 };
 
 }  // namespace delvo::test

@@ -35,6 +35,11 @@ void Front::showCallbackSms(const QString &, const QString &) {}
 void Front::showAddressError(const QString &) {}
 void Front::beginCallbackWait(const std::function<void()> &) {}
 void Front::endCallbackWait() {}
+CompareChoice Front::reviewPanelComparison(PanelComparison &,
+                                           const std::function<void(const QString &, const QList<FieldChange> &)> &)
+{
+    return CompareChoice::Close;
+}
 
 namespace {
 Front g_silentFront;

@@ -3,6 +3,7 @@
 // dialogs and panes, the command line prints, tests script the answers. Parts that do not exist
 // yet are reached through the default implementations here, which do nothing.
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -11,9 +12,14 @@ class QObject;
 
 namespace delvo {
 
+struct PanelComparison;
+struct FieldChange;
+
 enum class MessageIcon { Error, Warning, Information, Question };
 enum class Answer { Yes, No, Cancel, Ok };
 enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
+// How the person left the compare of the record with the panel.
+enum class CompareChoice { Close, SendAll, SendDiffering };
 
 class Front {
 public:
@@ -77,6 +83,16 @@ public:
     // program listens; its Ακύρωση calls cancel. endCallbackWait closes it.
     virtual void beginCallbackWait(const std::function<void()> &cancel);
     virtual void endCallbackWait();
+
+    // The compare of the customer's record with the panel ("Σύγκριση με τον πίνακα"): per area and
+    // field the record's value and the panel's, with the counts and the areas changed on the panel
+    // since this program last read or wrote them. take puts the panel's values of an area (every
+    // field when fields is empty) into the record and updates comparison; the choice says whether
+    // the record is to be sent (every compared area or only those that differ). Without a dialog
+    // nothing is sent.
+    virtual CompareChoice reviewPanelComparison(
+        PanelComparison &comparison,
+        const std::function<void(const QString &area, const QList<FieldChange> &fields)> &take);
 
     // The process-wide front; never null (a silent one until a real front is installed).
     static Front &instance();

@@ -111,6 +111,14 @@ bool sameValue(const QVariant &a, const QVariant &b)
 
 }  // namespace
 
+bool IsComparedField(const QString &table, const QString &column)
+{
+    const Table *declared = FindTable(table);
+    const Column *c = declared ? declared->column(column) : nullptr;
+    return column != QLatin1String("CUSTOMER_ID") && !(c && c->type == ColumnType::AutoIncrement)
+           && !numberColumns().contains(column);
+}
+
 QString SecretMask()
 {
     return QStringLiteral("••••");
@@ -184,10 +192,9 @@ AreaDifference CompareAreaRows(const AreaDescription &area, const TableSet &befo
                 if (!columns.contains(c))
                     columns << c;
             for (const QString &column : std::as_const(columns)) {
-                const Column *declared = table ? table->column(column) : nullptr;
-                if (column == QLatin1String("CUSTOMER_ID") || (declared && declared->type == ColumnType::AutoIncrement)
-                    || numberColumns().contains(column))
+                if (!IsComparedField(tableName, column))
                     continue;
+                const Column *declared = table ? table->column(column) : nullptr;
                 if (sameValue(ra.value(column), rb.value(column))) {
                     ++result.equal;
                     continue;

@@ -39,6 +39,10 @@ struct AreaDifference {
 // key and CUSTOMER_ID columns are not fields).
 AreaDifference CompareAreaRows(const AreaDescription &area, const TableSet &before, const TableSet &after);
 
+// Whether the column of the table is a field the comparison looks at (not the key, CUSTOMER_ID or
+// the row's number).
+bool IsComparedField(const QString &table, const QString &column);
+
 // The caption of the page that shows the area, and of one of its columns (the column name itself
 // when no page names it).
 QString AreaPageCaption(const QString &area);

@@ -23,6 +23,14 @@ quint8 firmwareByte(const QString &text)
 
 }  // namespace
 
+std::optional<TableSet> SnapshotImageRows(const Snapshot &snapshot, const PanelImage &image, const TableSet &base)
+{
+    const AreaDescription *area = FindArea(snapshot.area);
+    if (!area)
+        return std::nullopt;
+    return DecodeImage(*area, snapshot.part, snapshot.panelModel, firmwareByte(snapshot.firmware), image, base);
+}
+
 std::optional<TableSet> SnapshotRows(PanelHistory &history, const Snapshot &snapshot, const TableSet &base,
                                      QString *problem)
 {
@@ -31,8 +39,7 @@ std::optional<TableSet> SnapshotRows(PanelHistory &history, const Snapshot &snap
         fail(problem, QStringLiteral("άγνωστη περιοχή \"%1\"").arg(snapshot.area));
         return std::nullopt;
     }
-    std::optional<TableSet> rows = DecodeImage(*area, snapshot.part, snapshot.panelModel, firmwareByte(snapshot.firmware),
-                                               history.image(snapshot), base);
+    std::optional<TableSet> rows = SnapshotImageRows(snapshot, history.image(snapshot), base);
     if (!rows)
         fail(problem, QStringLiteral("η εικόνα του στιγμιότυπου %1 (%2) δεν αποκωδικοποιείται: δεν περιέχει όσα "
                                      "διαβάζει η λήψη της περιοχής")

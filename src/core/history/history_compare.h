@@ -20,6 +20,9 @@ class DataModule;
 std::optional<TableSet> SnapshotRows(PanelHistory &history, const Snapshot &snapshot, const TableSet &base,
                                      QString *problem = nullptr);
 
+// The same for an image of the snapshot already at hand.
+std::optional<TableSet> SnapshotImageRows(const Snapshot &snapshot, const PanelImage &image, const TableSet &base);
+
 // from → to, over the customer's rows. None, with the reason, when either cannot be decoded or they
 // are not of the same area and part.
 std::optional<AreaDifference> CompareSnapshots(PanelHistory &history, const Snapshot &from, const Snapshot &to,

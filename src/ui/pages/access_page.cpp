@@ -117,9 +117,12 @@ TfrmDownload::TfrmDownload(TFMain &main) : AreaPage(main, AccessArea())
     grbSendGetAll->setObjectName(QStringLiteral("grbSendGetAll"));
     auto *allLayout = new QVBoxLayout(grbSendGetAll);
     const QList<QPushButton *> all =
-        addButtonRow(grbSendGetAll, allLayout, {{"btnGetAll", "Λήψη όλων"}, {"btnSendAll", "Αποστολή όλων"}});
+        addButtonRow(grbSendGetAll, allLayout, {{"btnGetAll", "Λήψη όλων"}, {"btnSendAll", "Αποστολή όλων"},
+                                                {"btnCompareAll", "Σύγκριση όλων με τον πίνακα"}});
     btnGetAll = all[0];
     btnSendAll = all[1];
+    btnCompareAll = all[2];
+    wireCompareButton(btnCompareAll);
     registerPanelCommand(btnGetAll);
     registerPanelCommand(btnSendAll);
     registerCustomerEditing(grbSendGetAll);
@@ -331,7 +334,7 @@ AreaPage *TfrmDownload::pageOf(const AreaDescription &area) const
     return nullptr;
 }
 
-void TfrmDownload::runAll(AllDirection direction, bool askFirst)
+void TfrmDownload::runAll(AllDirection direction, bool askFirst, const QStringList &only)
 {
     const bool send = direction == AllDirection::Send;
     PanelLink *l = link();
@@ -369,6 +372,7 @@ void TfrmDownload::runAll(AllDirection direction, bool askFirst)
     AllRequest request;
     request.direction = direction;
     request.customerId = session->data().currentCustomerId();
+    request.only = only;
     if (ConnectionManager *manager = mainWindow().connectionManager())
         request.panelModel = manager->PanelModel;
     if (!session->isAdministrator()) {
@@ -445,6 +449,20 @@ void TfrmDownload::sendRows(TableSet &tables)
     row.insert(kCallBackCode, edtCallbackBypassCode->text());
     row.insert(kBypass, chkAnswerMachineBypass->isChecked());
     row.insert(kRings, spnRingsNumber->value());
+}
+
+void TfrmDownload::compareClicked()
+{
+    Session *session = mainWindow().session();
+    if (m_allRunning || !session)
+        return;
+    QList<const AreaDescription *> areas;
+    for (const AreaDescription *a : Areas()) {
+        const AllStep *step = FindAllStep(a->name);
+        if (pageOf(*a) && (session->isAdministrator() || (step && RightGranted(session->currentUser(), QString::fromLatin1(step->right)))))
+            areas << a;
+    }
+    runCompare(areas, [this](const QStringList &names) { runAll(AllDirection::Send, false, names); });
 }
 
 }  // namespace delvo

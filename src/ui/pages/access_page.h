@@ -36,6 +36,7 @@ public:
     QPushButton *btnSendDownload = nullptr;
     QPushButton *btnGetAll = nullptr;
     QPushButton *btnSendAll = nullptr;
+    QPushButton *btnCompareAll = nullptr;
     QProgressBar *prgSendGetAll = nullptr;
     QCheckBox *chkVerifyAfterSend = nullptr;
     // What the last Get all or Send all did, as its summary said it.
@@ -57,6 +58,10 @@ public:
     void codeBoxExit(QLineEdit *box);
     void spnRingsNumberExit();
 
+    // "Σύγκριση όλων με τον πίνακα": every area the user may read compared with the panel; its
+    // Sends run as a Send all of those areas.
+    void compareClicked() override;
+
     // The maker's settings page's "Εμφάνιση": the code boxes in clear (inClear) or masked.
     void ApplyCodeVisibility(bool inClear) override;
 
@@ -66,6 +71,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void sendRows(TableSet &tables) override;
+    AreaPage *pageShowing(const AreaDescription &area) override { return pageOf(area); }
     void afterGet() override { loadFields(); }
 
 private:
@@ -73,7 +79,8 @@ private:
     QVariant field(const QString &column) const;
     void writeField(const QString &column, const QVariant &value);
     QString columnOf(QLineEdit *box) const;
-    void runAll(AllDirection direction, bool askFirst);
+    // only: these areas alone (by name); empty: every one.
+    void runAll(AllDirection direction, bool askFirst, const QStringList &only = {});
     // After a Send all: every area sent read back and compared; the outcome told.
     void verifySent(AllSequence &sequence);
     AreaPage *pageOf(const AreaDescription &area) const;

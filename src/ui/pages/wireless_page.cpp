@@ -202,9 +202,10 @@ TfrmWireless::TfrmWireless(TFMain &main) : AreaPage(main, WirelessArea())
     pgcWireless->addTab(buildReceiverTab(), u("Δέκτης"));
     layout->addWidget(pgcWireless, 1);
 
-    const QList<QPushButton *> buttons = addButtonRow(this, layout,
+    QList<QPushButton *> buttons = addButtonRow(this, layout,
         {{"btnGetWireless", "Λήψη"}, {"btnSendWireless", "Αποστολή"},
-         {"btnRestoreWireless", "Επαναφορά αρχικών ρυθμίσεων"}, {"btnDeletePeripherals", "Διαγραφή επιλεγμένων"}});
+         {"btnRestoreWireless", "Επαναφορά αρχικών ρυθμίσεων"}, {"btnDeletePeripherals", "Διαγραφή επιλεγμένων"},
+         {"btnComparePanel", "Σύγκριση με τον πίνακα"}});
     btnGetWireless = buttons[0];
     btnSendWireless = buttons[1];
     registerGetSend(btnGetWireless, btnSendWireless);
@@ -214,6 +215,7 @@ TfrmWireless::TfrmWireless(TFMain &main) : AreaPage(main, WirelessArea())
     connect(btnSendWireless, &QPushButton::clicked, this, [this] { sendClicked(); });
     connect(btnRestoreWireless, &QPushButton::clicked, this, [this] { btnRestoreWirelessClick(); });
     connect(btnDeletePeripherals, &QPushButton::clicked, this, [this] { btnDeletePeripheralsClick(); });
+    wireCompareButton(buttons.takeLast());
     for (QPushButton *button : buttons)
         registerPanelCommand(button);
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/shell/callback_dialogs.h"
+#include "ui/shell/panel_compare_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -372,6 +373,14 @@ void WidgetFront::showAddressError(const QString &exampleLine)
 {
     TFIPError dialog(exampleLine, m_main);
     dialog.exec();
+}
+
+CompareChoice WidgetFront::reviewPanelComparison(
+    PanelComparison &comparison, const std::function<void(const QString &, const QList<FieldChange> &)> &take)
+{
+    TFPanelCompare dialog(comparison, take, m_main);
+    dialog.exec();
+    return dialog.choice();
 }
 
 void WidgetFront::beginCallbackWait(const std::function<void()> &cancel)

@@ -77,6 +77,9 @@ public:
     void beginCallbackWait(const std::function<void()> &cancel) override;
     void endCallbackWait() override;
     QString askSaveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix) override;
+    CompareChoice reviewPanelComparison(
+        PanelComparison &comparison,
+        const std::function<void(const QString &area, const QList<FieldChange> &fields)> &take) override;
     // The file name the next save dialog proposes (a page that knows a good name sets it first).
     void proposeFileName(const QString &name) { m_proposedFileName = name; }
     QString proposedFileName() const { return m_proposedFileName; }

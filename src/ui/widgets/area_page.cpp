@@ -10,7 +10,11 @@
 #include "core/link/transport.h"
 #include "core/programming/area.h"
 #include "core/transfer/transfer_runner.h"
+#include "core/areas/registry.h"
 #include "core/base/front.h"
+#include "core/base/text.h"
+#include "core/database/secrets.h"
+#include "core/history/panel_compare.h"
 #include "ui/widgets/grid_widgets.h"
 #include "ui/shell/main_window.h"
 #include "core/session/session.h"
@@ -42,7 +46,9 @@ PanelLink *BoundPage::link() const
 QPair<QPushButton *, QPushButton *> AreaPage::addGetSendButtons(QBoxLayout *layout, const char *getName,
                                                                 const char *sendName)
 {
-    const QList<QPushButton *> buttons = addButtonRow(this, layout, {{getName, "Λήψη"}, {sendName, "Αποστολή"}});
+    const QList<QPushButton *> buttons = addButtonRow(
+        this, layout, {{getName, "Λήψη"}, {sendName, "Αποστολή"}, {"btnComparePanel", "Σύγκριση με τον πίνακα"}});
+    wireCompareButton(buttons.at(2));
     connect(buttons.at(0), &QPushButton::clicked, this, [this] { getClicked(); });
     connect(buttons.at(1), &QPushButton::clicked, this, [this] { sendClicked(); });
     registerPanelCommand(buttons.at(0));
@@ -103,10 +109,76 @@ bool AreaPage::runWithRunner(const AreaDescription &area,
     m_databaseFailed = runner.databaseFailed();
     if (!done)
         return false;
+    rowsChanged(area);
+    return true;
+}
+
+void AreaPage::rowsChanged(const AreaDescription &area)
+{
     for (const QString &name : area.tables)
         if (SchemaTableModel *t = table(name))
             t->open();
     afterGet();
+}
+
+void AreaPage::wireCompareButton(QPushButton *button)
+{
+    m_compareButton = button;
+    button->setToolTip(u("Διαβάζει τον πίνακα και δείχνει τι διαφέρει από την εγγραφή, πριν από μια αποστολή"));
+    connect(button, &QPushButton::clicked, this, [this] { compareClicked(); });
+    registerPanelCommand(button);
+}
+
+void AreaPage::compareClicked()
+{
+    runCompare(m_areas, [this](const QStringList &names) {
+        for (const AreaDescription *a : std::as_const(m_areas))
+            if (names.contains(a->name) && !runInSequence(*a, QString(), true))
+                return;
+    });
+}
+
+bool AreaPage::runCompare(const QList<const AreaDescription *> &areas,
+                          const std::function<void(const QStringList &areas)> &sendAreas)
+{
+    PanelLink *l = link();
+    DataModule *d = data();
+    if (!l || !d || l->OperationInProgress)
+        return false;
+    // The record as the page shows it, edits in progress included.
+    postEdits();
+    TransferRunner runner = makeRunner(*d, *l);
+    PanelComparison comparison;
+    try {
+        comparison = ComparePanel(runner, *l, *d, d->currentCustomerId(), areas);
+    } catch (const DatabaseError &e) {
+        Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
+        return false;
+    }
+    // A read that failed has been told; with nothing compared there is nothing to show.
+    if (comparison.comparedAreas().isEmpty() && comparison.stopped)
+        return false;
+    // Each area named as its page names its transfers.
+    for (AreaComparison &a : comparison.areas)
+        if (AreaPage *p = pageShowing(*a.area))
+            a.caption = p->transferCaption(*a.area, QString(), a.caption);
+    const CompareChoice choice = Front::instance().reviewPanelComparison(
+        comparison, [this, d, &comparison](const QString &area, const QList<FieldChange> &fields) {
+            try {
+                TakeFromPanel(*d, comparison, area, fields);
+            } catch (const DatabaseError &e) {
+                Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
+            }
+            // The page that shows the area shows the record as it now stands.
+            if (const AreaDescription *taken = FindArea(area))
+                if (AreaPage *p = pageShowing(*taken))
+                    p->rowsChanged(*taken);
+        });
+    const QStringList chosen = choice == CompareChoice::SendAll         ? comparison.comparedAreas()
+                               : choice == CompareChoice::SendDiffering ? comparison.differingAreas()
+                                                                        : QStringList();
+    if (!chosen.isEmpty())
+        sendAreas(chosen);
     return true;
 }
 

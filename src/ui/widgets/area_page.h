@@ -101,6 +101,15 @@ public:
     // afterGet runs. False when nothing was written back.
     bool runOnRows(const std::function<bool(PanelLink &link, TableSet &tables, int panelModel)> &operation);
 
+    // "Σύγκριση με τον πίνακα": the areas the page shows read back from the panel and compared with
+    // the record in the compare view, which can take the panel's values into the record or send
+    // the record (every compared area, or only those that differ).
+    virtual void compareClicked();
+    QPushButton *compareButton() const { return m_compareButton; }
+    // The area's rows changed outside the page (the panel's values taken into the record): its
+    // tables are read again and afterGet runs, as after a Get.
+    void rowsChanged(const AreaDescription &area);
+
     // The connected panel's model (the program starts with Kestra32 / Tamrin).
     int panelModel() const;
     // The last Get or Send of the page failed on the database (a full disk, say), not on the link:
@@ -115,6 +124,17 @@ protected:
     // getClicked() and sendClicked(), and registered as the page's panel commands.
     QPair<QPushButton *, QPushButton *> addGetSendButtons(QBoxLayout *layout, const char *getName,
                                                           const char *sendName);
+
+    // The page's compare button (one a page), wired to compareClicked, a panel command.
+    void wireCompareButton(QPushButton *button);
+    // Compares the areas with the panel, shows the compare and does what the person chose there:
+    // the panel's values taken into the record (the tables read again, afterGet run), or the
+    // areas named sent through sendAreas. False when nothing could be compared.
+    bool runCompare(const QList<const AreaDescription *> &areas,
+                    const std::function<void(const QStringList &areas)> &sendAreas);
+
+    // The page that shows an area of a compare: this one for its own areas.
+    virtual AreaPage *pageShowing(const AreaDescription &area) { return transfers(area) ? this : nullptr; }
 
     // The button handlers (btnGet…Click / btnSend…Click); a page may wrap them.
     virtual void getClicked() { runGet(); }
@@ -133,6 +153,7 @@ private:
 
     const AreaDescription &m_area;
     QList<const AreaDescription *> m_areas;
+    QPointer<QPushButton> m_compareButton;
     bool m_databaseFailed = false;
 };
 

@@ -14,6 +14,7 @@
 #include "core/programming/area.h"
 #include "panelsim/sim_panel.h"
 #include "support/area_contract.h"
+#include "support/codes_images.h"
 
 using namespace delvo;
 using namespace delvo::test;
@@ -32,18 +33,6 @@ TableSet codesBase()
     for (int n = 1; n <= 97; ++n)
         codes << Row{{QStringLiteral("CODE_NUMBER"), n}};
     return {{QStringLiteral("Codes"), codes}, {QStringLiteral("Technician"), {Row()}}};
-}
-
-// Every code 1234 at level 0 (ΚΥΡΙΟΣ ΚΩΔΙΚΟΣ) of partition 0, technician code 1234, default 0000,
-// no quick-arm digit.
-QByteArray codesImage()
-{
-    QByteArray image(490, '\0');
-    for (int i = 0; i < 97; ++i)
-        image.replace(3 * i, 3, QByteArray::fromHex("1234FF"));
-    image[485] = char(0x0F);
-    image.replace(486, 2, QByteArray::fromHex("1234"));
-    return image;
 }
 
 PanelImage areaImage(quint8 area, const QByteArray &bytes)
@@ -84,7 +73,7 @@ void TestHistoryCompare::imageTextRoundTrip()
 
 void TestHistoryCompare::handWrittenImagesDifferByCaption()
 {
-    const QByteArray before = codesImage();
+    const QByteArray before = PlainCodesImage();
     QByteArray after = before;
     after.replace(3, 3, QByteArray::fromHex("5678FF"));  // code 2: 1234 -> 5678
     after[293] = char(0x31);                             // code 3: level 3, partition 1
@@ -124,8 +113,8 @@ void TestHistoryCompare::imageMissingWhatTheGetReadsIsRefused()
 {
     const TableSet base = codesBase();
     // Short of its last block, and of another area.
-    QVERIFY(!DecodeImage(CodesArea(), QString(), 1, 0x70, areaImage(0x04, codesImage().left(420)), base));
-    QVERIFY(!DecodeImage(CodesArea(), QString(), 1, 0x70, areaImage(0x06, codesImage()), base));
+    QVERIFY(!DecodeImage(CodesArea(), QString(), 1, 0x70, areaImage(0x04, PlainCodesImage().left(420)), base));
+    QVERIFY(!DecodeImage(CodesArea(), QString(), 1, 0x70, areaImage(0x06, PlainCodesImage()), base));
     QVERIFY(!DecodeImage(CodesArea(), QString(), 1, 0x70, PanelImage(), base));
 }
 

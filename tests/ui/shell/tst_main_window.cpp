@@ -130,9 +130,9 @@ private Q_SLOTS:
             for (QWidget *control : page->panelCommands() + page->customerEditingControls())
                 QVERIFY2(page->isAncestorOf(control), entry.sheet);
         }
-        // The pages built so far report their Get and Send.
-        QCOMPARE(main.page(QStringLiteral("tabCodes"))->panelCommands().size(), 2);
-        QCOMPARE(main.page(QStringLiteral("tabDownload"))->panelCommands().size(), 4);
+        // The pages built so far report their Get, Send and compare with the panel.
+        QCOMPARE(main.page(QStringLiteral("tabCodes"))->panelCommands().size(), 3);
+        QCOMPARE(main.page(QStringLiteral("tabDownload"))->panelCommands().size(), 5);
     }
 
     void navigationAndMenuShowSheets()
