@@ -3,6 +3,7 @@
 #include "core/base/front.h"
 #include "core/database/data_module.h"
 #include "core/database/secrets.h"
+#include "core/history/panel_knowledge.h"
 #include "core/history/snapshot_store.h"
 #include "core/link/exchange.h"
 #include "core/programming/area.h"
@@ -71,13 +72,19 @@ TableSet ownTables(const AreaDescription &area, const TableSet &tables)
 // Runs one transfer of an area's part and, when it succeeds, records in the panel's history what
 // it moved: what the panel acknowledged for a Send, what it sent for a Get or read-back. Every
 // Get, Send and read-back of the runner goes through here; one that fails or is cancelled records
-// nothing.
+// nothing. What the connection knows the panel holds follows each of them (a Send that failed
+// part way leaves the area's part unknown).
 bool recorded(DataModule &data, PanelLink &link, int panelModel, const AreaDescription &area, int customerId,
               const QString &part, bool write, const std::function<bool()> &transfer)
 {
     BlockRecorder moved(link);
-    if (!transfer())
+    if (!transfer()) {
+        if (write)
+            PanelKnowledge::forget(link, area.name, part);
         return false;
+    }
+    PanelKnowledge::note(link, area.name, part, PanelImage::fromBytes(moved.read));
+    PanelKnowledge::note(link, area.name, part, PanelImage::fromBytes(moved.written));
     const auto &bytes = write ? moved.written : moved.read;
     if (bytes.isEmpty())
         return true;
@@ -150,6 +157,9 @@ bool TransferRunner::read(const AreaDescription &area, int customerId, const QSt
 bool TransferRunner::change(const AreaDescription &area, int customerId,
                             const std::function<bool(PanelLink &link, TableSet &tables)> &operation)
 {
+    // The area's own command changes the panel beyond what the block loops see.
+    if (!m_link.OperationInProgress)
+        PanelKnowledge::forget(m_link, area.name);
     return overRows(area, customerId, true, operation);
 }
 
@@ -180,20 +190,29 @@ bool TransferRunner::send(const AreaDescription &area, int customerId, const QSt
     if (m_link.OperationInProgress || customerId < 0 || !knownPart(area, part) || !area.send
         || !LinkServesCustomer(m_link, customerId))
         return false;
+    const std::optional<TableSet> tables = rowsToSend(area, customerId, adjust);
+    if (!tables)
+        return false;
+    for (const QString &p : partsToRun(area, part))
+        if (!recorded(m_data, m_link, panelModel, area, customerId, p, true, [&] { return area.send(m_link, *tables, p); }))
+            return false;
+    return true;
+}
+
+std::optional<TableSet> TransferRunner::rowsToSend(const AreaDescription &area, int customerId,
+                                                   const std::function<void(TableSet &)> &adjust)
+{
     TableSet tables;
     try {
         tables = rowsOf(area, customerId);
     } catch (const DatabaseError &e) {
         m_databaseFailed = true;
         Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
-        return false;
+        return std::nullopt;
     }
     if (adjust)
         adjust(tables);
-    for (const QString &p : partsToRun(area, part))
-        if (!recorded(m_data, m_link, panelModel, area, customerId, p, true, [&] { return area.send(m_link, tables, p); }))
-            return false;
-    return true;
+    return tables;
 }
 
 }  // namespace delvo

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "core/base/rows.h"
 #include "core/link/connection.h"
@@ -47,6 +48,11 @@ public:
     // shows that is not posted to the rows (values still being edited).
     bool send(const AreaDescription &area, int customerId, const QString &part = QString(),
               const std::function<void(TableSet &)> &adjust = {});
+
+    // The rows a send of the area would write: the customer's rows of its tables, adjusted as for
+    // send; nullopt when the database could not give them (the person has been told).
+    std::optional<TableSet> rowsToSend(const AreaDescription &area, int customerId,
+                                       const std::function<void(TableSet &)> &adjust = {});
 
     // Runs an operation of the area's own over the customer's rows of the area's tables (a command
     // that changes the panel and reads the area again); when it returns true the rows go back by
