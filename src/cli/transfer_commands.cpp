@@ -228,7 +228,9 @@ bool runChanges(TransferRunner &runner, PanelLink &link, int customerId, const Q
     request.panelModel = runner.panelModel;
     request.only = only;
     request.customerId = customerId;
+    runner.holdRows(true);
     const ChangesOutcome outcome = sequence.runChanges(request, calls);
+    runner.holdRows(false);
     for (const QString &what : outcome.reading.done)
         PrintOut(QStringLiteral("read first: ") + what);
     for (const QString &what : outcome.sent)

@@ -109,7 +109,17 @@ bool recorded(DataModule &data, PanelLink &link, int panelModel, const AreaDescr
 
 TableSet TransferRunner::rowsOf(const AreaDescription &area, int customerId)
 {
-    return ownTables(area, m_data.readCustomerRows(customerId));
+    if (!m_holdRows)
+        return ownTables(area, m_data.readCustomerRows(customerId));
+    if (!m_heldRows)
+        m_heldRows = m_data.readCustomerRows(customerId);
+    return ownTables(area, *m_heldRows);
+}
+
+void TransferRunner::holdRows(bool on)
+{
+    m_holdRows = on;
+    m_heldRows.reset();
 }
 
 void TransferRunner::writeBack(const AreaDescription &area, int customerId, const TableSet &tables)

@@ -54,6 +54,11 @@ public:
     std::optional<TableSet> rowsToSend(const AreaDescription &area, int customerId,
                                        const std::function<void(TableSet &)> &adjust = {});
 
+    // While set, the customer's rows are read from the database once and kept for every later
+    // transfer of this runner (Send changes compares and sends every area from one reading);
+    // cleared, each transfer reads them again.
+    void holdRows(bool on);
+
     // Runs an operation of the area's own over the customer's rows of the area's tables (a command
     // that changes the panel and reads the area again); when it returns true the rows go back by
     // the same rule as a Get's.
@@ -81,6 +86,8 @@ private:
     PanelLink &m_link;
     WriteBack m_writeBack;
     bool m_databaseFailed = false;
+    bool m_holdRows = false;
+    std::optional<TableSet> m_heldRows;
 };
 
 }  // namespace delvo
