@@ -11,91 +11,15 @@
 // tiny pauses; no figure means anything then.
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTextStream>
 
-#include "core/base/front.h"
-#include "core/database/customer_records.h"
-#include "core/database/data_module.h"
-#include "core/link/exchange.h"
-#include "core/programming/station_key.h"
 #include "core/transfer/get_all.h"
 #include "core/transfer/transfer_runner.h"
+#include "paced_bench.h"
 #include "paced_panel.h"
 
 using namespace delvo;
-
-namespace {
-
-constexpr int kBaud = 9600;
-constexpr int kBitsPerCharacter = 10;  // 8N1
-
-// Counts the operations (each ends by restarting the status timer) and keeps the messages.
-class CountingFront : public Front {
-public:
-    CountingFront() { Front::install(this); }
-    ~CountingFront() override { Front::install(nullptr); }
-    void restartStatusTimer() override { ++operations; }
-    void showMessage(const QString &caption, const QString &text, MessageIcon, bool) override
-    {
-        messages.append(caption + QStringLiteral(": ") + text);
-    }
-    int operations = 0;
-    QStringList messages;
-};
-
-struct Measured {
-    double wallMs = 0;
-    int requests = 0;
-    qint64 characters = 0;
-    int operations = 0;
-    double floorMs = 0;
-};
-
-// Runs and measures run(), which says whether it succeeded.
-Measured Measure(sim::SimPanel &panel, CountingFront &front, const LinkTiming &timing, int panelDelayMs,
-                 const std::function<void()> &run)
-{
-    panel.resetCounters();
-    front.operations = 0;
-    qint64 characters = 0;
-    const QMetaObject::Connection counting = QObject::connect(&panel, &sim::SimPanel::logged, [&characters](const QString &line) {
-        // The characters of a request or reply frame put on the line ("#3 <- (575757)").
-        const qsizetype arrow = qMax(line.indexOf(QLatin1String(" <- (")), line.indexOf(QLatin1String(" -> (")));
-        if (arrow >= 0 && !line.endsWith(QLatin1String("[drop]")))
-            characters += line.indexOf(QLatin1Char(')'), arrow) - (arrow + 4) + 1;
-    });
-    QElapsedTimer clock;
-    clock.start();
-    run();
-    Measured m;
-    m.wallMs = double(clock.nsecsElapsed()) / 1e6;
-    QObject::disconnect(counting);
-    m.requests = panel.counters().requests;
-    m.characters = characters;
-    m.operations = front.operations;
-    m.floorMs = double(m.requests) * (timing.blockPauseMs + panelDelayMs) + double(m.operations + 1) * timing.finishPauseMs
-                + double(m.characters) * kBitsPerCharacter * 1000.0 / kBaud;
-    return m;
-}
-
-QString Describe(const QString &what, const Measured &m, const LinkTiming &timing)
-{
-    return QStringLiteral("%1: measured %2 ms, floor %3 ms (%4 requests x %5 ms pause, %6 finishing waits x %7 ms, "
-                          "%8 characters on the line, panel reply time), measured/floor %9")
-        .arg(what)
-        .arg(m.wallMs, 0, 'f', 1)
-        .arg(m.floorMs, 0, 'f', 1)
-        .arg(m.requests)
-        .arg(timing.blockPauseMs)
-        .arg(m.operations + 1)
-        .arg(timing.finishPauseMs)
-        .arg(m.characters)
-        .arg(m.wallMs / m.floorMs, 0, 'f', 4);
-}
-
-}  // namespace
+using namespace delvo::bench;
 
 int main(int argc, char *argv[])
 {
@@ -106,24 +30,14 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     CountingFront front;
 
-    QTemporaryDir root;
-    DataModule data;
-    DataModuleOptions options;
-    options.dataRoot = root.path();
-    options.askAdministrator = [] { return std::optional<AdministratorAccount>({QStringLiteral("bench"), QStringLiteral("bench")}); };
-    if (!root.isValid() || !data.DataModuleCreate(options)) {
-        out << "cannot create the databases\n";
-        return 1;
-    }
-    InstallStationKeySettings({QStringLiteral("00112233445566778899AABBCCDDEEFF"),
-                               QStringLiteral("0F0E0D0C0B0A09080706050403020100")});
-    CustomerRecords customers(data);
     QString error;
-    const int customer = customers.add({}, &error);
-    if (customer < 0) {
-        out << "cannot add a customer: " << error << "\n";
+    BenchCustomer bench;
+    if (!bench.open(&error)) {
+        out << error << "\n";
         return 1;
     }
+    DataModule &data = bench.data;
+    const int customer = bench.id;
     bench::PacedPanel paced;
     if (!paced.open(kBaud, panelDelayMs, &error)) {
         out << error << "\n";
@@ -176,20 +90,19 @@ int main(int argc, char *argv[])
         runner.holdRows(true);
         changed = sequence.runChanges(AllRequest{AllDirection::Send, Kestra32Model, {}, {}, customer}, calls);
         runner.holdRows(false);
+        return changed.ok();
     });
     for (const QString &line : ChangesSummary(changed))
         out << "  " << line << "\n";
-    AllOutcome all;
     const Measured sent = Measure(panel, front, timing, panelDelayMs, [&] {
-        all = sequence.run(AllRequest{AllDirection::Send, Kestra32Model, {}, {}, customer});
+        return !sequence.run(AllRequest{AllDirection::Send, Kestra32Model, {}, {}, customer}).incomplete();
     });
-    if (!changed.ok() || all.incomplete() || !front.messages.isEmpty()) {
+    if (!changes.ok || !sent.ok || !front.messages.isEmpty()) {
         out << "a transfer failed: " << front.messages.join(QStringLiteral("; ")) << "\n";
         return 1;
     }
     out << Describe(QStringLiteral("send changes"), changes, timing) << "\n";
     out << Describe(QStringLiteral("send all"), sent, timing) << "\n";
     out << QStringLiteral("ratio %1\n").arg(changes.wallMs / sent.wallMs, 0, 'f', 4);
-    data.DataModuleDestroy();
     return 0;
 }

@@ -206,7 +206,10 @@ ChangesOutcome AllSequence::runChanges(const AllRequest &asked, const ChangesCal
     }
     // A Send that failed part way may have written a piece its panel never acknowledged: the
     // read-back finds out what the panel holds there.
-    for (const QString &what : std::as_const(result.sending.failed))
+    for (const QString &what : std::as_const(result.sending.failed)) {
+        // Only a Send the link broke off; one declined or refused before it began wrote nothing.
+        if (result.sending.reasons.value(what) != PanelLink::failureText())
+            continue;
         for (const BlockRecorder::Piece &piece : wanted.value(what).differing) {
             const bool confirmed = std::any_of(written.cbegin(), written.cend(), [&piece](const BlockRecorder::Piece &w) {
                 return w.start == piece.start;
@@ -214,6 +217,7 @@ ChangesOutcome AllSequence::runChanges(const AllRequest &asked, const ChangesCal
             if (!confirmed)
                 written.append({piece.start, piece.bytes, what});
         }
+    }
 
     // 4. What was written is read back, exactly that.
     if (!written.isEmpty() && !result.sending.cancelled && m_link.LinkConnected)

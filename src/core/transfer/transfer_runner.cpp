@@ -167,10 +167,17 @@ bool TransferRunner::read(const AreaDescription &area, int customerId, const QSt
 bool TransferRunner::change(const AreaDescription &area, int customerId,
                             const std::function<bool(PanelLink &link, TableSet &tables)> &operation)
 {
-    // The area's own command changes the panel beyond what the block loops see.
-    if (!m_link.OperationInProgress)
-        PanelKnowledge::forget(m_link, area.name);
-    return overRows(area, customerId, true, operation);
+    // The area's own command changes the panel beyond what the block loops see: what was known of
+    // the area goes, and what the operation read afterwards (it reads the area again) comes.
+    if (m_link.OperationInProgress)
+        return overRows(area, customerId, true, operation);
+    PanelKnowledge::forget(m_link, area.name);
+    BlockRecorder moved(m_link);
+    if (!overRows(area, customerId, true, operation))
+        return false;
+    if (area.parts.isEmpty())
+        PanelKnowledge::note(m_link, area.name, QString(), PanelImage::fromBytes(moved.read));
+    return true;
 }
 
 bool TransferRunner::overRows(const AreaDescription &area, int customerId, bool keep,

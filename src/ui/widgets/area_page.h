@@ -101,6 +101,10 @@ public:
     // afterGet runs. False when nothing was written back.
     bool runOnRows(const std::function<bool(PanelLink &link, TableSet &tables, int panelModel)> &operation);
 
+    // What the page's boxes show put into rows as its Send would put them (Send changes works out
+    // from them what a Send would write).
+    void adjustSent(TableSet &tables) { sendRows(tables); }
+
     // The connected panel's model (the program starts with Kestra32 / Tamrin).
     int panelModel() const;
     // The last Get or Send of the page failed on the database (a full disk, say), not on the link:

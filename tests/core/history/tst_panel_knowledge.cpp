@@ -65,9 +65,15 @@ void TestPanelKnowledge::everyTransferNotesWhatThePanelHolds()
     QCOMPARE(t.panel().area(kPhonesArea), phonesImage(0x10));
     QCOMPARE(PanelKnowledge::known(t.link(), QStringLiteral("phones")), areaImage(0x06, phonesImage(0x10)));
 
-    // An area's own command changes the panel beyond the block loops.
+    // An area's own command changes the panel beyond the block loops: what it reads afterwards
+    // is what is known.
     QVERIFY(t.runner.change(PhonesArea(), t.customer, [](PanelLink &, TableSet &) { return true; }));
     QVERIFY(!PanelKnowledge::known(t.link(), QStringLiteral("phones")));
+    t.panel().setArea(kPhonesArea, phonesImage(0x30));
+    QVERIFY(t.runner.change(PhonesArea(), t.customer, [](PanelLink &link, TableSet &tables) {
+        return PhonesArea().get(link, tables, QString(), Kestra32Model);
+    }));
+    QCOMPARE(PanelKnowledge::known(t.link(), QStringLiteral("phones")), areaImage(0x06, phonesImage(0x30)));
 }
 
 void TestPanelKnowledge::brokenSendForgetsItsArea()
