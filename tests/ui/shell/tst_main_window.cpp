@@ -132,7 +132,8 @@ private Q_SLOTS:
         }
         // The pages built so far report their Get and Send.
         QCOMPARE(main.page(QStringLiteral("tabCodes"))->panelCommands().size(), 2);
-        QCOMPARE(main.page(QStringLiteral("tabDownload"))->panelCommands().size(), 4);
+        // The access page: its Get and Send, Get all, Send all and Send changes.
+        QCOMPARE(main.page(QStringLiteral("tabDownload"))->panelCommands().size(), 5);
     }
 
     void navigationAndMenuShowSheets()
