@@ -14,101 +14,30 @@
 // module's step runs as it does at an installation that has set its key.
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTextStream>
 
-#include "core/base/front.h"
-#include "core/database/customer_records.h"
-#include "core/database/data_module.h"
-#include "core/link/exchange.h"
-#include "core/programming/station_key.h"
 #include "core/transfer/get_all.h"
 #include "core/transfer/transfer_runner.h"
+#include "paced_bench.h"
 #include "paced_panel.h"
 
 using namespace delvo;
+using namespace delvo::bench;
 
 namespace {
-
-constexpr int kBaud = 9600;
-constexpr int kBitsPerCharacter = 10;  // 8N1
-
-// Counts the operations (each ends by restarting the status timer) and stays silent otherwise.
-class CountingFront : public Front {
-public:
-    CountingFront() { Front::install(this); }
-    ~CountingFront() override { Front::install(nullptr); }
-    void restartStatusTimer() override { ++operations; }
-    void showMessage(const QString &caption, const QString &text, MessageIcon, bool) override
-    {
-        messages.append(caption + QStringLiteral(": ") + text);
-    }
-    int operations = 0;
-    QStringList messages;
-};
-
-struct Measured {
-    bool ok = false;
-    double wallMs = 0;
-    int requests = 0;
-    qint64 characters = 0;
-    int operations = 0;
-    double floorMs = 0;
-};
-
-// The characters of a request or reply frame in a line of the panel's log ("#3 <- (575757)"); 0 for
-// other lines and for replies that were never put on the line.
-qint64 FrameCharacters(const QString &line)
-{
-    const qsizetype arrow = qMax(line.indexOf(QLatin1String(" <- (")), line.indexOf(QLatin1String(" -> (")));
-    if (arrow < 0 || line.endsWith(QLatin1String("[drop]")))
-        return 0;
-    return line.indexOf(QLatin1Char(')'), arrow) - (arrow + 4) + 1;
-}
 
 Measured Run(AllSequence &sequence, AllDirection direction, sim::SimPanel &panel, CountingFront &front,
              const LinkTiming &timing, int panelDelayMs, QTextStream &out)
 {
-    panel.resetCounters();
-    front.operations = 0;
-    qint64 characters = 0;
-    const QMetaObject::Connection counting = QObject::connect(
-        &panel, &sim::SimPanel::logged, [&characters](const QString &line) { characters += FrameCharacters(line); });
-    AllRequest request;
-    request.direction = direction;
-    request.panelModel = Kestra32Model;
-    QElapsedTimer clock;
-    clock.start();
-    const AllOutcome outcome = sequence.run(request);
-    Measured m;
-    m.wallMs = double(clock.nsecsElapsed()) / 1e6;
-    m.ok = !outcome.incomplete() && front.messages.isEmpty();
-    for (const QString &line : Summary(outcome, direction))
-        out << "  " << line << "\n";
-    m.requests = panel.counters().requests;
-    QObject::disconnect(counting);
-    m.characters = characters;
-    m.operations = front.operations;
-    m.floorMs = double(m.requests) * (timing.blockPauseMs + panelDelayMs)
-                + double(m.operations + 1) * timing.finishPauseMs
-                + double(m.characters) * kBitsPerCharacter * 1000.0 / kBaud;
-    return m;
-}
-
-QString Describe(const QString &what, const Measured &m, const LinkTiming &timing)
-{
-    return QStringLiteral("%1: measured %2 ms, floor %3 ms (%4 requests x %5 ms pause, %6 finishing waits x %7 ms, "
-                          "%8 characters on the line, panel reply time), ratio %9")
-        .arg(what)
-        .arg(m.wallMs, 0, 'f', 1)
-        .arg(m.floorMs, 0, 'f', 1)
-        .arg(m.requests)
-        .arg(timing.blockPauseMs)
-        .arg(m.operations + 1)
-        .arg(timing.finishPauseMs)
-        .arg(m.characters)
-        .arg(m.wallMs / m.floorMs, 0, 'f', 4);
+    return Measure(panel, front, timing, panelDelayMs, [&] {
+        AllRequest request;
+        request.direction = direction;
+        request.panelModel = Kestra32Model;
+        const AllOutcome outcome = sequence.run(request);
+        for (const QString &line : Summary(outcome, direction))
+            out << "  " << line << "\n";
+        return !outcome.incomplete() && front.messages.isEmpty();
+    });
 }
 
 }  // namespace
@@ -122,25 +51,13 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     CountingFront front;
 
-    QTemporaryDir root;
-    DataModule data;
-    DataModuleOptions options;
-    options.dataRoot = root.path();
-    options.askAdministrator = [] { return std::optional<AdministratorAccount>({QStringLiteral("bench"), QStringLiteral("bench")}); };
-    if (!root.isValid() || !data.DataModuleCreate(options)) {
-        out << "cannot create the databases\n";
-        return 1;
-    }
-    InstallStationKeySettings({QStringLiteral("00112233445566778899AABBCCDDEEFF"),
-                               QStringLiteral("0F0E0D0C0B0A09080706050403020100")});
-    CustomerRecords customers(data);
     QString error;
-    const int customer = customers.add({}, &error);
-    if (customer < 0) {
-        out << "cannot add a customer: " << error << "\n";
+    BenchCustomer bench;
+    if (!bench.open(&error)) {
+        out << error << "\n";
         return 1;
     }
-
+    const int customer = bench.id;
     bench::PacedPanel paced;
     if (!paced.open(kBaud, panelDelayMs, &error)) {
         out << error << "\n";
@@ -158,7 +75,7 @@ int main(int argc, char *argv[])
     }
     const LinkTiming timing = link.timing();
 
-    TransferRunner runner(data, link, WriteBack::Commit);
+    TransferRunner runner(bench.data, link, WriteBack::Commit);
     runner.panelModel = Kestra32Model;
     AllSequence sequence(link);
     bool send = false;
@@ -179,6 +96,5 @@ int main(int argc, char *argv[])
     out << Describe(QStringLiteral("send all"), sent, timing) << "\n";
     out << Describe(QStringLiteral("get all"), get, timing) << "\n";
     out << QStringLiteral("ratio %1\n").arg(get.wallMs / get.floorMs, 0, 'f', 4);
-    data.DataModuleDestroy();
     return 0;
 }

@@ -93,6 +93,10 @@ struct TransferOptions {
     QCommandLineOption verify{QStringLiteral("verify"),
                               QStringLiteral("After a send, read every area sent back and compare it byte for byte "
                                              "with what was sent; a difference fails the command.")};
+    QCommandLineOption changesOnly{QStringLiteral("changes-only"),
+                                   QStringLiteral("With --area all: write only what differs from what the panel holds "
+                                                  "(an area not read in this connection is read first), then read "
+                                                  "back exactly what was written and compare it.")};
     QCommandLineOption group{QStringLiteral("group"),
                              QStringLiteral("For an area sent in groups (zones): only this group; without it, every "
                                             "group of the connected panel's model in turn."),
@@ -198,6 +202,47 @@ bool runAll(TransferRunner &runner, PanelLink &link, int customerId, Direction d
     return checked.ok();
 }
 
+// Send changes with every right: "read first: <what>" for each part not known in this
+// connection, "<what>: sent N blocks" for each part written, "<what>: failed: <why>", then the
+// summary as the program shows it, with a line for each byte that did not read back. True when everything
+// that differed was written and read back as sent.
+bool runChanges(TransferRunner &runner, PanelLink &link, int customerId, const QStringList &only)
+{
+    AllSequence sequence(link);
+    sequence.transfer = [&runner, &sequence, customerId](const AreaDescription &area, const QString &part) {
+        const bool ok = runner.send(area, customerId, part);
+        if (!ok && runner.databaseFailed())
+            sequence.halt();
+        return ok;
+    };
+    AllSequence::ChangesCalls calls;
+    calls.readFirst = [&runner, customerId](const AreaDescription &area, const QString &part) {
+        return runner.readBack(area, customerId, part);
+    };
+    calls.rowsToSend = [&runner, customerId](const AreaDescription &area) { return runner.rowsToSend(area, customerId); };
+    calls.aboutToRead = [](const QStringList &whats) {
+        PrintError(QStringLiteral("not known in this connection, read first (this costs a read): ")
+                   + whats.join(QStringLiteral(", ")));
+    };
+    AllRequest request;
+    request.panelModel = runner.panelModel;
+    request.only = only;
+    request.customerId = customerId;
+    runner.holdRows(true);
+    const ChangesOutcome outcome = sequence.runChanges(request, calls);
+    runner.holdRows(false);
+    for (const QString &what : outcome.reading.done)
+        PrintOut(QStringLiteral("read first: ") + what);
+    for (const QString &what : outcome.sent)
+        PrintOut(QStringLiteral("%1: sent %2 blocks").arg(what).arg(outcome.blocks.value(what)));
+    for (const AllOutcome *o : {&outcome.reading, &outcome.sending})
+        for (const QString &failed : o->failed)
+            PrintOut(failed + QStringLiteral(": failed: ") + o->reasons.value(failed));
+    for (const QString &line : ChangesSummary(outcome))
+        PrintOut(line);
+    return outcome.ok();
+}
+
 // What the connection manager asks of the customer's record.
 void wireCustomer(ConnectionManager &manager, DataModule &data, int customerId, const Row &access, bool callBack)
 {
@@ -221,15 +266,17 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
     CommandParser parser(QStringLiteral("delvolite-cli %1 --customer ID --area NAME|all [--areas A,B,C] %2 "
                                         "[--group NAME | --partition N]%3")
                              .arg(command, PanelOptions::usage(),
-                                  direction == Direction::Send ? QStringLiteral(" [--verify]") : QString()),
+                                  direction == Direction::Send ? QStringLiteral(" [--verify | --changes-only]") : QString()),
                          description(direction));
     const PanelOptions p;
     const TransferOptions o;
     p.addTo(parser);
     for (const QCommandLineOption &option : {o.area, o.areas, o.group, o.partition})
         parser.addOption(option);
-    if (direction == Direction::Send)
+    if (direction == Direction::Send) {
         parser.addOption(o.verify);
+        parser.addOption(o.changesOnly);
+    }
     if (const int r = parser.parse(arguments, 0, 0); r >= 0)
         return r;
 
@@ -257,6 +304,11 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
         PrintError(QStringLiteral("--area all and --verify run every part of each area: no --group or --partition"));
         return kExitUsage;
     }
+    const bool changesOnly = direction == Direction::Send && parser.isSet(o.changesOnly);
+    if (changesOnly && (!all || verify)) {
+        PrintError(QStringLiteral("--changes-only goes with --area all and reads back what it wrote itself: no --verify"));
+        return kExitUsage;
+    }
     if (!part.isEmpty() && !area->hasPart(part)) {
         PrintError(area->parts.isEmpty()
                        ? QStringLiteral("the area \"%1\" travels whole: no --group or --partition").arg(area->name)
@@ -268,6 +320,8 @@ int transfer(const QStringList &arguments, const Globals &globals, Direction dir
         // The rows of a Get are committed at once, and only those of the area's own tables.
         TransferRunner runner(panel.data, panel.link, WriteBack::Commit);
         runner.panelModel = panel.manager.PanelModel;
+        if (changesOnly)
+            return runChanges(runner, panel.link, panel.customerId, *only);
         return all || verify ? runAll(runner, panel.link, panel.customerId, direction,
                                       all ? *only : QStringList{area->name}, verify, all)
                : direction == Direction::Get ? runner.get(*area, panel.customerId, part)

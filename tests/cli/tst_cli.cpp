@@ -172,6 +172,7 @@ private Q_SLOTS:
     void everyAreaOverPseudoTerminal();
     void sendAllWithoutTransportKeySkipsTheModule();
     void verifyNamesARepeatedBlock();
+    void sendChangesOnly();
     void modemConnection_data();
     void modemConnection();
     void deadPort_data();
@@ -793,6 +794,43 @@ void TestCli::verifyNamesARepeatedBlock()
     QCOMPARE(send.exitCode, 1);
     QVERIFY2(send.out.contains("codes: ok\nverify: codes: περιοχή 0x04 byte 70: στάλθηκε 0x"),
              send.out.constData());
+}
+
+// Every run of the command line is a connection of its own: what it changes is read first.
+void TestCli::sendChangesOnly()
+{
+    sim::PtyPanel sim;
+    QString error;
+    QVERIFY2(sim.open(&error), qPrintable(error));
+    sim.panel.setArea(quint8(kAccessArea), AccessImage("", false, 0));
+    const QStringList line{"--serial", sim.devicePath(), "--customer", m_customer};
+    const Run first = cli(QStringList{"send", "--area", "phones"} + line);
+    QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+    const QByteArray sent = sim.panel.area(0x06);
+    const QStringList changes = QStringList{"send", "--area", "all", "--areas", "phones", "--changes-only"} + line;
+
+    const qsizetype logged = sim.panel.log().size();
+    const Run same = cli(changes);
+    QCOMPARE(same.exitCode, 0);
+    QVERIFY2(same.out.contains("read first: phones\n"), same.out.constData());
+    QVERIFY2(same.out.contains("Καμία αλλαγή: οι 1 περιοχές που συγκρίθηκαν είναι ίδιες με τον πίνακα· δεν στάλθηκε "
+                               "τίποτα."),
+             same.out.constData());
+    QVERIFY(sim.panel.log().mid(logged).filter(QStringLiteral("<- (58")).isEmpty());
+
+    // Someone else changed the first number: it goes back, whole, and is read back.
+    QByteArray changed = sent;
+    changed[0] = char(0x99);
+    sim.panel.setArea(0x06, changed);
+    const Run back = cli(changes);
+    QCOMPARE(back.exitCode, 0);
+    QVERIFY2(back.out.contains("phones: sent 2 blocks\n"), back.out.constData());
+    QVERIFY2(back.out.contains("Στάλθηκαν: phones\nΈλεγχος με ανάγνωση: ο πίνακας κρατά ό,τι στάλθηκε."),
+             back.out.constData());
+    QCOMPARE(sim.panel.area(0x06), sent);
+
+    QCOMPARE(cli(QStringList{"send", "--area", "phones", "--changes-only"} + line).exitCode, 2);
+    QCOMPARE(cli(QStringList{"send", "--area", "all", "--verify", "--changes-only"} + line).exitCode, 2);
 }
 
 void TestCli::modemConnection_data()

@@ -239,6 +239,8 @@ bool RestoreFactorySettings(PanelLink &link)
     OperationFrame frame(link);
     if (!frame.started())
         return false;
+    // Whether or not its acknowledgement comes, what the connection saw of the panel may be gone.
+    link.panel.forgetProgramming();
     return link.WritePanelBlock(link.timing().programmingTimeoutMs, 50,
                                 QStringLiteral("Αποστολή προγραμματισμού αρχικών ρυθμίσεων..."),
                                 MakeRequest(QByteArray(1, char(kFactoryRestoreCommand))));

@@ -105,6 +105,21 @@ LinkTiming immediateTiming()
     return t;
 }
 
+// A link to an image panel, connected at once, for as long as it lives.
+struct ImageLink {
+    ImageLink(const PanelImage &image, const ConnectedPanel &connected) : panel(image)
+    {
+        link.setTiming(immediateTiming());
+        link.setTransport(&panel, LinkPath::TcpClient);
+        link.LinkConnected = true;
+        link.panel = connected;
+    }
+    ~ImageLink() { link.setTransport(nullptr, LinkPath::TcpClient); }
+    QuietFront quiet;
+    ImagePanel panel;
+    PanelLink link;
+};
+
 }  // namespace
 
 std::optional<TableSet> DecodeImage(const AreaDescription &area, const QString &part, int panelModel,
@@ -112,21 +127,28 @@ std::optional<TableSet> DecodeImage(const AreaDescription &area, const QString &
 {
     if (!area.get)
         return std::nullopt;
-    QuietFront quiet;
-    ImagePanel panel(image);
-    PanelLink link;
-    link.setTiming(immediateTiming());
-    link.setTransport(&panel, LinkPath::TcpClient);
-    link.LinkConnected = true;
-    link.panel.identified(panelModel, firmwareVersion);
+    ConnectedPanel connected;
+    connected.identified(panelModel, firmwareVersion);
+    ImageLink panel(image, connected);
     TableSet tables;
     for (const QString &name : area.tables)
         tables.insert(name, base.value(name));
-    const bool ok = area.get(link, tables, part, panelModel);
-    link.setTransport(nullptr, LinkPath::TcpClient);
-    if (!ok)
+    if (!area.get(panel.link, tables, part, panelModel))
         return std::nullopt;
     return tables;
+}
+
+std::optional<QList<BlockRecorder::Piece>> SendPieces(const AreaDescription &area, const QString &part,
+                                                      const ConnectedPanel &panel, const PanelImage &held,
+                                                      const TableSet &tables)
+{
+    if (!area.send)
+        return std::nullopt;
+    ImageLink image(held, panel);
+    BlockRecorder written(image.link);
+    if (!area.send(image.link, tables, part))
+        return std::nullopt;
+    return written.pieces;
 }
 
 }  // namespace delvo

@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace delvo {
 
 struct ConnectedPanel {
@@ -39,11 +41,27 @@ struct ConnectedPanel {
         firmwareVersion = panelFirmware;
         optionByteRead = false;
         customerId = owner;
+        connection = nextConnection();
     }
+
+    // The number of what the program knows of this panel's programming: one never used before in
+    // this process, drawn anew at every identified connection and whenever the panel's
+    // programming changed in a way no transfer noted (a factory restore). What a transfer of an
+    // older number showed of the panel is no longer what it holds (core/history/panel_knowledge.h).
+    quint64 connection = nextConnection();
+
+    void forgetProgramming() { connection = nextConnection(); }
 
     // Whether a transfer for the customer may run over a connection that is up: always when the
     // connection's customer is not known.
     bool belongsTo(int customer) const { return customerId < 0 || customerId == customer; }
+
+private:
+    static quint64 nextConnection()
+    {
+        static std::atomic<quint64> last{0};
+        return ++last;
+    }
 };
 
 }  // namespace delvo

@@ -48,6 +48,18 @@ void noteBytes(const PanelLink &link, bool write, int area, int offset, const QB
         recorder->record(write, area, offset, bytes);
 }
 
+void notePiece(const PanelLink &link, const PanelPlace &start, const QByteArray &bytes)
+{
+    if (BlockRecorder *recorder = BlockRecorder::of(link))
+        recorder->recordPiece(start, bytes);
+}
+
+QHash<const PanelLink *, WriteFilter *> &filters()
+{
+    static QHash<const PanelLink *, WriteFilter *> map;
+    return map;
+}
+
 // The reply's data without its two trailer bytes, when it holds at least wanted of them.
 std::optional<QByteArray> replyData(PanelLink &link, int wanted)
 {
@@ -85,6 +97,8 @@ std::optional<QByteArray> ReadAreaBlocks(PanelLink &link, const AreaBlocks &bloc
 bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray &image)
 {
     Q_ASSERT(blocks.percents.size() == blockCount(blocks.size) && image.size() == blocks.size);
+    if (!WriteFilter::writes(link, {blocks.area, 0}))
+        return true;
     for (int i = 0; i < blockCount(blocks.size); ++i) {
         const QByteArray head = i == 0 ? twoBytes(Cmd::WriteArea, blocks.area) : twoBytes(Cmd::WriteNext, quint8(i));
         const QByteArray payload = head + image.mid(i * kBlockDataBytes, blockBytes(blocks.size, i));
@@ -93,6 +107,7 @@ bool WriteAreaBlocks(PanelLink &link, const AreaBlocks &blocks, const QByteArray
             return false;
         noteBytes(link, true, blocks.area, i * kBlockDataBytes, payload.mid(head.size()));
     }
+    notePiece(link, {blocks.area, 0}, image);
     return true;
 }
 
@@ -113,10 +128,13 @@ bool WriteMemoryBlock(PanelLink &link, quint16 address, const QByteArray &bytes,
                       const QString &statusText)
 {
     Q_ASSERT(!bytes.isEmpty() && bytes.size() <= 0xFF);
+    if (!WriteFilter::writes(link, {PanelPlace::kMemoryPlace, address}))
+        return true;
     if (!link.WritePanelBlock(link.timing().programmingTimeoutMs, percent, statusText,
                               MakeRequest(memoryHeader(Cmd::WriteMemory, address, int(bytes.size())) + bytes)))
         return false;
     noteBytes(link, true, PanelPlace::kMemoryPlace, address, bytes);
+    notePiece(link, {PanelPlace::kMemoryPlace, address}, bytes);
     return true;
 }
 
@@ -147,6 +165,38 @@ void BlockRecorder::record(bool write, int area, int offset, const QByteArray &b
     // history records) passes every byte on to the outer one too.
     if (m_previous)
         m_previous->record(write, area, offset, bytes);
+}
+
+void BlockRecorder::recordPiece(const PanelPlace &start, const QByteArray &bytes)
+{
+    pieces.append({start, bytes, label});
+    if (m_previous)
+        m_previous->recordPiece(start, bytes);
+}
+
+int BlockRecorder::Piece::blocks() const
+{
+    return start.area == PanelPlace::kMemoryPlace ? 1 : blockCount(int(bytes.size()));
+}
+
+WriteFilter::WriteFilter(PanelLink &link, const QList<PanelPlace> &wanted)
+    : m_link(link), m_wanted(wanted), m_previous(filters().value(&link))
+{
+    filters().insert(&link, this);
+}
+
+WriteFilter::~WriteFilter()
+{
+    if (m_previous)
+        filters().insert(&m_link, m_previous);
+    else
+        filters().remove(&m_link);
+}
+
+bool WriteFilter::writes(const PanelLink &link, const PanelPlace &start)
+{
+    const WriteFilter *filter = filters().value(&link);
+    return !filter || filter->m_wanted.contains(start);
 }
 
 std::optional<QByteArray> ReadMemoryBlocks(PanelLink &link, const MemoryBlocks &memory)

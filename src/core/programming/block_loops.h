@@ -98,17 +98,48 @@ public:
         quint8 value = 0;
         QString label;
     };
+    // One piece as a Send writes it: an area image whole (its write-area / write-next sequence,
+    // start {area, 0}) or one memory block (start {kMemoryPlace, address}).
+    struct Piece {
+        PanelPlace start;
+        QByteArray bytes;
+        QString label;
+        // Blocks of 70 bytes the piece travels in (a memory block is one).
+        int blocks() const;
+    };
     QString label;
     QMap<PanelPlace, Byte> written;
     QMap<PanelPlace, Byte> read;
+    QList<Piece> pieces;  // the pieces written, in order
 
     // The recorder of the link, or nullptr.
     static BlockRecorder *of(const PanelLink &link);
     void record(bool write, int area, int offset, const QByteArray &bytes);
+    void recordPiece(const PanelPlace &start, const QByteArray &bytes);
 
 private:
     const PanelLink &m_link;
     BlockRecorder *m_previous = nullptr;
+};
+
+// While one lives, the write loops of its link write only the pieces it names (an area image by
+// {area, 0}, a memory block by its address; see BlockRecorder::Piece) and pass over every other
+// one as if it had been written, without a request: an area's own Send then writes only what
+// differs from what the panel holds.
+class WriteFilter {
+public:
+    WriteFilter(PanelLink &link, const QList<PanelPlace> &wanted);
+    ~WriteFilter();
+    WriteFilter(const WriteFilter &) = delete;
+    WriteFilter &operator=(const WriteFilter &) = delete;
+
+    // Whether the piece starting at start goes out (always without a filter on the link).
+    static bool writes(const PanelLink &link, const PanelPlace &start);
+
+private:
+    const PanelLink &m_link;
+    QList<PanelPlace> m_wanted;
+    WriteFilter *m_previous = nullptr;
 };
 
 // The first row of a customer's one-row table (created empty when the table has none yet).

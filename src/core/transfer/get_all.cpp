@@ -21,12 +21,12 @@ QString TransportSettingMissing()
     return StationKeySettingsProblem(InstalledStationKeySettings());
 }
 
+}  // namespace
+
 QString TransferName(const QString &area, const QString &part)
 {
     return part.isEmpty() ? area : area + QLatin1Char('/') + part;
 }
-
-}  // namespace
 
 const QList<AllStep> &AllSteps()
 {
@@ -180,16 +180,7 @@ AllOutcome AllSequence::run(const AllRequest &request)
         // The ending runs however the steps end (an error of the database included).
         struct Ending {
             AllSequence &sequence;
-            ~Ending()
-            {
-                if (sequence.progress)
-                    sequence.progress(100);
-                // A plain wait: the bar stays at 100 % for a moment, whatever else happens.
-                QThread::msleep(qMax(0, sequence.m_link.timing().finishPauseMs));
-                if (sequence.progress)
-                    sequence.progress(0);
-                Front::instance().setProgress(0);
-            }
+            ~Ending() { sequence.end(); }
         } ending{*this};
         BlockRecorder recorder(m_link);
         const auto call = [this, &recorder](const AreaDescription &area, const QString &part) {
@@ -204,6 +195,17 @@ AllOutcome AllSequence::run(const AllRequest &request)
         }
     }
     return outcome;
+}
+
+void AllSequence::end()
+{
+    if (progress)
+        progress(100);
+    // A plain wait: the bar stays at 100 % for a moment, whatever else happens.
+    QThread::msleep(qMax(0, m_link.timing().finishPauseMs));
+    if (progress)
+        progress(0);
+    Front::instance().setProgress(0);
 }
 
 VerifyOutcome AllSequence::verify(const std::function<bool(const AreaDescription &, const QString &)> &readBack)

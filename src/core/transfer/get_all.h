@@ -28,6 +28,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+
+#include "core/base/rows.h"
 
 #include "core/link/connection.h"
 #include "core/programming/block_loops.h"
@@ -48,6 +51,9 @@ struct AllStep {
     // missing, instead of stopping at it.
     QString (*missingForSend)() = nullptr;
 };
+
+// A transfer as the outcomes name it: "area", or "area/part" for a part.
+QString TransferName(const QString &area, const QString &part);
 
 // The steps in their order.
 const QList<AllStep> &AllSteps();
@@ -113,6 +119,30 @@ struct VerifyOutcome {
     QStringList describe(int limit = 8) const;
 };
 
+// Send changes: Send all's steps (the same rights, model, order, per-area rules and cancel), each
+// area's part written only where it differs from what this connection knows the panel holds
+// (core/history/panel_knowledge.h). A part not known is read first. What a part's Send would
+// write is worked out without writing (SendPieces); the Send then runs with a WriteFilter that
+// lets out only the pieces that differ: an area image whole, a memory block alone. At the end
+// exactly the pieces written (and those of a Send that failed part way) are read back and
+// compared byte for byte.
+struct ChangesOutcome {
+    QStringList readFirst;  // the parts not known in this connection, read before comparing
+    AllOutcome reading;     // that reading
+    AllOutcome sending;     // the Sends of the parts that differ (skips and a cancel are told here)
+    int compared = 0;       // parts compared with what the panel holds
+    QStringList sent;       // the parts written, in order
+    QMap<QString, int> blocks;   // part -> blocks written
+    QStringList partly;     // the parts of which only some pieces were written
+    VerifyOutcome check;    // the read-back of what was written
+    bool ok() const { return reading.ok() && sending.ok() && check.ok(); }
+};
+
+// The outcome for a person: how the run ended, what was read first (it cost a read), what went
+// ("Στάλθηκαν: Ζώνες πίνακα (1 μπλοκ), Τηλέφωνα") or that nothing differed, failures, and what a
+// cancel left unsent, then the read-back's differences.
+QStringList ChangesSummary(const ChangesOutcome &outcome, const std::function<QString(const QString &what)> &name = {});
+
 class AllSequence {
 public:
     explicit AllSequence(PanelLink &link);
@@ -133,6 +163,17 @@ public:
     // area by area, and compares. Only meaningful after a Send run on the same sequence.
     VerifyOutcome verify(const std::function<bool(const AreaDescription &area, const QString &part)> &readBack);
 
+    // Send changes (above). transfer is the part's Send, as for run(); readFirst reads a part
+    // whose contents are not known (a Get that keeps nothing, noted by the transfer runner);
+    // rowsToSend gives the rows the part's Send would write (nullopt: they cannot be read, the
+    // step fails); aboutToRead, when set, is told the parts that will be read first.
+    struct ChangesCalls {
+        std::function<bool(const AreaDescription &area, const QString &part)> readFirst;
+        std::function<std::optional<TableSet>(const AreaDescription &area)> rowsToSend;
+        std::function<void(const QStringList &whats)> aboutToRead;
+    };
+    ChangesOutcome runChanges(const AllRequest &request, const ChangesCalls &calls);
+
 private:
     struct Planned {
         const AreaDescription *area;
@@ -144,6 +185,12 @@ private:
     QString failureReason(int errorsBefore, bool busyBefore) const;
     AllOutcome walk(const QList<Planned> &plan, AllDirection direction,
                     const std::function<bool(const AreaDescription &, const QString &)> &call);
+
+    // The ending of every run: bar at 100 %, the finishing pause, bar and status progress at 0.
+    void end();
+    // Reads the pieces (status text shown) into what the connection knows and compares them with
+    // what they carry.
+    VerifyOutcome readBackPieces(const QList<BlockRecorder::Piece> &pieces, const QString &statusText);
 
     PanelLink &m_link;
     bool m_halted = false;

@@ -3,6 +3,7 @@
 #include "core/base/front.h"
 #include "core/database/data_module.h"
 #include "core/database/secrets.h"
+#include "core/history/panel_knowledge.h"
 #include "core/history/snapshot_store.h"
 #include "core/link/exchange.h"
 #include "core/programming/area.h"
@@ -71,13 +72,19 @@ TableSet ownTables(const AreaDescription &area, const TableSet &tables)
 // Runs one transfer of an area's part and, when it succeeds, records in the panel's history what
 // it moved: what the panel acknowledged for a Send, what it sent for a Get or read-back. Every
 // Get, Send and read-back of the runner goes through here; one that fails or is cancelled records
-// nothing.
+// nothing. What the connection knows the panel holds follows each of them (a Send that failed
+// part way leaves the area's part unknown).
 bool recorded(DataModule &data, PanelLink &link, int panelModel, const AreaDescription &area, int customerId,
               const QString &part, bool write, const std::function<bool()> &transfer)
 {
     BlockRecorder moved(link);
-    if (!transfer())
+    if (!transfer()) {
+        if (write)
+            PanelKnowledge::forget(link, area.name, part);
         return false;
+    }
+    PanelKnowledge::note(link, area.name, part, PanelImage::fromBytes(moved.read));
+    PanelKnowledge::note(link, area.name, part, PanelImage::fromBytes(moved.written));
     const auto &bytes = write ? moved.written : moved.read;
     if (bytes.isEmpty())
         return true;
@@ -102,7 +109,17 @@ bool recorded(DataModule &data, PanelLink &link, int panelModel, const AreaDescr
 
 TableSet TransferRunner::rowsOf(const AreaDescription &area, int customerId)
 {
-    return ownTables(area, m_data.readCustomerRows(customerId));
+    if (!m_holdRows)
+        return ownTables(area, m_data.readCustomerRows(customerId));
+    if (!m_heldRows)
+        m_heldRows = m_data.readCustomerRows(customerId);
+    return ownTables(area, *m_heldRows);
+}
+
+void TransferRunner::holdRows(bool on)
+{
+    m_holdRows = on;
+    m_heldRows.reset();
 }
 
 void TransferRunner::writeBack(const AreaDescription &area, int customerId, const TableSet &tables)
@@ -150,7 +167,17 @@ bool TransferRunner::read(const AreaDescription &area, int customerId, const QSt
 bool TransferRunner::change(const AreaDescription &area, int customerId,
                             const std::function<bool(PanelLink &link, TableSet &tables)> &operation)
 {
-    return overRows(area, customerId, true, operation);
+    // The area's own command changes the panel beyond what the block loops see: what was known of
+    // the area goes, and what the operation read afterwards (it reads the area again) comes.
+    if (m_link.OperationInProgress)
+        return overRows(area, customerId, true, operation);
+    PanelKnowledge::forget(m_link, area.name);
+    BlockRecorder moved(m_link);
+    if (!overRows(area, customerId, true, operation))
+        return false;
+    if (area.parts.isEmpty())
+        PanelKnowledge::note(m_link, area.name, QString(), PanelImage::fromBytes(moved.read));
+    return true;
 }
 
 bool TransferRunner::overRows(const AreaDescription &area, int customerId, bool keep,
@@ -180,20 +207,29 @@ bool TransferRunner::send(const AreaDescription &area, int customerId, const QSt
     if (m_link.OperationInProgress || customerId < 0 || !knownPart(area, part) || !area.send
         || !LinkServesCustomer(m_link, customerId))
         return false;
+    const std::optional<TableSet> tables = rowsToSend(area, customerId, adjust);
+    if (!tables)
+        return false;
+    for (const QString &p : partsToRun(area, part))
+        if (!recorded(m_data, m_link, panelModel, area, customerId, p, true, [&] { return area.send(m_link, *tables, p); }))
+            return false;
+    return true;
+}
+
+std::optional<TableSet> TransferRunner::rowsToSend(const AreaDescription &area, int customerId,
+                                                   const std::function<void(TableSet &)> &adjust)
+{
     TableSet tables;
     try {
         tables = rowsOf(area, customerId);
     } catch (const DatabaseError &e) {
         m_databaseFailed = true;
         Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
-        return false;
+        return std::nullopt;
     }
     if (adjust)
         adjust(tables);
-    for (const QString &p : partsToRun(area, part))
-        if (!recorded(m_data, m_link, panelModel, area, customerId, p, true, [&] { return area.send(m_link, tables, p); }))
-            return false;
-    return true;
+    return tables;
 }
 
 }  // namespace delvo

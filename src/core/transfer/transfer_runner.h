@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "core/base/rows.h"
 #include "core/link/connection.h"
@@ -48,6 +49,16 @@ public:
     bool send(const AreaDescription &area, int customerId, const QString &part = QString(),
               const std::function<void(TableSet &)> &adjust = {});
 
+    // The rows a send of the area would write: the customer's rows of its tables, adjusted as for
+    // send; nullopt when the database could not give them (the person has been told).
+    std::optional<TableSet> rowsToSend(const AreaDescription &area, int customerId,
+                                       const std::function<void(TableSet &)> &adjust = {});
+
+    // While set, the customer's rows are read from the database once and kept for every later
+    // transfer of this runner (Send changes compares and sends every area from one reading);
+    // cleared, each transfer reads them again.
+    void holdRows(bool on);
+
     // Runs an operation of the area's own over the customer's rows of the area's tables (a command
     // that changes the panel and reads the area again); when it returns true the rows go back by
     // the same rule as a Get's.
@@ -75,6 +86,8 @@ private:
     PanelLink &m_link;
     WriteBack m_writeBack;
     bool m_databaseFailed = false;
+    bool m_holdRows = false;
+    std::optional<TableSet> m_heldRows;
 };
 
 }  // namespace delvo

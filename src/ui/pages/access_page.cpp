@@ -117,14 +117,19 @@ TfrmDownload::TfrmDownload(TFMain &main) : AreaPage(main, AccessArea())
     grbSendGetAll->setObjectName(QStringLiteral("grbSendGetAll"));
     auto *allLayout = new QVBoxLayout(grbSendGetAll);
     const QList<QPushButton *> all =
-        addButtonRow(grbSendGetAll, allLayout, {{"btnGetAll", "Λήψη όλων"}, {"btnSendAll", "Αποστολή όλων"},
-                                                {"btnCompareAll", "Σύγκριση όλων με τον πίνακα"}});
+        addButtonRow(grbSendGetAll, allLayout,
+                     {{"btnGetAll", "Λήψη όλων"}, {"btnSendAll", "Αποστολή όλων"}, {"btnSendChanges", "Αποστολή αλλαγών"},
+                      {"btnCompareAll", "Σύγκριση όλων με τον πίνακα"}});
     btnGetAll = all[0];
     btnSendAll = all[1];
-    btnCompareAll = all[2];
+    btnSendChanges = all[2];
+    btnSendChanges->setToolTip(u("Στέλνει μόνο όσα διαφέρουν από ό,τι κρατά ο πίνακας σε αυτή τη σύνδεση (ό,τι δεν "
+                                 "έχει διαβαστεί διαβάζεται πρώτα) και τα διαβάζει ξανά για έλεγχο."));
+    btnCompareAll = all[3];
     wireCompareButton(btnCompareAll);
     registerPanelCommand(btnGetAll);
     registerPanelCommand(btnSendAll);
+    registerPanelCommand(btnSendChanges);
     registerCustomerEditing(grbSendGetAll);
     prgSendGetAll = new QProgressBar(grbSendGetAll);
     prgSendGetAll->setObjectName(QStringLiteral("prgSendGetAll"));
@@ -149,6 +154,7 @@ TfrmDownload::TfrmDownload(TFMain &main) : AreaPage(main, AccessArea())
     connect(btnSendDownload, &QPushButton::clicked, this, &TfrmDownload::btnSendDownloadClick);
     connect(btnGetAll, &QPushButton::clicked, this, [this] { btnGetAllClick(true); });
     connect(btnSendAll, &QPushButton::clicked, this, [this] { btnSendAllClick(true); });
+    connect(btnSendChanges, &QPushButton::clicked, this, &TfrmDownload::btnSendChangesClick);
     connect(chkAnswerMachineBypass, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_loading)
             writeField(kBypass, on);
@@ -346,12 +352,36 @@ void TfrmDownload::runAll(AllDirection direction, bool askFirst, const QStringLi
         return;
     m_allRunning = true;
     // Each page shows the part it transfers; the parts shown before come back at the end.
+    const QList<QPair<AreaPage *, QString>> shown = shownParts();
+
+    AllSequence sequence(*l);
+    wire(sequence, send);
+    const AllOutcome outcome = sequence.run(request(direction, only));
+    showParts(shown);
+    tellSummary(outcome, direction);
+    if (send && chkVerifyAfterSend->isChecked() && !outcome.cancelled && !outcome.refused && l->LinkConnected)
+        verifySent(sequence);
+    m_allRunning = false;
+}
+
+QList<QPair<AreaPage *, QString>> TfrmDownload::shownParts() const
+{
     QList<QPair<AreaPage *, QString>> shown;
     for (const PageEntry &entry : PageTable())
         if (auto *p = qobject_cast<AreaPage *>(mainWindow().page(QString::fromLatin1(entry.sheet))))
             shown.append({p, p->shownPart()});
+    return shown;
+}
 
-    AllSequence sequence(*l);
+void TfrmDownload::showParts(const QList<QPair<AreaPage *, QString>> &shown)
+{
+    for (const auto &[p, part] : shown)
+        if (!part.isEmpty())
+            p->showPart(part);
+}
+
+void TfrmDownload::wire(AllSequence &sequence, bool send)
+{
     sequence.progress = [this](int percent) {
         prgSendGetAll->setValue(percent);
         prgSendGetAll->repaint();
@@ -369,23 +399,68 @@ void TfrmDownload::runAll(AllDirection direction, bool askFirst, const QStringLi
             sequence.halt();
         return done;
     };
+}
+
+AllRequest TfrmDownload::request(AllDirection direction, const QStringList &only) const
+{
     AllRequest request;
     request.direction = direction;
-    request.customerId = session->data().currentCustomerId();
+    Session *session = mainWindow().session();
+    request.customerId = session ? session->data().currentCustomerId() : -1;
     request.only = only;
     if (ConnectionManager *manager = mainWindow().connectionManager())
         request.panelModel = manager->PanelModel;
-    if (!session->isAdministrator()) {
+    if (session && !session->isAdministrator()) {
         const Row user = session->currentUser();
         request.granted = [user](const QString &right) { return RightGranted(user, right); };
     }
-    const AllOutcome outcome = sequence.run(request);
-    for (const auto &[p, part] : std::as_const(shown))
-        if (!part.isEmpty())
-            p->showPart(part);
-    tellSummary(outcome, direction);
-    if (send && chkVerifyAfterSend->isChecked() && !outcome.cancelled && !outcome.refused && l->LinkConnected)
-        verifySent(sequence);
+    return request;
+}
+
+void TfrmDownload::btnSendChangesClick()
+{
+    PanelLink *l = link();
+    DataModule *d = data();
+    if (m_allRunning || !l || !d || !mainWindow().session())
+        return;
+    m_allRunning = true;
+    const QList<QPair<AreaPage *, QString>> shown = shownParts();
+    TransferRunner runner(*d, *l, WriteBack::JoinTransaction);
+    if (ConnectionManager *manager = mainWindow().connectionManager())
+        runner.panelModel = manager->PanelModel;
+    const int customer = d->currentCustomerId();
+    AllSequence sequence(*l);
+    wire(sequence, true);
+    AllSequence::ChangesCalls calls;
+    calls.readFirst = [&runner, customer](const AreaDescription &area, const QString &part) {
+        return runner.readBack(area, customer, part);
+    };
+    // The rows as the area's page would send them: its edits posted, its boxes as shown.
+    calls.rowsToSend = [this, &runner, customer](const AreaDescription &area) -> std::optional<TableSet> {
+        AreaPage *p = pageOf(area);
+        if (!p)
+            return std::nullopt;
+        p->postEdits();
+        return runner.rowsToSend(area, customer, [p](TableSet &tables) { p->adjustSent(tables); });
+    };
+    calls.aboutToRead = [this](const QStringList &whats) {
+        QStringList names;
+        for (const QString &what : whats)
+            names.append(transferCaption(what));
+        Front::instance().showStatusText(u("Δεν είναι γνωστά σε αυτή τη σύνδεση και διαβάζονται πρώτα (κοστίζει μια "
+                                           "ανάγνωση): ") + names.join(QStringLiteral(", ")));
+    };
+    const ChangesOutcome outcome = sequence.runChanges(request(AllDirection::Send), calls);
+    showParts(shown);
+    const QStringList lines = ChangesSummary(outcome, [this](const QString &what) { return transferCaption(what); });
+    memAllSummary->setPlainText(lines.join(QLatin1Char('\n')));
+    Front::instance().showStatusText(lines.value(0));
+    if (!outcome.sending.refused) {
+        if (outcome.ok())
+            Front::instance().notify(u("Αποστολή αλλαγών"), lines.mid(0, 2).join(QLatin1Char('\n')));
+        else
+            Front::instance().showMessage(u("Αποστολή αλλαγών"), lines.join(QLatin1Char('\n')), MessageIcon::Warning);
+    }
     m_allRunning = false;
 }
 

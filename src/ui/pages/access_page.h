@@ -36,6 +36,7 @@ public:
     QPushButton *btnSendDownload = nullptr;
     QPushButton *btnGetAll = nullptr;
     QPushButton *btnSendAll = nullptr;
+    QPushButton *btnSendChanges = nullptr;
     QPushButton *btnCompareAll = nullptr;
     QProgressBar *prgSendGetAll = nullptr;
     QCheckBox *chkVerifyAfterSend = nullptr;
@@ -51,6 +52,9 @@ public:
     // window's menu entries ask it themselves).
     void btnGetAllClick(bool askFirst);
     void btnSendAllClick(bool askFirst);
+    // Send changes: Send all's steps, each written only where it differs from what the panel holds
+    // (read first when this connection has not seen it), then read back; the summary says what went.
+    void btnSendChangesClick();
     // The question before Get all or Send all; true when the answer is OK.
     static bool confirmAll(AllDirection direction);
 
@@ -81,6 +85,12 @@ private:
     QString columnOf(QLineEdit *box) const;
     // only: these areas alone (by name); empty: every one.
     void runAll(AllDirection direction, bool askFirst, const QStringList &only = {});
+    // The sequence's progress on the page's bar, and each step through the page that shows it.
+    void wire(AllSequence &sequence, bool send);
+    AllRequest request(AllDirection direction, const QStringList &only = {}) const;
+    // The part each page shows (a run shows each part it transfers), and showing them again.
+    QList<QPair<AreaPage *, QString>> shownParts() const;
+    static void showParts(const QList<QPair<AreaPage *, QString>> &shown);
     // After a Send all: every area sent read back and compared; the outcome told.
     void verifySent(AllSequence &sequence);
     AreaPage *pageOf(const AreaDescription &area) const;

@@ -336,6 +336,13 @@ void TFMain::buildMenus()
             [this] { actGetSendAllExecute(false); });
     connect(addCommand(communication, "actSendAll", "Αποστολή όλων"), &QAction::triggered, this,
             [this] { actGetSendAllExecute(true); });
+    connect(addCommand(communication, "actSendChanges", "Αποστολή αλλαγών",
+                       "Αποστολή μόνο όσων διαφέρουν από ό,τι κρατά ο πίνακας, με έλεγχο ανάγνωσης"),
+            &QAction::triggered, this, [this] {
+                showSheet(QStringLiteral("tabDownload"));
+                if (auto *access = qobject_cast<TfrmDownload *>(page(QStringLiteral("tabDownload"))))
+                    access->btnSendChangesClick();
+            });
     connect(addCommand(communication, "actCancel", "Ακύρωση"), &QAction::triggered, this, &TFMain::cancelRequested);
 
     QMenu *database = addMenu("mnuDatabase", "Βάση Δεδομένων");
@@ -374,6 +381,7 @@ void TFMain::buildMenus()
     toolbar->addAction(command(QStringLiteral("actDisconnect")));
     command(QStringLiteral("actGetAll"))->setEnabled(false);
     command(QStringLiteral("actSendAll"))->setEnabled(false);
+    command(QStringLiteral("actSendChanges"))->setEnabled(false);
 
     // The keys work with every menu, even one the user's rights hide, as long as the window is active.
     for (const CommandShortcut &shortcut : CommandShortcuts()) {
@@ -636,6 +644,7 @@ void TFMain::EnablePanelCommands(const QString &senderName, bool enable, bool co
     command(QStringLiteral("actConnect"))->setEnabled(connectEnable);
     command(QStringLiteral("actGetAll"))->setEnabled(linkConnected() && enable);
     command(QStringLiteral("actSendAll"))->setEnabled(linkConnected() && enable);
+    command(QStringLiteral("actSendChanges"))->setEnabled(linkConnected() && enable);
     menu(QStringLiteral("mnuDatabase"))->setEnabled(!linkConnected());
     // Commands off while the link is up: an operation runs, and Esc cancels it.
     setCancelKeyActive(linkConnected() && !enable);

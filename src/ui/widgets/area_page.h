@@ -110,6 +110,10 @@ public:
     // tables are read again and afterGet runs, as after a Get.
     void rowsChanged(const AreaDescription &area);
 
+    // What the page's boxes show put into rows as its Send would put them (Send changes works out
+    // from them what a Send would write).
+    void adjustSent(TableSet &tables) { sendRows(tables); }
+
     // The connected panel's model (the program starts with Kestra32 / Tamrin).
     int panelModel() const;
     // The last Get or Send of the page failed on the database (a full disk, say), not on the link:

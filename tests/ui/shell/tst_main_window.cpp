@@ -132,7 +132,8 @@ private Q_SLOTS:
         }
         // The pages built so far report their Get, Send and compare with the panel.
         QCOMPARE(main.page(QStringLiteral("tabCodes"))->panelCommands().size(), 3);
-        QCOMPARE(main.page(QStringLiteral("tabDownload"))->panelCommands().size(), 5);
+        // The access page: its Get and Send, Get all, Send all, Send changes and the compare of all.
+        QCOMPARE(main.page(QStringLiteral("tabDownload"))->panelCommands().size(), 6);
     }
 
     void navigationAndMenuShowSheets()
