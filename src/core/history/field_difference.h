@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "core/base/rows.h"
+#include "core/programming/captions.h"
 
 namespace delvo {
 
@@ -38,13 +39,5 @@ struct AreaDifference {
 // The fields of the area's tables that differ between before and after (rows by position; the
 // key and CUSTOMER_ID columns are not fields).
 AreaDifference CompareAreaRows(const AreaDescription &area, const TableSet &before, const TableSet &after);
-
-// The caption of the page that shows the area, and of one of its columns (the column name itself
-// when no page names it).
-QString AreaPageCaption(const QString &area);
-QString FieldCaption(const QString &table, const QString &column);
-
-// The mask shown instead of a secret value.
-QString SecretMask();
 
 }  // namespace delvo
