@@ -88,6 +88,10 @@ void TestCliPrint::initTestCase()
     SetCell(doc, "ZonesLumen", 5, "DESCRIPTION", "ΑΠΟΘΗΚΗ");
     SetCell(doc, "Phones", 0, "STATION_A_PHONE_1", "2109876543");
     SetCell(doc, "Parameters", 0, "DISPLAY_MESSAGE", "ΚΑΤΑΣΤΗΜΑ");
+    // Peripherals 1 and 3 registered; the description of 2, not registered, is not printed.
+    SetCell(doc, "WirelessReceiver1", 0, "REGISTERED_0_31", 5);
+    SetCell(doc, "WirelessPeripherals1", 1, "DESCRIPTION", "ΔΩΜΑΤΙΟ");
+    SetCell(doc, "WirelessPeripherals1", 2, "DESCRIPTION", "ΣΑΛΟΝΙ");
     const QString path = m_dir.filePath(QStringLiteral("programming.json"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -153,8 +157,10 @@ void TestCliPrint::sheetNamesEveryAreaAndNoSecret()
     for (const QString &value : {zoneDescription, QStringLiteral("2109876543"), QStringLiteral("ΚΑΤΑΣΤΗΜΑ"),
                                  QStringLiteral("Μήνυμα οθόνης LCD"),
                                  QStringLiteral("Περιγραφή ζώνης"), QStringLiteral("Επίπεδο κωδικού"),
-                                 QStringLiteral("Ορισμένοι κωδικοί: 2 από 97"), QStringLiteral("••••")})
+                                 QStringLiteral("Ορισμένοι κωδικοί: 2 από 97"), QStringLiteral("••••"),
+                                 QStringLiteral("ΣΑΛΟΝΙ")})
         QVERIFY2(text.contains(value), qPrintable(value));
+    QVERIFY(!text.contains(QStringLiteral("ΔΩΜΑΤΙΟ")));
 
     // No secret in any form, not even broken over lines or cells.
     QString joined = text;
