@@ -114,15 +114,16 @@ void TestCliPrint::sheetNamesEveryAreaAndNoSecret_data()
     QTest::addColumn<QStringList>("present");  // besides the areas every model has
     QTest::addColumn<QStringList>("absent");
     QTest::addColumn<QString>("zoneDescription");
+    const QString unknown = QStringLiteral("Το μοντέλο του πίνακα δεν είναι γνωστό");
     // Without a transfer the model is not known: every zone group is printed.
-    QTest::newRow("model not known") << QStringList() << QStringList{kPanelZones, kExpansionZones, kLumenZones, kModule, kApn}
+    QTest::newRow("model not known") << QStringList() << QStringList{kPanelZones, kExpansionZones, kLumenZones, kModule, kApn, unknown}
                                      << QStringList() << QStringLiteral("ΚΗΠΟΣ");
     QTest::newRow("kestra16") << QStringList{"--model", "kestra16"} << QStringList{kPanelZones, kModule, kApn}
-                              << QStringList{kExpansionZones, kLumenZones} << QStringLiteral("ΚΗΠΟΣ");
+                              << QStringList{kExpansionZones, kLumenZones, unknown} << QStringLiteral("ΚΗΠΟΣ");
     QTest::newRow("kestra32") << QStringList{"--model", "Kestra32"} << QStringList{kPanelZones, kExpansionZones, kModule, kApn}
-                              << QStringList{kLumenZones} << QStringLiteral("ΚΗΠΟΣ");
+                              << QStringList{kLumenZones, unknown} << QStringLiteral("ΚΗΠΟΣ");
     QTest::newRow("lumen") << QStringList{"--model", "lumen"} << QStringList{kLumenZones}
-                           << QStringList{kPanelZones, kExpansionZones, kModule, kApn} << QStringLiteral("ΑΠΟΘΗΚΗ");
+                           << QStringList{kPanelZones, kExpansionZones, kModule, kApn, unknown} << QStringLiteral("ΑΠΟΘΗΚΗ");
 }
 
 void TestCliPrint::sheetNamesEveryAreaAndNoSecret()

@@ -254,6 +254,7 @@ ReportData CollectReportData(DataModule &data, const ReportRequest &request)
         }
         report.datasets.insert(dataset, withoutSecrets(table, rows));
     }
+    report.modelKnown = !PanelModelName(request.panelModel).isEmpty();
     if (customer && request.kind == ReportKind::Programming)
         report.sheet = BuildProgrammingSheet(tables, request.panelModel);
 
@@ -306,6 +307,7 @@ std::optional<QString> RenderReportTemplate(const QString &templateText, const R
     report.set("Panel", richText(data.panelText));
     report.set("PrintedBy", richText(data.printedBy));
     report.set("PrintedAt", richText(data.printedAt));
+    report.set("ModelUnknown", flag(!data.modelKnown));
     root.set("Report", report);
     root.set("Sheet", sheetData(data.sheet));
 

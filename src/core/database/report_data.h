@@ -64,6 +64,7 @@ struct ReportData {
     QMap<QString, Rows> datasets;
     QMap<QString, QString> eventVariables;
     QList<SheetSection> sheet;  // the programming sheet's sections (that report only)
+    bool modelKnown = false;    // the panel model the sheet was made for is known
 };
 
 // Reads the customer's rows and the events (plain values, secret columns empty), and for the
@@ -72,7 +73,7 @@ struct ReportData {
 ReportData CollectReportData(DataModule &data, const ReportRequest &request);
 
 // Renders a mustache template with the data. Top-level names: the datasets, "Events" (the
-// variables), "Report" (Title, Customer, Panel, PrintedBy, PrintedAt), and "Sheet": the
+// variables), "Report" (Title, Customer, Panel, PrintedBy, PrintedAt, ModelUnknown), and "Sheet": the
 // programming sheet's sections, each with Caption and Tables; a table has Caption, Note, Empty
 // (a grid without rows), Card (a table of one row) with Pairs (its caption / value pairs two to
 // a line: Caption1, Value1, Caption2, Value2), or Grids (its columns in slices that fit the page, the first column repeated
