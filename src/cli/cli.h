@@ -121,5 +121,6 @@ int RunSetClock(const QStringList &arguments, const Globals &globals);
 int RunClearEvents(const QStringList &arguments, const Globals &globals);
 int RunHistory(const QStringList &arguments, const Globals &globals);
 int RunDiff(const QStringList &arguments, const Globals &globals);
+int RunPrint(const QStringList &arguments, const Globals &globals);
 
 }  // namespace delvo::cli

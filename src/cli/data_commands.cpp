@@ -16,6 +16,8 @@
 #include "core/base/safe_file.h"
 #include "core/database/schema.h"
 #include "core/database/row_checks.h"
+#include "core/history/snapshot_store.h"
+#include "report/make_report.h"
 
 namespace delvo::cli {
 
@@ -350,6 +352,68 @@ int RunExport(const QStringList &arguments, const Globals &globals)
     QString error;
     if (!WriteFileSafely(parser.positional().first(), json, &error,
                          parser.isSet(secrets) ? FileAccess::OwnerOnly : FileAccess::Normal)) {
+        PrintError(error);
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int RunPrint(const QStringList &arguments, const Globals &globals)
+{
+    CommandParser parser(
+        QStringLiteral("delvolite-cli print --customer ID --to FILE.pdf [--model MODEL]"),
+        QStringLiteral("Writes the customer's programming sheet as a PDF file: every area of the panel model, as the\n"
+                       "pages name it, with the headers and footers of the program's reports (the template\n"
+                       "Reports/Programming.mustache of the data folder when there is one). Codes, keys and\n"
+                       "passwords are never printed: a set one shows as a mask. The model is the one of the\n"
+                       "customer's latest transfer unless --model names it; with neither, every zone group is\n"
+                       "printed. FILE is written whole or not at all."));
+    const QCommandLineOption customer = CustomerOption();
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("The PDF file to write."), QStringLiteral("FILE"));
+    const QCommandLineOption model(QStringLiteral("model"),
+                                   QStringLiteral("The panel model: kestra16, kestra32 (Kestra32 / Tamrin) or lumen."),
+                                   QStringLiteral("MODEL"));
+    parser.addOption(customer);
+    parser.addOption(to);
+    parser.addOption(model);
+    if (const int r = parser.parse(arguments, 0, 0); r >= 0)
+        return r;
+    const std::optional<int> id = customerId(parser, customer);
+    if (!id)
+        return kExitUsage;
+    if (!parser.isSet(to) || parser.value(to).isEmpty()) {
+        PrintError(QStringLiteral("--to FILE.pdf is required"));
+        return kExitUsage;
+    }
+    ReportRequest request;
+    request.kind = ReportKind::Programming;
+    request.customerId = *id;
+    // The system user, as the history records the command line's transfers ("?" when none is known).
+    if (const QString user = CurrentSnapshotOrigin().user; user != QLatin1String("?"))
+        request.printedBy = user;
+    if (parser.isSet(model)) {
+        // In the order of the model values.
+        static const QStringList kModels{QStringLiteral("kestra16"), QStringLiteral("kestra32"), QStringLiteral("lumen")};
+        request.panelModel = int(kModels.indexOf(parser.value(model).toLower()));
+        if (request.panelModel < 0) {
+            PrintError(QStringLiteral("--model is kestra16, kestra32 or lumen, not \"%1\"").arg(parser.value(model)));
+            return kExitUsage;
+        }
+    }
+    OpenData open(globals);
+    if (!open.ok())
+        return kExitFailed;
+    try {
+        if (!open.customerRecord(*id))
+            return kExitFailed;
+        if (request.panelModel < 0)
+            request.panelModel = PanelHistory::of(open.data()).lastPanelModel(*id).value_or(-1);
+    } catch (const DatabaseError &e) {
+        PrintError(e.message());
+        return kExitFailed;
+    }
+    QString error;
+    if (!RenderReportPdf(open.data(), request, parser.value(to), &error)) {
         PrintError(error);
         return kExitFailed;
     }

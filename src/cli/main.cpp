@@ -1,6 +1,7 @@
 // delvolite-cli: the customer database and the panel transfers of Delvo Lite from a shell.
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -66,7 +67,22 @@ const Command kCommands[] = {
     {"clear-events", "clear the panel's event memory (requires --yes)", &RunClearEvents},
     {"history", "the panel's history of a customer; prune, pin", &RunHistory},
     {"diff", "a snapshot against another, the record or the panel (exit 0/1/2 as diff)", &RunDiff},
+    {"print", "a customer's programming sheet as a PDF file", &RunPrint},
 };
+
+// The command named on the command line (the first argument that is no option nor an option's
+// value), or nothing.
+QByteArray commandName(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--data-dir")
+            ++i;
+        else if (!a.startsWith('-'))
+            return a;
+    }
+    return {};
+}
 
 QString mainHelp()
 {
@@ -221,7 +237,15 @@ std::optional<Row> OpenData::customerRecord(int customerId)
 int main(int argc, char *argv[])
 {
     using namespace delvo::cli;
-    QCoreApplication app(argc, argv);
+    // A printed report lays its text out in the report's fonts, which takes a GUI application; it
+    // needs no screen, so it never looks for one.
+    std::unique_ptr<QCoreApplication> app;
+    if (commandName(argc, argv) == "print") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("delvolite-cli"));
     QCoreApplication::setApplicationVersion(delvo::ProgramVersion());
 

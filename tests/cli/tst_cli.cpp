@@ -25,69 +25,21 @@
 #include "support/full_disk.h"
 #include "core/base/data_root.h"
 #include "core/base/ini_file.h"
+#include "support/cli_process.h"
 #include "support/database_fixture.h"
 
 using namespace delvo;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-// One run of delvolite-cli. The event loop keeps turning meanwhile, so that a panel served by this
-// process answers.
-// stopWhen: once it holds, the program gets SIGTERM (once).
-Run RunCli(const QString &dataDir, const QStringList &arguments, const QByteArray &input = {},
-           const std::function<bool()> &stopWhen = {})
-{
-    QProcess process;
-    process.setProgram(QStringLiteral(DELVO_CLI_EXECUTABLE));
-    process.setArguments(QStringList{QStringLiteral("--data-dir"), dataDir} + arguments);
-    process.start();
-    process.write(input);
-    process.closeWriteChannel();
-    Run run;
-    bool stopped = false;
-    const auto ended = [&] {
-        if (stopWhen && !stopped && stopWhen()) {
-            stopped = true;
-            process.terminate();
-        }
-        return process.state() == QProcess::NotRunning;
-    };
-    if (!QTest::qWaitFor(ended, 120000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("(no end)");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using Run = test::CliRun;
+using test::Cell;
+using test::RunCli;
+using test::SetCell;
 
 QJsonObject ParseObject(const QByteArray &json)
 {
     return QJsonDocument::fromJson(json).object();
-}
-
-// The value at table / row / column of an export, and setting it.
-QJsonValue Cell(const QJsonObject &doc, const QString &table, int row, const QString &column)
-{
-    return doc.value(table).toArray().at(row).toObject().value(column);
-}
-
-void SetCell(QJsonObject &doc, const QString &table, int row, const QString &column, const QJsonValue &value)
-{
-    QJsonArray rows = doc.value(table).toArray();
-    QJsonObject r = rows.at(row).toObject();
-    r.insert(column, value);
-    rows.replace(row, r);
-    doc.insert(table, rows);
 }
 
 // The access image of panel code and access code 0000: the call-back code in bytes 6..7 with 00
@@ -272,7 +224,7 @@ void TestCli::commandHelp_data()
     QTest::addColumn<QStringList>("command");
     for (const char *c : {"init", "customers list", "customers find", "customers add", "customers show", "export", "import",
                           "get", "send", "status", "events", "arm", "stay", "disarm", "set-clock", "clear-events",
-                          "history", "diff"})
+                          "history", "diff", "print"})
         QTest::newRow(c) << QString::fromLatin1(c).split(QLatin1Char(' '));
 }
 

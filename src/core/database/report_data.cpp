@@ -9,6 +9,7 @@
 #include "core/database/defaults.h"
 #include "core/database/schema.h"
 #include "core/database/table_io.h"
+#include "core/programming/captions.h"
 
 namespace delvo {
 
@@ -30,15 +31,6 @@ std::string richText(const QString &text)
     return escaped.toStdString();
 }
 
-QString valueText(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("Ναι") : QStringLiteral("Όχι");
-    return value.toString();
-}
-
 // A table's rows with the secret columns emptied (still present, so that a template's name
 // cannot fall through to a column of the same name in an enclosing section).
 Rows withoutSecrets(const Table &table, Rows rows)
@@ -53,10 +45,93 @@ Rows withoutSecrets(const Table &table, Rows rows)
 // An empty value is false, so that a section can test for it; it prints as nothing.
 mst::data valueData(const QVariant &value)
 {
-    const QString text = valueText(value);
+    const QString text = ShownValue(value);
     if (text.isEmpty())
         return mst::data(mst::data::type::bool_false);
     return mst::data(richText(text));
+}
+
+// The columns of a grid in one slice of the page's width at most; wider grids are printed as
+// several slices, each led by the grid's first column (the row's number).
+constexpr int kGridSliceColumns = 8;
+
+mst::data textList(const QStringList &texts)
+{
+    mst::data list{mst::data::type::list};
+    for (const QString &t : texts)
+        list.push_back(mst::data(richText(t)));
+    return list;
+}
+
+mst::data flag(bool on)
+{
+    return mst::data(on ? mst::data::type::bool_true : mst::data::type::bool_false);
+}
+
+mst::data cardData(const SheetTable &table)
+{
+    mst::data pairs{mst::data::type::list};
+    const QStringList values = table.rows.value(0);
+    for (int c = 0; c < table.columns.size(); c += 2) {
+        mst::data pair;
+        pair.set("Caption1", richText(table.columns.at(c)));
+        pair.set("Value1", richText(values.value(c)));
+        pair.set("Caption2", richText(table.columns.value(c + 1)));
+        pair.set("Value2", richText(values.value(c + 1)));
+        pairs.push_back(pair);
+    }
+    return pairs;
+}
+
+mst::data gridData(const SheetTable &table)
+{
+    mst::data grids{mst::data::type::list};
+    const int count = int(table.columns.size());
+    for (int first = 1; first < qMax(count, 2); first += kGridSliceColumns - 1) {
+        QList<int> slice{0};
+        for (int c = first; c < qMin(count, first + kGridSliceColumns - 1); ++c)
+            slice << c;
+        QStringList header;
+        for (int c : std::as_const(slice))
+            header << table.columns.value(c);
+        mst::data rows{mst::data::type::list};
+        for (const QStringList &values : table.rows) {
+            QStringList cells;
+            for (int c : std::as_const(slice))
+                cells << values.value(c);
+            mst::data row;
+            row.set("Cells", textList(cells));
+            rows.push_back(row);
+        }
+        mst::data grid;
+        grid.set("Header", textList(header));
+        grid.set("Rows", rows);
+        grids.push_back(grid);
+    }
+    return grids;
+}
+
+mst::data sheetData(const QList<SheetSection> &sheet)
+{
+    mst::data sections{mst::data::type::list};
+    for (const SheetSection &s : sheet) {
+        mst::data tables{mst::data::type::list};
+        for (const SheetTable &t : s.tables) {
+            mst::data table;
+            table.set("Caption", valueData(t.caption));
+            table.set("Note", valueData(t.note));
+            table.set("Empty", flag(!t.card && t.rows.isEmpty()));
+            table.set("Card", flag(t.card));
+            table.set("Pairs", t.card ? cardData(t) : flag(false));
+            table.set("Grids", !t.card && !t.rows.isEmpty() ? gridData(t) : flag(false));
+            tables.push_back(table);
+        }
+        mst::data section;
+        section.set("Caption", richText(s.caption));
+        section.set("Tables", tables);
+        sections.push_back(section);
+    }
+    return sections;
 }
 
 mst::data rowData(const Row &row)
@@ -71,12 +146,28 @@ mst::data rowData(const Row &row)
 
 QString ReportTemplateFileName(ReportKind kind)
 {
-    return kind == ReportKind::Events ? QStringLiteral("Events.mustache") : QStringLiteral("Customer.mustache");
+    switch (kind) {
+    case ReportKind::Events:
+        return QStringLiteral("Events.mustache");
+    case ReportKind::Customer:
+        return QStringLiteral("Customer.mustache");
+    case ReportKind::Programming:
+        break;
+    }
+    return QStringLiteral("Programming.mustache");
 }
 
 QString ReportTitle(ReportKind kind)
 {
-    return kind == ReportKind::Events ? QStringLiteral("Συμβάντα συστήματος") : QStringLiteral("Καρτέλα πελάτη");
+    switch (kind) {
+    case ReportKind::Events:
+        return QStringLiteral("Συμβάντα συστήματος");
+    case ReportKind::Customer:
+        return QStringLiteral("Καρτέλα πελάτη");
+    case ReportKind::Programming:
+        break;
+    }
+    return QStringLiteral("Φύλλο προγραμματισμού");
 }
 
 const QList<QPair<QString, QString>> &ReportDatasets()
@@ -163,6 +254,9 @@ ReportData CollectReportData(DataModule &data, const ReportRequest &request)
         }
         report.datasets.insert(dataset, withoutSecrets(table, rows));
     }
+    report.modelKnown = !PanelModelName(request.panelModel).isEmpty();
+    if (customer && request.kind == ReportKind::Programming)
+        report.sheet = BuildProgrammingSheet(tables, request.panelModel);
 
     if (customer) {
         const QString name = customer->value(QStringLiteral("LASTNAME")).toString() + QLatin1Char(' ') +
@@ -213,7 +307,9 @@ std::optional<QString> RenderReportTemplate(const QString &templateText, const R
     report.set("Panel", richText(data.panelText));
     report.set("PrintedBy", richText(data.printedBy));
     report.set("PrintedAt", richText(data.printedAt));
+    report.set("ModelUnknown", flag(!data.modelKnown));
     root.set("Report", report);
+    root.set("Sheet", sheetData(data.sheet));
 
     const std::string html = tmpl.render(root);
     if (!tmpl.is_valid()) {

@@ -17,16 +17,17 @@
 #include <optional>
 
 #include "core/base/rows.h"
+#include "core/database/programming_sheet.h"
 
 namespace delvo {
 
 class DataModule;
 
-enum class ReportKind { Events, Customer };
+enum class ReportKind { Events, Customer, Programming };
 
 // The template's file name, fixed by the program: the built-in copy and the one in the data
 // root's Reports/ folder that overrides it carry the same name.
-QString ReportTemplateFileName(ReportKind kind);  // "Events.mustache", "Customer.mustache"
+QString ReportTemplateFileName(ReportKind kind);  // "Events.mustache", "Customer.mustache", "Programming.mustache"
 // The report's title in the page header.
 QString ReportTitle(ReportKind kind);
 
@@ -62,14 +63,21 @@ struct ReportData {
     QString printedAt;     // dd/MM/yyyy HH:mm
     QMap<QString, Rows> datasets;
     QMap<QString, QString> eventVariables;
+    QList<SheetSection> sheet;  // the programming sheet's sections (that report only)
+    bool modelKnown = false;    // the panel model the sheet was made for is known
 };
 
-// Reads the customer's rows and the events (plain values, secret columns empty). Database
+// Reads the customer's rows and the events (plain values, secret columns empty), and for the
+// programming sheet the sheet of the request's panel model. Database
 // errors throw DatabaseError; an unknown customer gives empty customer datasets.
 ReportData CollectReportData(DataModule &data, const ReportRequest &request);
 
 // Renders a mustache template with the data. Top-level names: the datasets, "Events" (the
-// variables), and "Report" (Title, Customer, Panel, PrintedBy, PrintedAt). Rows expose their
+// variables), "Report" (Title, Customer, Panel, PrintedBy, PrintedAt, ModelUnknown), and "Sheet": the
+// programming sheet's sections, each with Caption and Tables; a table has Caption, Note, Empty
+// (a grid without rows), Card (a table of one row) with Pairs (its caption / value pairs two to
+// a line: Caption1, Value1, Caption2, Value2), or Grids (its columns in slices that fit the page, the first column repeated
+// in each: Header, the captions, and Rows, each with Cells). Rows expose their
 // columns by their column names; an empty value is false for a section ({{#FAX}}...{{/FAX}}). None on a template that does not parse, with the reason in
 // *error.
 std::optional<QString> RenderReportTemplate(const QString &templateText, const ReportData &data,

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "core/base/rows.h"
+#include "core/programming/captions.h"
 
 namespace delvo {
 
@@ -42,13 +43,5 @@ AreaDifference CompareAreaRows(const AreaDescription &area, const TableSet &befo
 // Whether the column of the table is a field the comparison looks at (not the key, CUSTOMER_ID or
 // the row's number).
 bool IsComparedField(const QString &table, const QString &column);
-
-// The caption of the page that shows the area, and of one of its columns (the column name itself
-// when no page names it).
-QString AreaPageCaption(const QString &area);
-QString FieldCaption(const QString &table, const QString &column);
-
-// The mask shown instead of a secret value.
-QString SecretMask();
 
 }  // namespace delvo

@@ -197,6 +197,14 @@ QList<Snapshot> PanelHistory::snapshots(int customerId, const QString &area)
     return list;
 }
 
+std::optional<int> PanelHistory::lastPanelModel(int customerId)
+{
+    const QList<Snapshot> all = snapshots(customerId);
+    if (all.isEmpty())
+        return std::nullopt;
+    return all.constLast().panelModel;
+}
+
 std::optional<Snapshot> PanelHistory::snapshot(int snapshotId)
 {
     if (snapshotId < 0) {

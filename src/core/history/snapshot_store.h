@@ -75,6 +75,9 @@ public:
     // transaction to end come last, with negative ids.
     QList<Snapshot> snapshots(int customerId, const QString &area = QString());
     std::optional<Snapshot> snapshot(int snapshotId);
+    // The model of the panel the customer's latest snapshot came from or went to; none before the
+    // first transfer. Throws DatabaseError.
+    std::optional<int> lastPanelModel(int customerId);
     // The image of a snapshot, deciphered. Throws DatabaseError.
     PanelImage image(const Snapshot &snapshot);
     // The images kept for a customer (for the test that equal images are kept once).

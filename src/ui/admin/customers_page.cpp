@@ -211,12 +211,17 @@ TfrmCustomers::TfrmCustomers(TFMain &main) : Page(main)
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnPrint = new QPushButton(u("Εκτύπωση..."), this);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnPrintProgramming = new QPushButton(u("Φύλλο προγραμματισμού..."), this);
+    btnPrintProgramming->setObjectName(QStringLiteral("btnPrintProgramming"));
+    btnPrintProgramming->setToolTip(u("Εκτύπωση όλου του προγραμματισμού του πελάτη"));
     bottom->addWidget(btnSearch);
     bottom->addWidget(btnPrint);
+    bottom->addWidget(btnPrintProgramming);
     layout->addLayout(bottom);
 
     connect(btnSearch, &QPushButton::clicked, this, &TfrmCustomers::btnSearchClick);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmCustomers::btnPrintClick);
+    connect(btnPrintProgramming, &QPushButton::clicked, this, &TfrmCustomers::btnPrintProgrammingClick);
 
     if (CustomerRecords *r = records()) {
         connect(m_navigator[First], &QToolButton::clicked, r, &CustomerRecords::first);
@@ -307,6 +312,11 @@ void TfrmCustomers::btnSearchClick()
 void TfrmCustomers::btnPrintClick()
 {
     ShowCustomerReport(mainWindow());
+}
+
+void TfrmCustomers::btnPrintProgrammingClick()
+{
+    ShowProgrammingReport(mainWindow());
 }
 
 }  // namespace delvo

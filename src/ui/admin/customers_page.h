@@ -52,6 +52,7 @@ public:
     static QString noCustomersText();
     QPushButton *btnSearch = nullptr;
     QPushButton *btnPrint = nullptr;
+    QPushButton *btnPrintProgramming = nullptr;
 
     void enterSheet() override;
 
@@ -63,6 +64,7 @@ private:
     void fieldEdited(const QString &column, const QString &text);
     void btnSearchClick();
     void btnPrintClick();
+    void btnPrintProgrammingClick();
     CustomerRecords *records() const;
 
     QMap<QString, QLineEdit *> m_edits;

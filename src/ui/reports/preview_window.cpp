@@ -19,7 +19,7 @@
 #include <cmath>
 
 #include "core/base/front.h"
-#include "ui/reports/report_document.h"
+#include "report/report_document.h"
 
 namespace delvo {
 
@@ -261,6 +261,20 @@ bool TFPreview::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+bool PrintReport(const ReportDocument &report, QPrinter &printer)
+{
+    int from = printer.fromPage();
+    int to = printer.toPage();
+    if (from <= 0 || to <= 0) {
+        from = 1;
+        to = report.pageCount();
+    }
+    from = qBound(1, from, report.pageCount());
+    to = qBound(from, to, report.pageCount());
+    printer.setFullPage(true);
+    return report.paintOn(printer, printer.resolution(), from - 1, to - 1);
+}
+
 void TFPreview::btnPrintClick()
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -272,7 +286,7 @@ void TFPreview::btnPrintClick()
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!m_report->print(printer))
+    if (!PrintReport(*m_report, printer))
         Front::instance().showMessage(QStringLiteral("Εκτύπωση"), QStringLiteral("Η εκτύπωση δεν ήταν δυνατή."),
                                       MessageIcon::Error);
 }

@@ -10,6 +10,7 @@
 
 class QAction;
 class QLabel;
+class QPrinter;
 class QScrollArea;
 class QToolBar;
 
@@ -17,6 +18,9 @@ namespace delvo {
 
 class ReportDocument;
 class ReportPages;
+
+// Prints the pages the printer's range asks for (all when none), numbered as in the whole report.
+bool PrintReport(const ReportDocument &report, QPrinter &printer);
 
 class TFPreview : public QDialog {
     Q_OBJECT

@@ -43,6 +43,7 @@
 #include "ui/pages/page_table.h"
 #include "ui/widgets/page.h"
 #include "ui/widgets/screen_fit.h"
+#include "ui/reports/reports.h"
 #include "core/session/session.h"
 #include "core/base/text.h"
 #include "core/base/version.h"
@@ -275,6 +276,9 @@ void TFMain::buildMenus()
             &TFMain::actSaveExecute);
     connect(addCommand(file, "actFindCustomer", "Εύρεση πελάτη...", "Εύρεση πελάτη με μέρος ενός στοιχείου του"),
             &QAction::triggered, this, &TFMain::findCustomer);
+    connect(addCommand(file, "actPrintProgramming", "Φύλλο προγραμματισμού...",
+                       "Εκτύπωση όλου του προγραμματισμού του τρέχοντος πελάτη"),
+            &QAction::triggered, this, [this] { ShowProgrammingReport(*this); });
     file->addSeparator();
     connect(addCommand(file, "actExit", "Έξοδος", "Έξοδος από το πρόγραμμα"), &QAction::triggered, this,
             &QWidget::close);

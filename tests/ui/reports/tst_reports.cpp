@@ -27,7 +27,7 @@
 #include "core/database/schema.h"
 #include "ui/admin/customers_page.h"
 #include "ui/reports/preview_window.h"
-#include "ui/reports/report_document.h"
+#include "report/report_document.h"
 #include "ui/reports/reports.h"
 #include "support/recording_front.h"
 #include "support/shell_fixture.h"
@@ -293,7 +293,7 @@ private Q_SLOTS:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(rig.dir.filePath(QStringLiteral("printed.pdf")));
         printer.setFromTo(2, 3);
-        QVERIFY(report->print(printer));
+        QVERIFY(PrintReport(*report, printer));
         const QString printed = pdfText(printer.outputFileName());
         QCOMPARE(int(printed.count(QLatin1Char('\f'))), 2);
         QVERIFY(printed.contains(ReportDocument::pageText(2, pages)));
@@ -437,6 +437,54 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("Προεπισκόπηση εκτύπωσης"));
         QCOMPARE(firstPage, QStringLiteral("1 από 1"));
         QVERIFY(front.messages.isEmpty());
+    }
+
+    // "Φύλλο προγραμματισμού..." of the File menu and of the customers page: the preview of the
+    // current customer's sheet, several pages long, with the sheet's title; Save as PDF writes it.
+    void programmingSheetOpensForTheCurrentCustomer_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("File menu") << true;
+        QTest::newRow("customers page") << false;
+    }
+
+    void programmingSheetOpensForTheCurrentCustomer()
+    {
+        QFETCH(bool, fromMenu);
+        REQUIRE_POPPLER();
+        RecordingFront front;
+        ReportRig rig;
+        TFMain &main = rig.fx.mainWindow();
+        // Another customer first, so that "current" is what decides.
+        rig.fx.customers().add(Row{{QStringLiteral("LASTNAME"), QStringLiteral("Άλλος")}});
+        rig.fx.customers().moveToId(rig.customerId);
+        auto *page = qobject_cast<TfrmCustomers *>(main.page(QStringLiteral("tabCustomers")));
+        QVERIFY(page);
+        QString title;
+        QString position;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto *preview = qobject_cast<TFPreview *>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            title = preview->report().facts().title;
+            position = preview->lblPosition->text();
+            keepPicture(*preview, QStringLiteral("preview_programming.png"));
+            const QString saved = rig.dir.filePath(QStringLiteral("sheet.pdf"));
+            preview->askPdfPath = [&](const QString &) { return saved; };
+            preview->actSavePdf->trigger();
+            text = pdfText(saved, 1);
+            preview->actExit->trigger();
+        });
+        if (fromMenu)
+            main.command(QStringLiteral("actPrintProgramming"))->trigger();
+        else
+            page->btnPrintProgramming->click();
+        QCOMPARE(title, QStringLiteral("Φύλλο προγραμματισμού"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^1 από ([2-9]|\\d\\d)$")).match(position).hasMatch(), qPrintable(position));
+        QVERIFY2(text.contains(QStringLiteral("Πελάτης: Παπαδόπουλος Γιώργος")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Παράμετροι πίνακα")));
+        QVERIFY2(front.messages.isEmpty(), qPrintable(front.messages.value(0).text));
     }
 
     void eventPrintWithoutEventsSaysSo()

@@ -19,7 +19,7 @@
 #include "ui/admin/customers_page.h"
 #include "ui/pages/page_table.h"
 #include "ui/reports/preview_window.h"
-#include "ui/reports/report_document.h"
+#include "report/report_document.h"
 #include "ui/reports/reports.h"
 #include "ui/widgets/screen_fit.h"
 #include "ui/admin/users_page.h"

@@ -1,10 +1,9 @@
-#include "ui/reports/report_document.h"
+#include "report/report_document.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QTextOption>
 
 #include "core/base/safe_file.h"
@@ -123,17 +122,20 @@ void ReportDocument::paintPage(QPainter &painter, int index) const
     painter.restore();
 }
 
-void ReportDocument::paintPages(QPainter &painter, qreal dotsPerPoint, int from, int to,
-                                const std::function<bool()> &newPage) const
+bool ReportDocument::paintOn(QPagedPaintDevice &device, qreal dotsPerInch, int from, int to) const
 {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
     for (int index = from; index <= to; ++index) {
-        if (index > from && !newPage())
-            return;
+        if (index > from && !device.newPage())
+            break;
         painter.save();
-        painter.scale(dotsPerPoint, dotsPerPoint);
+        painter.scale(dotsPerInch / 72.0, dotsPerInch / 72.0);
         paintPage(painter, index);
         painter.restore();
     }
+    return painter.end();
 }
 
 bool ReportDocument::writePdf(const QString &path, QString *error) const
@@ -146,34 +148,13 @@ bool ReportDocument::writePdf(const QString &path, QString *error) const
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setTitle(m_facts.title + QStringLiteral(" - ") + m_facts.customerName);
         writer.setCreator(QStringLiteral("Delvo Lite"));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
+        if (!paintOn(writer, writer.resolution(), 0, pageCount() - 1)) {
             if (error)
                 *error = QStringLiteral("Δεν ήταν δυνατή η δημιουργία του αρχείου PDF.");
             return false;
         }
-        paintPages(painter, writer.resolution() / 72.0, 0, pageCount() - 1, [&writer] { return writer.newPage(); });
-        painter.end();
     }
     return WriteFileSafely(path, buffer.data(), error);
-}
-
-bool ReportDocument::print(QPrinter &printer) const
-{
-    int from = printer.fromPage();
-    int to = printer.toPage();
-    if (from <= 0 || to <= 0) {
-        from = 1;
-        to = pageCount();
-    }
-    from = qBound(1, from, pageCount());
-    to = qBound(from, to, pageCount());
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    paintPages(painter, printer.resolution() / 72.0, from - 1, to - 1, [&printer] { return printer.newPage(); });
-    return painter.end();
 }
 
 }  // namespace delvo

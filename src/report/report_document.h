@@ -10,12 +10,10 @@
 #include <QString>
 #include <QTextDocument>
 
-#include <functional>
-
 #include "core/database/report_data.h"
 
+class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
 
 namespace delvo {
 
@@ -47,14 +45,13 @@ public:
 
     // Writes the whole report as a PDF file (fonts embedded); false with a sentence in *error.
     bool writePdf(const QString &path, QString *error) const;
-    // Prints the pages the printer's range asks for (all when none).
-    bool print(QPrinter &printer) const;
+    // Paints pages `from` to `to` (from 0, inclusive) on a paged device (a PDF writer, a printer)
+    // of `dotsPerInch`, one page of the device each; false when the device cannot be painted on.
+    bool paintOn(QPagedPaintDevice &device, qreal dotsPerInch, int from, int to) const;
 
 private:
     QSizeF bodySize() const;
     void paintBands(QPainter &painter, int index) const;
-    void paintPages(QPainter &painter, qreal dotsPerPoint, int from, int to,
-                    const std::function<bool()> &newPage) const;
 
     ReportData m_facts;
     QImage m_layoutDevice;  // 72 dots per inch: one layout unit is one point
