@@ -45,47 +45,16 @@ Measured Run(AllSequence &sequence, AllDirection direction, sim::SimPanel &panel
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    const bool quick = args.removeAll(QStringLiteral("--quick")) > 0;
-    const int panelDelayMs = args.size() > 1 ? args[1].toInt() : quick ? 0 : 10;
     QTextStream out(stdout);
-    CountingFront front;
-
-    QString error;
-    BenchCustomer bench;
-    if (!bench.open(&error)) {
-        out << error << "\n";
+    PacedAllRig rig;
+    if (!rig.open(app.arguments(), out))
         return 1;
-    }
-    const int customer = bench.id;
-    bench::PacedPanel paced;
-    if (!paced.open(kBaud, panelDelayMs, &error)) {
-        out << error << "\n";
-        return 1;
-    }
-    sim::SimPanel &panel = paced.panel;
-    PanelLink &link = paced.link;
-    link.LinkConnected = true;
-    if (quick) {
-        panel.setPacing({});  // the pseudo-terminal's own speed
-        LinkTiming shortened;
-        shortened.blockPauseMs = 2;
-        shortened.finishPauseMs = 2;
-        link.setTiming(shortened);
-    }
-    const LinkTiming timing = link.timing();
-
-    TransferRunner runner(bench.data, link, WriteBack::Commit);
-    runner.panelModel = Kestra32Model;
-    AllSequence sequence(link);
-    bool send = false;
-    sequence.transfer = [&](const AreaDescription &area, const QString &part) {
-        return send ? runner.send(area, customer, part) : runner.get(area, customer, part);
-    };
-
-    out << "Kestra32, " << kBaud << " baud 8N1 over a pseudo-terminal, block pause " << timing.blockPauseMs
-        << " ms, finishing wait " << timing.finishPauseMs << " ms, panel delay " << panelDelayMs << " ms\n";
-    out.flush();
+    CountingFront &front = rig.front;
+    sim::SimPanel &panel = rig.paced.panel;
+    const int panelDelayMs = rig.panelDelayMs;
+    const LinkTiming timing = rig.paced.link.timing();
+    AllSequence &sequence = *rig.sequence;
+    bool &send = rig.send;
     const Measured get = Run(sequence, AllDirection::Get, panel, front, timing, panelDelayMs, out);
     send = true;
     const Measured sent = Run(sequence, AllDirection::Send, panel, front, timing, panelDelayMs, out);

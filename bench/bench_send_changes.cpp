@@ -24,48 +24,21 @@ using namespace delvo::bench;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    const bool quick = args.removeAll(QStringLiteral("--quick")) > 0;
-    const int panelDelayMs = args.size() > 1 ? args[1].toInt() : quick ? 0 : 10;
     QTextStream out(stdout);
-    CountingFront front;
-
-    QString error;
-    BenchCustomer bench;
-    if (!bench.open(&error)) {
-        out << error << "\n";
+    PacedAllRig rig;
+    if (!rig.open(app.arguments(), out))
         return 1;
-    }
-    DataModule &data = bench.data;
-    const int customer = bench.id;
-    bench::PacedPanel paced;
-    if (!paced.open(kBaud, panelDelayMs, &error)) {
-        out << error << "\n";
-        return 1;
-    }
-    sim::SimPanel &panel = paced.panel;
-    PanelLink &link = paced.link;
-    link.LinkConnected = true;
+    CountingFront &front = rig.front;
+    DataModule &data = rig.bench.data;
+    const int customer = rig.bench.id;
+    sim::SimPanel &panel = rig.paced.panel;
+    PanelLink &link = rig.paced.link;
     link.panel.identified(Kestra32Model, 0x72);
-    if (quick) {
-        panel.setPacing({});
-        LinkTiming shortened;
-        shortened.blockPauseMs = 2;
-        shortened.finishPauseMs = 2;
-        link.setTiming(shortened);
-    }
+    const int panelDelayMs = rig.panelDelayMs;
     const LinkTiming timing = link.timing();
-
-    TransferRunner runner(data, link, WriteBack::Commit);
-    runner.panelModel = Kestra32Model;
-    AllSequence sequence(link);
-    bool send = false;
-    sequence.transfer = [&](const AreaDescription &area, const QString &part) {
-        return send ? runner.send(area, customer, part) : runner.get(area, customer, part);
-    };
-    out << "Kestra32, " << kBaud << " baud 8N1 over a pseudo-terminal, block pause " << timing.blockPauseMs
-        << " ms, finishing wait " << timing.finishPauseMs << " ms, panel delay " << panelDelayMs << " ms\n";
-    out.flush();
+    TransferRunner &runner = *rig.runner;
+    AllSequence &sequence = *rig.sequence;
+    bool &send = rig.send;
 
     if (!sequence.run(AllRequest{AllDirection::Get, Kestra32Model, {}, {}, customer}).ok()) {
         out << "get all failed: " << front.messages.join(QStringLiteral("; ")) << "\n";

@@ -8,12 +8,16 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 #include "core/base/front.h"
 #include "core/database/customer_records.h"
 #include "core/database/data_module.h"
 #include "core/link/exchange.h"
 #include "core/programming/station_key.h"
+#include "core/transfer/get_all.h"
+#include "core/transfer/transfer_runner.h"
+#include "paced_panel.h"
 #include "panelsim/sim_panel.h"
 
 namespace delvo::bench {
@@ -129,5 +133,51 @@ inline QString Describe(const QString &what, const Measured &m, const LinkTiming
         .arg(m.characters)
         .arg(m.wallMs / m.floorMs, 0, 'f', 4);
 }
+
+// A Kestra32 customer, the paced panel and the sequence of Get all / Send all through the transfer
+// runner the command line uses, set up from the benchmark's arguments ([--quick] [panel delay ms]):
+// --quick takes away the pacing and shortens the pauses (the test command; no figure means anything
+// then). The header line is written to out.
+struct PacedAllRig {
+    bool quick = false;
+    int panelDelayMs = 10;
+    CountingFront front;
+    BenchCustomer bench;
+    PacedPanel paced;
+    std::optional<TransferRunner> runner;
+    std::optional<AllSequence> sequence;
+    bool send = false;  // what the sequence's steps do: Send when set, else Get
+
+    bool open(QStringList arguments, QTextStream &out)
+    {
+        quick = arguments.removeAll(QStringLiteral("--quick")) > 0;
+        panelDelayMs = arguments.size() > 1 ? arguments[1].toInt() : quick ? 0 : 10;
+        QString error;
+        if (!bench.open(&error) || !paced.open(kBaud, panelDelayMs, &error)) {
+            out << error << "\n";
+            return false;
+        }
+        PanelLink &link = paced.link;
+        link.LinkConnected = true;
+        if (quick) {
+            paced.panel.setPacing({});  // the pseudo-terminal's own speed
+            LinkTiming shortened;
+            shortened.blockPauseMs = 2;
+            shortened.finishPauseMs = 2;
+            link.setTiming(shortened);
+        }
+        runner.emplace(bench.data, link, WriteBack::Commit);
+        runner->panelModel = Kestra32Model;
+        sequence.emplace(link);
+        sequence->transfer = [this](const AreaDescription &area, const QString &part) {
+            return send ? runner->send(area, bench.id, part) : runner->get(area, bench.id, part);
+        };
+        const LinkTiming timing = link.timing();
+        out << "Kestra32, " << kBaud << " baud 8N1 over a pseudo-terminal, block pause " << timing.blockPauseMs
+            << " ms, finishing wait " << timing.finishPauseMs << " ms, panel delay " << panelDelayMs << " ms\n";
+        out.flush();
+        return true;
+    }
+};
 
 }  // namespace delvo::bench
