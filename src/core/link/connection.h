@@ -64,6 +64,9 @@ public:
     // first status refresh of a connection. 0 until read; not stored in the database.
     quint8 StoredOptionByte = 0;
     void setStoredOptionByte(quint8 byte) { StoredOptionByte = byte; }
+    // The last code exchange was refused for the codes themselves (a wrong access or panel code, a
+    // code that is not four hexadecimal digits): trying again with the same codes cannot help.
+    bool AccessRefused = false;
     bool isOnLine() const { return m_onLine; }  // the ON LINE indicator
     bool busy() const { return m_busy; }        // a connect sequence runs (hourglass)
 
