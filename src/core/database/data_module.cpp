@@ -326,6 +326,9 @@ bool DataModule::openChecked(Connection &c, const QString &table, bool repairabl
             return false;
         }
     }
+    InstanceLock jobsOff;
+    if (!HoldJobsOff(m_dataRoot, jobsOff))
+        return false;
     const QString error = RepairDatabaseFile(c);
     c.close();
     if (!error.isEmpty()) {

@@ -156,7 +156,7 @@ void ConnectionManager::updatePanelPhone()
 bool ConnectionManager::customerPresent()
 {
     if (!hasCustomer || hasCustomer())
-        return true;
+        return !claimPanel || claimPanel();
     front().showMessage(QStringLiteral("Σφάλμα πελατών"),
                         QStringLiteral("Για να μπορέσετε να κάνετε κλήση δημιουργήστε καινούργιο πελάτη στη σελίδα "
                                        "\"Πελάτες\"."),

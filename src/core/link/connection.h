@@ -73,6 +73,9 @@ public:
     // ---- what the manager asks of other parts; unset hooks take the neutral answer ----
     std::function<AccessCodes()> accessCodes;        // the access page's three code boxes
     std::function<bool()> hasCustomer;               // Customers holds a record (unset: yes)
+    // The customer's panel may be reached now (unset: yes): false, after telling the person, while
+    // someone else talks to it (a jobs run). Asked at the start of every connect.
+    std::function<bool()> claimPanel;
     std::function<QString()> customerPanelPhone;     // PANELPHONE of the current customer
     std::function<void(const QString &)> writePanelVersion;  // PANEL_VERSION of the current customer
     std::function<bool()> pageVisible;               // the communication page is open to this user (unset: yes)
