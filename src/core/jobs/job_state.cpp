@@ -87,6 +87,12 @@ std::optional<JobState> ReadJobState(Connection &customers, int customerId)
     return stateOf(q);
 }
 
+QStringList JobStateText(Connection &customers, int customerId)
+{
+    const std::optional<JobState> state = ReadJobState(customers, customerId);
+    return state ? state->describe() : QStringList{u("Δεν έχουν εκτελεστεί ακόμη εργασίες για τον πίνακα.")};
+}
+
 QList<JobState> ReadJobStates(Connection &customers)
 {
     QList<JobState> states;
@@ -158,8 +164,8 @@ int StorePanelEvents(Connection &customers, int customerId, const Rows &events, 
             ++seen[key.at(0).toString() + QChar(0x1F) + key.at(1).toString() + QChar(0x1F) + key.at(2).toString() +
                    QChar(0x1F) + key.at(3).toString()];
         QSqlQuery q = customers.exec(QStringLiteral("SELECT 1 FROM \"PanelEvents\" WHERE \"CUSTOMER_ID\" = ? AND "
-                                                    "\"EVENT_DATE\" = ? AND \"EVENT_TIME\" = ? AND \"DESCRIPTION\" = ? "
-                                                    "AND \"SOURCE\" = ? AND \"OCCURRENCE\" = ?"),
+                                                    "\"EVENT_DATE\" IS ? AND \"EVENT_TIME\" IS ? AND \"DESCRIPTION\" IS ? "
+                                                    "AND \"SOURCE\" IS ? AND \"OCCURRENCE\" = ?"),
                                      QVariantList{customerId} + key + QVariantList{occurrence});
         if (q.next())
             continue;

@@ -41,6 +41,9 @@ struct JobState {
 
 // The customer's state; none before its first attempt. Throws DatabaseError.
 std::optional<JobState> ReadJobState(Connection &customers, int customerId);
+// The customer's state in words as the customer page shows it: JobState::describe, or a line
+// saying no job has run yet. Throws DatabaseError.
+QStringList JobStateText(Connection &customers, int customerId);
 // Every customer's state, by customer ID. Throws DatabaseError.
 QList<JobState> ReadJobStates(Connection &customers);
 
