@@ -13,6 +13,9 @@
 #include "core/database/data_module.h"
 #include "core/link/connection.h"
 #include "core/link/exchange.h"
+#include "core/monitoring/event_log.h"
+
+#include <QJsonObject>
 
 namespace delvo::cli {
 
@@ -34,6 +37,11 @@ void PrintOut(const QString &line);
 bool WriteStandardOutput(const QByteArray &bytes);
 // An error of the command line or of the command itself, to standard error.
 void PrintError(const QString &message);
+
+// The first error this run told (a message of the engine or the database, or of the command):
+// what a jobs run reports as the reason a panel failed. NoteError keeps it without printing.
+void NoteError(const QString &message);
+QString FirstError();
 
 // A command's parser: --help plus the command's own options. parse() handles --help (printed to
 // standard output) and errors (to standard error); it returns the exit status to end with, or -1
@@ -61,8 +69,11 @@ private:
 class OpenData {
 public:
     // askAdministrator: the first start's question; unset, a missing database is an error.
+    // besideOwner: opened beside the program and its commands, without the folder's lock (a jobs
+    // run and its panels); see DataModuleOptions.
     explicit OpenData(const Globals &globals,
-                      std::function<std::optional<AdministratorAccount>()> askAdministrator = {});
+                      std::function<std::optional<AdministratorAccount>()> askAdministrator = {},
+                      bool besideOwner = false);
     ~OpenData();
     bool ok() const { return m_ok; }
     DataModule &data() { return m_data; }
@@ -99,11 +110,49 @@ struct ConnectedPanel {
     ConnectionManager &manager;
 };
 
+// The way to a panel, from the connection options or from a customer's record.
+struct PanelWay {
+    enum class Kind { Serial, Modem, Tcp, Listen };
+    Kind kind = Kind::Serial;
+    QString device;  // the cable's or the modem's
+    QString phone;   // the panel's number (modem), the module's (listen)
+    bool callBack = false;
+    QString tcpHost, tcpPort;
+    QString listenPort, externalAddress;
+    int baudIndex = kInterfaceBaudIndex;
+    // As the panel's history notes it: "TCP/IP host:port", "modem DEVICE NUMBER", ...
+    QString text() const;
+};
+
+// What became of a connection, beyond the exit status.
+struct ConnectReport {
+    bool connected = false;      // the code exchange passed
+    bool accessRefused = false;  // the panel refused the customer's codes
+    bool lineDropped = false;    // the line or the module dropped before the end
+    bool cancelled = false;      // SIGINT or SIGTERM
+};
+
+// Connects to the customer's panel by the way as the program does (Ctrl-C or SIGTERM cancels),
+// runs `run` and ends the connection. The exit status: 0 only when the connection came up and
+// run returned true. traceFile: the protocol trace to append to (empty: none).
+int ConnectAndRun(OpenData &open, int customerId, const PanelWay &way, const QString &traceFile,
+                  const std::function<bool(ConnectedPanel &)> &run, ConnectReport *report = nullptr);
+
 // Checks the connection options, opens the databases, connects to the customer's panel as the
 // program does (Ctrl-C cancels), runs `run` and ends the connection. The exit status: 0 only when
 // the connection came up and run returned true.
+// besideOwner: the databases are opened beside their owner (OpenData).
 int RunConnected(const QStringList &arguments, const Globals &globals, const CommandParser &parser,
-                 const PanelOptions &options, const std::function<bool(ConnectedPanel &)> &run);
+                 const PanelOptions &options, const std::function<bool(ConnectedPanel &)> &run,
+                 bool besideOwner = false, ConnectReport *report = nullptr);
+
+// What the status, events and jobs commands share: one read of the panel's events (true when it
+// completed; the events read before a failure are in rows all the same), the events file written as
+// events --save writes it (false after a message), and one status refresh as status --json prints
+// it (none after a message).
+bool ReadEvents(ConnectedPanel &panel, const EventRange &range, Rows *rows);
+bool SaveEventsFile(ConnectedPanel &panel, const QString &path, const Rows &rows, bool complete);
+std::optional<QJsonObject> ReadStatus(ConnectedPanel &panel, bool wireless);
 
 // The commands; arguments[0] is "delvolite-cli <command>".
 int RunInit(const QStringList &arguments, const Globals &globals);
@@ -122,5 +171,6 @@ int RunClearEvents(const QStringList &arguments, const Globals &globals);
 int RunHistory(const QStringList &arguments, const Globals &globals);
 int RunDiff(const QStringList &arguments, const Globals &globals);
 int RunPrint(const QStringList &arguments, const Globals &globals);
+int RunJobs(const QStringList &arguments, const Globals &globals);
 
 }  // namespace delvo::cli

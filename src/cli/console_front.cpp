@@ -1,5 +1,7 @@
 #include "cli/console_front.h"
 
+#include "cli/cli.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -89,6 +91,8 @@ void ConsoleFront::printLine(const QString &line)
 
 void ConsoleFront::showMessage(const QString &caption, const QString &text, MessageIcon icon, bool)
 {
+    if (icon == MessageIcon::Error)
+        NoteError(caption + QStringLiteral(": ") + oneLine(text));
     printLine(QStringLiteral("%1: %2: %3").arg(iconWord(icon), caption, oneLine(text)));
 }
 

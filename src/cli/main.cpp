@@ -20,6 +20,7 @@ namespace delvo::cli {
 namespace {
 
 bool g_outputFailed = false;
+QString g_firstError;
 
 bool writeBytes(FILE *stream, const QByteArray &bytes)
 {
@@ -68,6 +69,7 @@ const Command kCommands[] = {
     {"history", "the panel's history of a customer; prune, pin", &RunHistory},
     {"diff", "a snapshot against another, the record or the panel (exit 0/1/2 as diff)", &RunDiff},
     {"print", "a customer's programming sheet as a PDF file", &RunPrint},
+    {"jobs", "events, clock, backup and status of many panels, unattended; their state", &RunJobs},
 };
 
 // The command named on the command line (the first argument that is no option nor an option's
@@ -124,8 +126,20 @@ bool WriteStandardOutput(const QByteArray &bytes)
     return writeBytes(stdout, bytes);
 }
 
+void NoteError(const QString &message)
+{
+    if (g_firstError.isEmpty())
+        g_firstError = message;
+}
+
+QString FirstError()
+{
+    return g_firstError;
+}
+
 void PrintError(const QString &message)
 {
+    NoteError(message);
     writeTo(stderr, QStringLiteral("delvolite-cli: ") + message + QLatin1Char('\n'));
 }
 
@@ -174,7 +188,8 @@ QCommandLineOption CustomerOption()
                               QStringLiteral("ID"));
 }
 
-OpenData::OpenData(const Globals &globals, std::function<std::optional<AdministratorAccount>()> askAdministrator)
+OpenData::OpenData(const Globals &globals, std::function<std::optional<AdministratorAccount>()> askAdministrator,
+                   bool besideOwner)
 {
     if (!askAdministrator && !globals.dataDir.isEmpty() && !QFileInfo::exists(globals.dataDir)) {
         // A mistyped folder is not made into an empty data root: only init creates one.
@@ -185,6 +200,7 @@ OpenData::OpenData(const Globals &globals, std::function<std::optional<Administr
     }
     DataModuleOptions options;
     options.dataRoot = ResolveDataRoot(globals.dataDir);
+    options.besideOwner = besideOwner;
     if (askAdministrator) {
         options.askAdministrator = std::move(askAdministrator);
     } else {

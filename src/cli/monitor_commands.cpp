@@ -247,17 +247,19 @@ int RunStatus(const QStringList &arguments, const Globals &globals)
     if (const int r = parser.parse(arguments, 0, 0); r >= 0)
         return r;
     return RunConnected(arguments, globals, parser, o, [&](ConnectedPanel &panel) {
-        LiveStatus live;
-        CollectedStatus collected;
-        if (!live.refresh(panel.link, contextOf(panel, parser.isSet(wireless)), collected) || !collected.status)
-            return false;
-        if (parser.isSet(json))
-            PrintOut(QString::fromUtf8(QJsonDocument(statusJson(collected, panel.manager)).toJson(QJsonDocument::Indented))
-                         .trimmed());
-        else
+        if (!parser.isSet(json)) {
+            LiveStatus live;
+            CollectedStatus collected;
+            if (!live.refresh(panel.link, contextOf(panel, parser.isSet(wireless)), collected) || !collected.status)
+                return false;
             for (const QString &line : statusLines(collected, panel.manager))
                 PrintOut(line);
-        return true;
+            return true;
+        }
+        const std::optional<QJsonObject> status = ReadStatus(panel, parser.isSet(wireless));
+        if (status)
+            PrintOut(QString::fromUtf8(QJsonDocument(*status).toJson(QJsonDocument::Indented)).trimmed());
+        return status.has_value();
     });
 }
 
@@ -301,26 +303,10 @@ int RunEvents(const QStringList &arguments, const Globals &globals)
     }
     return RunConnected(arguments, globals, parser, o, [&](ConnectedPanel &panel) {
         Rows rows;
-        const EventSink sink{{}, [&rows](const Row &row) { rows.append(row); }};
-        const bool complete = ReadPanelEvents(panel.link, range, sink) == EventReadResult::Complete;
+        const bool complete = ReadEvents(panel, range, &rows);
         bool saved = true;
         if (parser.isSet(save) && !rows.isEmpty()) {
-            const std::optional<Row> record = panel.open.customerRecord(panel.customerId);
-            const EventFileHeading heading{
-                panel.manager.PanelModel,
-                record ? record->value(QStringLiteral("LASTNAME")).toString() + QLatin1Char(' ') +
-                             record->value(QStringLiteral("FIRSTNAME")).toString()
-                       : QString(),
-                QLocale().toString(QDate::currentDate(), QLocale::ShortFormat),
-                panel.data.settings().value(QLatin1String(kReportsSection), QLatin1String(kWebAddressKey))};
-            QString notice;
-            QString error;
-            saved = SaveEventFile(parser.value(save), EventFileBytes(EventFileLines(rows, heading)), complete, &notice,
-                                  &error);
-            if (!saved)
-                PrintError(error);
-            else if (!notice.isEmpty())
-                PrintError(notice);
+            saved = SaveEventsFile(panel, parser.value(save), rows, complete);
         } else if (parser.isSet(save)) {
             PrintError(QStringLiteral("there are no events to save"));
             saved = false;
@@ -333,6 +319,41 @@ int RunEvents(const QStringList &arguments, const Globals &globals)
                          .join(QLatin1Char('\t')));
         return complete && saved;
     });
+}
+
+bool ReadEvents(ConnectedPanel &panel, const EventRange &range, Rows *rows)
+{
+    const EventSink sink{{}, [rows](const Row &row) { rows->append(row); }};
+    return ReadPanelEvents(panel.link, range, sink) == EventReadResult::Complete;
+}
+
+bool SaveEventsFile(ConnectedPanel &panel, const QString &path, const Rows &rows, bool complete)
+{
+    const std::optional<Row> record = panel.open.customerRecord(panel.customerId);
+    const EventFileHeading heading{
+        panel.manager.PanelModel,
+        record ? record->value(QStringLiteral("LASTNAME")).toString() + QLatin1Char(' ') +
+                     record->value(QStringLiteral("FIRSTNAME")).toString()
+               : QString(),
+        QLocale().toString(QDate::currentDate(), QLocale::ShortFormat),
+        panel.data.settings().value(QLatin1String(kReportsSection), QLatin1String(kWebAddressKey))};
+    QString notice;
+    QString error;
+    const bool saved = SaveEventFile(path, EventFileBytes(EventFileLines(rows, heading)), complete, &notice, &error);
+    if (!saved)
+        PrintError(error);
+    else if (!notice.isEmpty())
+        PrintError(notice);
+    return saved;
+}
+
+std::optional<QJsonObject> ReadStatus(ConnectedPanel &panel, bool wireless)
+{
+    LiveStatus live;
+    CollectedStatus collected;
+    if (!live.refresh(panel.link, contextOf(panel, wireless), collected) || !collected.status)
+        return std::nullopt;
+    return statusJson(collected, panel.manager);
 }
 
 int RunArm(const QStringList &arguments, const Globals &globals)

@@ -378,7 +378,8 @@ void PanelOptions::addTo(CommandParser &parser) const
 }
 
 int RunConnected(const QStringList &arguments, const Globals &globals, const CommandParser &parser,
-                 const PanelOptions &o, const std::function<bool(ConnectedPanel &)> &run)
+                 const PanelOptions &o, const std::function<bool(ConnectedPanel &)> &run, bool besideOwner,
+                 ConnectReport *report)
 {
     if (!parser.isSet(o.customer)) {
         PrintError(QStringLiteral("--customer ID is required"));
@@ -430,36 +431,68 @@ int RunConnected(const QStringList &arguments, const Globals &globals, const Com
             return kExitUsage;
         }
     }
-    int baudIndex = byModem ? kDefaultBaudIndex : kInterfaceBaudIndex;
+    PanelWay way;
+    way.kind = byTcp ? PanelWay::Kind::Tcp : byListen ? PanelWay::Kind::Listen : byModem ? PanelWay::Kind::Modem
+                                                                                         : PanelWay::Kind::Serial;
+    way.baudIndex = byModem ? kDefaultBaudIndex : kInterfaceBaudIndex;
     if (parser.isSet(o.baud)) {
-        baudIndex = int(BaudRateTexts().indexOf(parser.value(o.baud)));
-        if (baudIndex < 0) {
+        way.baudIndex = int(BaudRateTexts().indexOf(parser.value(o.baud)));
+        if (way.baudIndex < 0) {
             PrintError(QStringLiteral("--baud takes one of %1").arg(BaudRateTexts().join(QStringLiteral(", "))));
             return kExitUsage;
         }
     }
+    way.device = byModem ? parser.value(o.modem) : parser.value(o.serial);
+    way.phone = parser.value(o.phone);
+    way.callBack = parser.isSet(o.callBack);
+    way.tcpHost = tcpHost;
+    way.tcpPort = tcpPort;
+    way.listenPort = parser.value(o.listen);
+    way.externalAddress = parser.value(o.externalAddress);
 
-    OpenData open(globals);
+    OpenData open(globals, {}, besideOwner);
     if (!open.ok() || !open.selectCustomer(*id))
         return kExitFailed;
+    return ConnectAndRun(open, *id, way, ProtocolTrace::fileFromArguments(arguments), run, report);
+}
+
+QString PanelWay::text() const
+{
+    switch (kind) {
+    case Kind::Tcp:
+        return QStringLiteral("TCP/IP %1:%2").arg(tcpHost, tcpPort);
+    case Kind::Listen:
+        return QStringLiteral("TCP/IP callback :%1").arg(listenPort);
+    case Kind::Modem:
+        return QStringLiteral("modem %1 %2").arg(device, phone);
+    case Kind::Serial:
+        break;
+    }
+    return QStringLiteral("serial %1").arg(device);
+}
+
+int ConnectAndRun(OpenData &open, int customerId, const PanelWay &way, const QString &traceFile,
+                  const std::function<bool(ConnectedPanel &)> &run, ConnectReport *report)
+{
+    ConnectReport ignored;
+    ConnectReport &told = report ? *report : ignored;
+    told = {};
     DataModule &data = open.data();
     TableSet rows;
     try {
-        rows = data.readCustomerRows(*id);
+        rows = data.readCustomerRows(customerId);
     } catch (const DatabaseError &e) {
         PrintError(e.message());
         return kExitFailed;
     }
     const Row access = rows.value(QLatin1String(kAccessTable)).value(0);
-    const bool callBack = parser.isSet(o.callBack);
-    if (callBack && AccessValuesOf(access).callBackCode.isEmpty()) {
+    if (way.callBack && AccessValuesOf(access).callBackCode.isEmpty()) {
         PrintError(QStringLiteral("the customer has no call-back code (%1 CALLBACK_CODE)").arg(QLatin1String(kAccessTable)));
         return kExitFailed;
     }
 
     PanelLink link;
     link.trace().setSecrets(AreaSecrets());
-    const QString traceFile = ProtocolTrace::fileFromArguments(arguments);
     if (!traceFile.isEmpty()) {
         QString error;
         if (!link.trace().open(traceFile, &error)) {
@@ -467,34 +500,33 @@ int RunConnected(const QStringList &arguments, const Globals &globals, const Com
             return kExitFailed;
         }
     }
+    const bool byTcp = way.kind == PanelWay::Kind::Tcp;
+    const bool byListen = way.kind == PanelWay::Kind::Listen;
+    const bool byModem = way.kind == PanelWay::Kind::Modem;
     ConnectionManager manager(link);
-    wireCustomer(manager, data, *id, access, callBack);
+    wireCustomer(manager, data, customerId, access, way.callBack);
     LinkSettings &settings = manager.modem().settings;
     settings.connectionKind = byTcp || byListen ? TcpConnection : byModem ? ModemConnection : DirectConnection;
     if (byTcp) {
         // A name or an address: both go through the resolver, which takes an address as it is.
         settings.tcpKind = 0;
         settings.addressKind = 0;
-        settings.panelAddress = tcpHost;
-        settings.panelPort = tcpPort;
+        settings.panelAddress = way.tcpHost;
+        settings.panelPort = way.tcpPort;
     }
     if (byListen) {
         settings.tcpKind = 1;
         settings.smsTrigger = 1;  // the SMS text is shown (printed) and sent by a person
-        settings.dynamicIPPort = parser.value(o.listen);
-        settings.dynamicIPPhone = parser.isSet(o.phone) ? parser.value(o.phone) : QStringLiteral("NEXOR-G");
-        manager.externalAddress = parser.value(o.externalAddress);
+        settings.dynamicIPPort = way.listenPort;
+        settings.dynamicIPPhone = way.phone.isEmpty() ? QStringLiteral("NEXOR-G") : way.phone;
+        manager.externalAddress = way.externalAddress;
         manager.externalAddressServices = [&data] { return ExternalAddressServices(data.settings()); };
     }
-    settings.baudrate = baudIndex;
-    settings.panelPhone = parser.value(o.phone);
-    manager.modem().portText = byModem ? parser.value(o.modem) : parser.value(o.serial);
+    settings.baudrate = way.baudIndex;
+    settings.panelPhone = way.phone;
+    manager.modem().portText = way.device;
     // The panel's history notes the way of every transfer of this connection.
-    const QString way = byTcp      ? QStringLiteral("TCP/IP %1").arg(parser.value(o.tcp))
-                        : byListen ? QStringLiteral("TCP/IP callback :%1").arg(parser.value(o.listen))
-                        : byModem  ? QStringLiteral("modem %1 %2").arg(parser.value(o.modem), parser.value(o.phone))
-                                   : QStringLiteral("serial %1").arg(parser.value(o.serial));
-    SetSnapshotOrigin([way] { return SnapshotOrigin{QString(), QString(), way, QString()}; });
+    SetSnapshotOrigin([text = way.text()] { return SnapshotOrigin{QString(), QString(), text, QString()}; });
 
     const CancelOnSignal cancel(link);
     // A line that drops ends the waits without a message of the engine's: say it here. The end of
@@ -504,13 +536,15 @@ int RunConnected(const QStringList &arguments, const Globals &globals, const Com
     const auto dropped = [&lineDropped, &ending] { lineDropped = lineDropped || !ending; };
     QObject::connect(&manager.modem(), &SerialModem::portDropped, dropped);
     QObject::connect(&manager.tcpClient(), &Transport::disconnected, dropped);
-    const auto failed = [&cancel, &link, &lineDropped, byTcp] {
+    const auto failed = [&cancel, &link, &lineDropped, &told, byTcp] {
+        told.cancelled = cancel.cancelled();
+        told.lineDropped = lineDropped || link.LastReplyText.contains(QLatin1String("NO CARRIER"));
         if (cancel.cancelled())
             PrintError(QStringLiteral("cancelled"));
         else if (lineDropped && byTcp)
             PrintError(QStringLiteral("the connection to the panel was lost: the module at the other end closed it "
                                       "before the transfer was done"));
-        else if (lineDropped || link.LastReplyText.contains(QLatin1String("NO CARRIER")))
+        else if (told.lineDropped)
             PrintError(QStringLiteral("the connection to the panel was lost: the panel or the line hung up before "
                                       "the transfer was done"));
         if (!link.trace().error().isEmpty())
@@ -520,9 +554,11 @@ int RunConnected(const QStringList &arguments, const Globals &globals, const Com
     const bool up = byTcp || byListen ? manager.ConnectByTcp()
                     : byModem        ? manager.ConnectByModem()
                                      : manager.ConnectDirect();
+    told.accessRefused = manager.AccessRefused;
     if (!up)
         return failed();
-    ConnectedPanel panel{open, data, *id, link, manager};
+    told.connected = true;
+    ConnectedPanel panel{open, data, customerId, link, manager};
     const bool done = run(panel);
     ending = true;
     if (link.LinkConnected) {

@@ -224,7 +224,7 @@ void TestCli::commandHelp_data()
     QTest::addColumn<QStringList>("command");
     for (const char *c : {"init", "customers list", "customers find", "customers add", "customers show", "export", "import",
                           "get", "send", "status", "events", "arm", "stay", "disarm", "set-clock", "clear-events",
-                          "history", "diff", "print"})
+                          "history", "diff", "print", "jobs run", "jobs status"})
         QTest::newRow(c) << QString::fromLatin1(c).split(QLatin1Char(' '));
 }
 

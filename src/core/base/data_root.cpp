@@ -44,6 +44,23 @@ QString KeyFilePath(const QString &dataRoot)
     return QDir(dataRoot).filePath(QStringLiteral("DelvoLite.key"));
 }
 
+QString InstanceLockPath(const QString &dataRoot)
+{
+    return QDir(dataRoot).filePath(QStringLiteral("DelvoLite.lock"));
+}
+
+QString JobsLockPath(const QString &dataRoot)
+{
+    return QDir(dataRoot).filePath(QStringLiteral("DelvoLite.jobs.lock"));
+}
+
+QString PanelLockPath(const QString &dataRoot, int customerId)
+{
+    const QDir root(dataRoot);
+    root.mkpath(QStringLiteral("Locks"));
+    return root.filePath(QStringLiteral("Locks/panel-%1.lock").arg(customerId));
+}
+
 QString InstalledDataDir()
 {
     const QDir installed(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/delvolite"));

@@ -15,6 +15,13 @@ QString ResolveDataRoot(const QString &overrideDir = QString());
 QString SettingsFilePath(const QString &dataRoot);  // <root>/DelvoLite.ini
 QString DatabasesDir(const QString &dataRoot);      // <root>/Databases
 QString KeyFilePath(const QString &dataRoot);       // <root>/DelvoLite.key (the installation key)
+QString InstanceLockPath(const QString &dataRoot);  // <root>/DelvoLite.lock (the program's own)
+// The lock of a jobs run (one run at a time; no maintenance that replaces database files while it
+// is held): <root>/DelvoLite.jobs.lock.
+QString JobsLockPath(const QString &dataRoot);
+// The lock of one customer's panel, held by whoever talks to it (the program while connected, a
+// jobs run while the panel's jobs run): <root>/Locks/panel-<id>.lock. The folder is made here.
+QString PanelLockPath(const QString &dataRoot, int customerId);
 
 // The folder of the files installed with the program (help manuals, report templates):
 // <prefix>/share/delvolite beside <prefix>/bin where the program runs from; empty when there is none

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "core/base/front.h"
 #include "core/base/text.h"
 
 namespace delvo {
@@ -83,6 +84,22 @@ InstanceLock::Result InstanceLock::acquire(const QString &path, QString *error)
     }
     m_fd = fd;
     return Result::Locked;
+}
+
+bool InstanceLock::acquireOrTell(const QString &path, const QString &caption, const QString &heldText)
+{
+    QString error;
+    switch (acquire(path, &error)) {
+    case Result::Locked:
+        return true;
+    case Result::HeldElsewhere:
+        Front::instance().showMessage(caption, heldText, MessageIcon::Warning);
+        return false;
+    case Result::Failed:
+        Front::instance().showMessage(caption, error, MessageIcon::Error);
+        return false;
+    }
+    return false;
 }
 
 }  // namespace delvo

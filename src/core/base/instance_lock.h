@@ -22,6 +22,11 @@ public:
     Result acquire(const QString &path, QString *error);
     void release();
 
+    // Takes the lock on path for a step that must not run beside the lock's holder. False, after
+    // telling the person through the front (heldText under caption while someone else holds it, or
+    // why the lock file could not be written), when it is not taken.
+    bool acquireOrTell(const QString &path, const QString &caption, const QString &heldText);
+
 private:
     int m_fd = -1;
 };

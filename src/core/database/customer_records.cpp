@@ -11,6 +11,7 @@
 #include "core/database/data_module.h"
 #include "core/database/defaults.h"
 #include "core/database/customer_find.h"
+#include "core/database/history_schema.h"
 #include "core/database/schema.h"
 #include "core/database/table_model.h"
 #include "core/base/front.h"
@@ -242,8 +243,6 @@ const QList<QPair<QString, int>> &CustomerRecords::deletionOrder()
         {"ZonesLumen", 88},    {"WirelessPeripherals1", 0}, {"WirelessReceiver1", 90},
         {"Tcp", 93},           {"PowerSupplies", 95}, {"EventsPhones1", 0},
         {"EventsPhones2", 0},  {"SMSLanguage", 0},
-        // The panel's history goes with its customer.
-        {"PanelSnapshots", 0}, {"PanelImages", 0},
     };
     return order;
 }
@@ -286,6 +285,10 @@ bool CustomerRecords::remove()
             if (progress)
                 front.setProgress(progress);
         }
+        // The panel's history and the jobs' state and events go with their customer.
+        for (const QString &table : HistoryTableNames())
+            if (connection.hasTable(table))
+                connection.exec(QStringLiteral("DELETE FROM %1 WHERE \"CUSTOMER_ID\" = ?").arg(QuoteName(table)), {id});
         connection.exec(QStringLiteral("DELETE FROM \"Customers\" WHERE \"CUST_ID\" = ?"), {id});
         front.setProgress(100);
         front.showStatusText(u("Ανανέωση βάσης δεδομένων..."));

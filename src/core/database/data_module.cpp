@@ -72,26 +72,29 @@ Connection &DataModule::connection(DatabaseId id)
 bool DataModule::DataModuleCreate(const DataModuleOptions &options)
 {
     m_dataRoot = options.dataRoot;
-    QDir().mkpath(DatabasesDir(m_dataRoot));
-    m_lock = std::make_unique<InstanceLock>();
-    QString lockError;
-    switch (m_lock->acquire(QDir(m_dataRoot).filePath(QStringLiteral("DelvoLite.lock")), &lockError)) {
-    case InstanceLock::Result::Locked:
-        break;
-    case InstanceLock::Result::HeldElsewhere:
-        showError(u("Τα αρχεία της βάσης δεδομένων χρησιμοποιούνται ήδη από άλλο αντίγραφο του προγράμματος "
-                    "(%1).\nΗ εφαρμογή θα τερματιστεί.")
-                      .arg(QDir::toNativeSeparators(m_dataRoot)));
-        m_lock.reset();
-        return false;
-    case InstanceLock::Result::Failed:
-        showError(lockError + QLatin1Char('\n') + u("Η εφαρμογή θα τερματιστεί."));
-        m_lock.reset();
-        return false;
+    m_besideOwner = options.besideOwner;
+    if (!m_besideOwner) {
+        QDir().mkpath(DatabasesDir(m_dataRoot));
+        m_lock = std::make_unique<InstanceLock>();
+        QString lockError;
+        switch (m_lock->acquire(InstanceLockPath(m_dataRoot), &lockError)) {
+        case InstanceLock::Result::Locked:
+            break;
+        case InstanceLock::Result::HeldElsewhere:
+            showError(u("Τα αρχεία της βάσης δεδομένων χρησιμοποιούνται ήδη από άλλο αντίγραφο του προγράμματος "
+                        "(%1).\nΗ εφαρμογή θα τερματιστεί.")
+                          .arg(QDir::toNativeSeparators(m_dataRoot)));
+            m_lock.reset();
+            return false;
+        case InstanceLock::Result::Failed:
+            showError(lockError + QLatin1Char('\n') + u("Η εφαρμογή θα τερματιστεί."));
+            m_lock.reset();
+            return false;
+        }
+        // A settings file whose writer was killed at the rename left its hidden copy: this copy of
+        // the program holds the folder now, so nothing else is writing it.
+        RemoveWriteLeftovers(SettingsFilePath(m_dataRoot));
     }
-    // A settings file whose writer was killed at the rename left its hidden copy: this copy of the
-    // program holds the folder now, so nothing else is writing it.
-    RemoveWriteLeftovers(SettingsFilePath(m_dataRoot));
     const QString fsType = NetworkFileSystemType(m_dataRoot);
     if (!fsType.isEmpty())
         Front::instance().showMessage(
@@ -108,7 +111,7 @@ bool DataModule::DataModuleCreate(const DataModuleOptions &options)
     m_defaults = DefaultValues::fromSettings(m_settings);
     InstallStationKeySettings({});
     try {
-        m_created = openDatabases(options);
+        m_created = m_besideOwner ? openBesideOwner() : openDatabases(options);
         // The transport key and vector are enciphered under the installation key, read above.
         if (m_created)
             InstallStationKeySettings(ReadTransportSettings(m_settings, m_cipher));
@@ -210,6 +213,51 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
     return true;
 }
 
+bool DataModule::openBesideOwner()
+{
+    const auto refuse = [this](const QString &why) {
+        showError(why + QLatin1Char('\n') +
+                  u("Ανοίξτε πρώτα μία φορά το πρόγραμμα (ή μια εντολή του delvolite-cli) με αυτόν τον φάκελο "
+                    "δεδομένων, ώστε να ενημερωθούν οι βάσεις δεδομένων, και δοκιμάστε ξανά."));
+        return false;
+    };
+    const QDir dir(DatabasesDir(m_dataRoot));
+    m_customerName = dir.exists(DatabaseFileOf(DatabaseId::Customer).fileName) ? DatabaseFileOf(DatabaseId::Customer).name
+                     : dir.exists(LegacyCustomerDatabaseFile().fileName)    ? LegacyCustomerDatabaseFile().name
+                                                                              : QString();
+    if (m_customerName.isEmpty())
+        return refuse(u("Δεν υπάρχουν βάσεις δεδομένων στον φάκελο %1.").arg(QDir::toNativeSeparators(dir.path())));
+    const QString keyPath = KeyFilePath(m_dataRoot);
+    QByteArray key;
+    QString error;
+    switch (LoadKeyFile(keyPath, &key, &error)) {
+    case KeyFileStatus::Loaded:
+        m_cipher.setKey(key);
+        break;
+    case KeyFileStatus::Invalid:
+        showError(error);
+        return false;
+    case KeyFileStatus::Missing:
+        return refuse(u("Δεν βρέθηκε το αρχείο κλειδιού %1.").arg(QDir::toNativeSeparators(keyPath)));
+    }
+    for (const DatabaseFile &f : DatabaseFiles()) {
+        Connection &c = connection(f.id);
+        if (!QFile::exists(c.filePath()))
+            return refuse(u("Λείπει η βάση δεδομένων %1.").arg(QDir::toNativeSeparators(c.filePath())));
+        if (!openChecked(c, TablesOf(f.id).first().name, false))
+            return false;
+        if (!MissingFromDeclaration(c, f.id).isEmpty())
+            return refuse(u("Η βάση δεδομένων %1 χρειάζεται αναβάθμιση.").arg(QDir::toNativeSeparators(c.filePath())));
+        if (f.id == DatabaseId::Customer && !checkInstallationKey())
+            return false;
+        makeModels(f.id);
+    }
+    ReopenDetailTables(true);
+    if (customerCount() > 0)
+        setCurrentCustomerRow(0);
+    return true;
+}
+
 bool DataModule::loadInstallationKey(bool firstStart)
 {
     if (m_cipher.hasKey())
@@ -278,6 +326,9 @@ bool DataModule::openChecked(Connection &c, const QString &table, bool repairabl
             return false;
         }
     }
+    InstanceLock jobsOff;
+    if (!HoldJobsOff(m_dataRoot, jobsOff))
+        return false;
     const QString error = RepairDatabaseFile(c);
     c.close();
     if (!error.isEmpty()) {
@@ -382,17 +433,20 @@ void DataModule::DataModuleDestroy()
 {
     if (!m_created)
         return;
-    const int position = m_currentRow >= 0 ? m_currentRow + 1 : -1;
-    m_settings.setValue(QString::fromLatin1(ini::kDatabasesSection), QString::fromLatin1(ini::kCustomerCurrentRecord),
-                        position);
-    if (!m_settings.save())
-        showError(m_settings.saveError());
-    try {
-        if (auto *model = table(QStringLiteral("Event")))
-            model->closeTable();
-        emptyEventTable();
-    } catch (const DatabaseError &e) {
-        showError(e.message());
+    // Beside the owner the settings file and the event list are the owner's.
+    if (!m_besideOwner) {
+        const int position = m_currentRow >= 0 ? m_currentRow + 1 : -1;
+        m_settings.setValue(QString::fromLatin1(ini::kDatabasesSection),
+                            QString::fromLatin1(ini::kCustomerCurrentRecord), position);
+        if (!m_settings.save())
+            showError(m_settings.saveError());
+        try {
+            if (auto *model = table(QStringLiteral("Event")))
+                model->closeTable();
+            emptyEventTable();
+        } catch (const DatabaseError &e) {
+            showError(e.message());
+        }
     }
     qDeleteAll(m_models);
     m_models.clear();

@@ -33,6 +33,11 @@ struct DataModuleOptions {
     // Asked when the users database holds no user yet (first start): the administrator's name and
     // password. The GUI asks twice; the command line takes an option. nullopt cancels the start.
     std::function<std::optional<AdministratorAccount>()> askAdministrator;
+    // Opens the data beside its owner (the program or a command holding the folder's lock): no
+    // instance lock is taken, and nothing only the owner may do is done (removing write leftovers,
+    // creating or upgrading files, making a key, emptying the event list, writing the settings
+    // file). Files that need creating or an upgrade are refused with a message.
+    bool besideOwner = false;
 };
 
 class DataModule : public QObject {
@@ -103,6 +108,8 @@ Q_SIGNALS:
 
 private:
     bool openDatabases(const DataModuleOptions &options);
+    // Beside the owner: every file there and current. False after a message.
+    bool openBesideOwner();
     // The key must be the one the database's secrets were enciphered with (its check value).
     bool checkInstallationKey();
     // Opens a database file of the data folder after looking at it without writing: a damaged
@@ -129,6 +136,7 @@ private:
     int m_currentId = -1;
     bool m_upgraded = false;
     bool m_created = false;
+    bool m_besideOwner = false;
 };
 
 // The caption of the database error boxes.

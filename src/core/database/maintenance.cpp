@@ -18,7 +18,9 @@
 #include "core/database/customer_find.h"
 #include "core/database/schema.h"
 #include "core/database/table_model.h"
+#include "core/base/data_root.h"
 #include "core/base/front.h"
+#include "core/base/instance_lock.h"
 #include "core/base/text.h"
 
 namespace delvo {
@@ -256,8 +258,20 @@ bool compact(Connection &c)
 
 }  // namespace
 
+bool HoldJobsOff(const QString &dataRoot, InstanceLock &lock)
+{
+    return lock.acquireOrTell(
+        JobsLockPath(dataRoot), u("Σφάλμα"),
+        u("Εκτελούνται εργασίες σε πίνακες (delvolite-cli jobs) με αυτόν τον φάκελο δεδομένων. Η συντήρηση της βάσης "
+          "δεδομένων αντικαθιστά τα αρχεία της και δεν μπορεί να γίνει όσο αυτές εκτελούνται· δοκιμάστε ξανά όταν "
+          "τελειώσουν."));
+}
+
 bool RunCompactCommand(DataModule &module, MaintenanceMode mode)
 {
+    InstanceLock jobsOff;
+    if (!HoldJobsOff(module.dataRoot(), jobsOff))
+        return false;
     const bool ok = runMaintenance(module, compact);
     if (mode == MaintenanceMode::User)
         show(ok, "Η συμπίεση της βάσης δεδομένων ήταν επιτυχής.",
@@ -269,6 +283,9 @@ bool RunCompactCommand(DataModule &module, MaintenanceMode mode)
 
 bool RunRepairCommand(DataModule &module, MaintenanceMode mode)
 {
+    InstanceLock jobsOff;
+    if (!HoldJobsOff(module.dataRoot(), jobsOff))
+        return false;
     if (mode == MaintenanceMode::StartUp) {
         const bool ok = runMaintenance(module, compact);
         show(ok, "Η αναβάθμιση της βάσης δεδομένων πραγματοποιήθηκε με επιτυχία.", kUpgradeFailed);

@@ -25,7 +25,15 @@ enum class MaintenanceMode { User, StartUp };
 // The commands of the "Βάση Δεδομένων" menu (and of the start after an upgrade): commit pending
 // changes, disconnect the customer database, compact or repair (start-up mode: compact), show
 // the outcome, reconnect and reopen the tables. Return whether the operation succeeded.
+// Neither runs while a jobs run holds the data folder's jobs lock (its panels write the database
+// beside the program): the person is told, and nothing is done. Each holds that lock meanwhile,
+// so no jobs run starts during it.
 bool RunCompactCommand(DataModule &module, MaintenanceMode mode);
 bool RunRepairCommand(DataModule &module, MaintenanceMode mode);
+
+class InstanceLock;
+// Takes the jobs lock of the data root for a maintenance that replaces database files; false,
+// after telling the person, while a jobs run holds it.
+bool HoldJobsOff(const QString &dataRoot, InstanceLock &lock);
 
 }  // namespace delvo

@@ -231,6 +231,29 @@ Table panelImages()
     return t;
 }
 
+// What the unattended jobs last did with the customer's panel: one row per customer, written by
+// the job runner. RUNNING is set before a panel's jobs begin and cleared when they end, so a run
+// that was killed leaves a row that says its attempt did not finish.
+Table panelJobState()
+{
+    return perCustomer("PanelJobState", "JOB_STATE_ID",
+                       {text("LAST_ATTEMPT", 32), text("LAST_SUCCESS", 32), integer("FAILURES_IN_ROW", 0),
+                        memo("LAST_ERROR"), logical("RUNNING", false), text("LAST_RESULT", 16), text("LAST_JOBS", 64),
+                        logical("DIFFERS_FROM_RECORD", false), memo("LAST_STATUS")},
+                       false);
+}
+
+// The events the jobs collected from the panel's event memory, each kept once: the panel keeps
+// no year, so an event is known by its day, time, description and source, and by OCCURRENCE, its
+// place among equal ones of one read counted from the oldest (two equal events in one minute).
+Table panelEvents()
+{
+    return perCustomer("PanelEvents", "PANEL_EVENT_ID",
+                       {text("EVENT_DATE", 64), text("EVENT_TIME", 16), text("DESCRIPTION", 64), text("SOURCE", 64),
+                        integer("OCCURRENCE", 1), text("READ_AT", 32)},
+                       false);
+}
+
 QList<Table> buildTables()
 {
     QList<Table> all;
@@ -284,7 +307,7 @@ QList<Table> buildTables()
     Table wp2 = perCustomer("WirelessPeripherals2", "WI_PERIPHERALS_2_ID", peripheralBaseColumns(), false);
     all << wp2;
     all << perCustomer("WirelessReceiver2", "WI_RECEIVER_2_ID", receiverColumns(), false);
-    all << panelSnapshots() << panelImages();
+    all << panelSnapshots() << panelImages() << panelJobState() << panelEvents();
 
     all << single("Modem", DatabaseId::Modems,
                   {key("MODEM_ID"), text("NAME", 64), text("INIT_STRING", 64), text("S_REGISTERS", 64)});
@@ -410,7 +433,8 @@ QList<const Table *> PerCustomerTables()
 
 const QStringList &HistoryTableNames()
 {
-    static const QStringList names{QStringLiteral("PanelSnapshots"), QStringLiteral("PanelImages")};
+    static const QStringList names{QStringLiteral("PanelSnapshots"), QStringLiteral("PanelImages"),
+                                   QStringLiteral("PanelJobState"), QStringLiteral("PanelEvents")};
     return names;
 }
 

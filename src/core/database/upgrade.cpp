@@ -178,4 +178,23 @@ bool UpgradeUsersDatabase(Connection &connection)
     return changed;
 }
 
+QStringList MissingFromDeclaration(Connection &connection, DatabaseId id)
+{
+    QStringList missing;
+    const QStringList tables = connection.tableNames();
+    for (const Table &table : TablesOf(id)) {
+        if (!tables.contains(table.name, Qt::CaseInsensitive)) {
+            missing << table.name;
+            continue;
+        }
+        const QStringList present = connection.columnNames(table.name);
+        for (const Column &column : table.columns)
+            if (!present.contains(column.name, Qt::CaseInsensitive))
+                missing << table.name + QLatin1Char('.') + column.name;
+    }
+    if (id == DatabaseId::Customer && !tables.contains(CustomerFindTable(), Qt::CaseInsensitive))
+        missing << CustomerFindTable();
+    return missing;
+}
+
 }  // namespace delvo

@@ -156,7 +156,7 @@ void ConnectionManager::updatePanelPhone()
 bool ConnectionManager::customerPresent()
 {
     if (!hasCustomer || hasCustomer())
-        return true;
+        return !claimPanel || claimPanel();
     front().showMessage(QStringLiteral("Σφάλμα πελατών"),
                         QStringLiteral("Για να μπορέσετε να κάνετε κλήση δημιουργήστε καινούργιο πελάτη στη σελίδα "
                                        "\"Πελάτες\"."),
@@ -395,6 +395,7 @@ bool ConnectionManager::ExchangeCodes()
     const bool stranger = m_callbackListening;
     m_strangerRefusal.clear();
     m_strangerTold.clear();
+    AccessRefused = false;
     try {
         const AccessCodes codes = accessCodes ? accessCodes() : AccessCodes();
         const bool useCallBack =
@@ -403,6 +404,7 @@ bool ConnectionManager::ExchangeCodes()
         if (!request) {
             // A code box that is empty or not hexadecimal: nothing is sent.
             DisconnectPanel();
+            AccessRefused = true;
             if (!hexCode(codes.accessCode))
                 front().showMessage(QStringLiteral("Σφάλμα κωδικού πρόσβασης"),
                                     QStringLiteral("Ο κωδικός πρόσβασης πρέπει να περιέχει 4 ψηφία."),
@@ -446,6 +448,7 @@ bool ConnectionManager::ExchangeCodes()
                 if (stranger)
                     return refuseStranger(QStringLiteral("wrong panel code %1").arg(panelCode), QStringLiteral("λάθος κωδικός πίνακα"));
                 DisconnectPanel();
+                AccessRefused = true;
                 front().showMessage(QStringLiteral("Λάθος κωδικός πίνακα"), QStringLiteral("Λανθασμένος κωδικός πίνακα."),
                                     MessageIcon::Error, true);
                 return false;
@@ -480,6 +483,7 @@ bool ConnectionManager::ExchangeCodes()
             return true;
         case Cmd::WrongAccessCode:
             DisconnectPanel();
+            AccessRefused = true;
             front().showMessage(QStringLiteral("Λάθος κωδικός πρόσβασης"), QStringLiteral("Λανθασμένος κωδικός πρόσβασης."),
                                 MessageIcon::Error, true);
             return false;

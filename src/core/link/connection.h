@@ -64,12 +64,18 @@ public:
     // first status refresh of a connection. 0 until read; not stored in the database.
     quint8 StoredOptionByte = 0;
     void setStoredOptionByte(quint8 byte) { StoredOptionByte = byte; }
+    // The last code exchange was refused for the codes themselves (a wrong access or panel code, a
+    // code that is not four hexadecimal digits): trying again with the same codes cannot help.
+    bool AccessRefused = false;
     bool isOnLine() const { return m_onLine; }  // the ON LINE indicator
     bool busy() const { return m_busy; }        // a connect sequence runs (hourglass)
 
     // ---- what the manager asks of other parts; unset hooks take the neutral answer ----
     std::function<AccessCodes()> accessCodes;        // the access page's three code boxes
     std::function<bool()> hasCustomer;               // Customers holds a record (unset: yes)
+    // The customer's panel may be reached now (unset: yes): false, after telling the person, while
+    // someone else talks to it (a jobs run). Asked at the start of every connect.
+    std::function<bool()> claimPanel;
     std::function<QString()> customerPanelPhone;     // PANELPHONE of the current customer
     std::function<void(const QString &)> writePanelVersion;  // PANEL_VERSION of the current customer
     std::function<bool()> pageVisible;               // the communication page is open to this user (unset: yes)

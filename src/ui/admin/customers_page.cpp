@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "core/database/customer_records.h"
+#include "core/database/data_module.h"
+#include "core/jobs/job_state.h"
 #include "core/database/schema.h"
 #include "ui/admin/customer_find_dialog.h"
 #include "ui/reports/reports.h"
@@ -174,6 +176,16 @@ TfrmCustomers::TfrmCustomers(TFMain &main) : Page(main)
     groups->addWidget(phones, 1);
     layout->addLayout(groups);
 
+    // What the unattended jobs last did with this customer's panel: shown, never edited here.
+    auto *jobs = new QGroupBox(u("Εργασίες πίνακα"), this);
+    jobs->setObjectName(QStringLiteral("grbPanelJobs"));
+    auto *jobsLayout = new QVBoxLayout(jobs);
+    m_jobState = new QLabel(jobs);
+    m_jobState->setObjectName(QStringLiteral("lblPanelJobState"));
+    m_jobState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    jobsLayout->addWidget(m_jobState);
+    layout->addWidget(jobs);
+
     auto *notesGroup = new QGroupBox(u("Σημειώσεις"), this);
     notesGroup->setObjectName(QStringLiteral("grbCustomerNotes"));
     registerCustomerEditing(notesGroup);
@@ -270,6 +282,16 @@ void TfrmCustomers::loadFields()
     if (m_notes->toPlainText() != notes)
         m_notes->setPlainText(notes);
     m_loading = false;
+    Session *session = mainWindow().session();
+    QStringList state;
+    if (session && r && r->count() > 0) {
+        try {
+            state = JobStateText(session->data().connection(DatabaseId::Customer), session->data().currentCustomerId());
+        } catch (const DatabaseError &) {
+            // The state is only shown: without it the page works as before.
+        }
+    }
+    m_jobState->setText(state.join(QLatin1Char('\n')));
 }
 
 void TfrmCustomers::fieldEdited(const QString &column, const QString &text)

@@ -70,6 +70,7 @@ private:
     QMap<QString, QLineEdit *> m_edits;
     QPlainTextEdit *m_notes = nullptr;
     QLabel *m_counter = nullptr;
+    QLabel *m_jobState = nullptr;
     QToolButton *m_navigator[ButtonCount] = {};
     bool m_loading = false;
 };

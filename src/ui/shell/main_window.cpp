@@ -26,6 +26,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/base/data_root.h"
+#include "core/base/front.h"
+#include "core/base/text.h"
 #include "core/database/data_module.h"
 #include "core/database/table_model.h"
 #include "core/link/connection.h"
@@ -180,6 +183,20 @@ void TFMain::wireConnectionManager()
     manager.writePanelVersion = [this](const QString &version) {
         m_session->customers().setField(QStringLiteral("PANEL_VERSION"), version);
     };
+    // While connected to a customer's panel the program holds its lock, so that a jobs run beside
+    // it leaves that panel alone; a panel whose jobs run now is not connected to.
+    manager.claimPanel = [this] {
+        return m_panelLock.acquireOrTell(PanelLockPath(m_session->data().dataRoot(), m_session->data().currentCustomerId()),
+                                         u("Ο πίνακας είναι σε χρήση"),
+                                         u("Με τον πίνακα αυτού του πελάτη μιλά αυτή τη στιγμή μια εργασία "
+                                           "(delvolite-cli jobs). Δοκιμάστε ξανά όταν τελειώσει."));
+    };
+    const auto letGo = [this] {
+        if (!m_connection->isOnLine() && !m_connection->busy())
+            m_panelLock.release();
+    };
+    connect(&manager, &ConnectionManager::linkStatusChanged, this, letGo);
+    connect(&manager, &ConnectionManager::busyChanged, this, letGo);
 }
 
 void TFMain::adaptToPanelModel(int model)

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "core/base/instance_lock.h"
 #include "core/base/rows.h"
 
 class QMenu;
@@ -159,6 +160,7 @@ private:
 
     Session *m_session;
     QString m_dataRoot;
+    InstanceLock m_panelLock;  // the lock of the panel connected to (or being connected to)
     QTreeWidget *nvbMain = nullptr;
     QStackedWidget *pagAllPages = nullptr;
     QMap<QString, QWidget *> m_sheets;

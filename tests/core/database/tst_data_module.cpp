@@ -23,6 +23,7 @@ private Q_SLOTS:
     void cancelledFirstStartCreatesNothing();
     void filesWithoutCustomerDatabaseEndTheStart();
     void secondCopyIsRefused();
+    void besideTheOwner();
     void lockFileLeftBehindDoesNotBlock_data();
     void lockFileLeftBehindDoesNotBlock();
     void unwritableFolderSaysWhatItIs_data();
@@ -124,6 +125,56 @@ void TestDataModule::secondCopyIsRefused()
     QVERIFY(!second.DataModuleCreate(options));
     QCOMPARE(front.messages.size(), 1);
     QVERIFY(front.messages.first().text.contains(QDir::toNativeSeparators(db.root())));
+}
+
+// A jobs run opens the data beside the program, which holds the folder: it reads and writes the
+// databases, but leaves the settings file, the event list and the write leftovers alone; a file
+// that needs an upgrade is refused, not upgraded.
+void TestDataModule::besideTheOwner()
+{
+    RecordingFront front;
+    DatabaseFixture db;
+    DataModule &owner = db.start();
+    const int id = db.addCustomer(QStringLiteral("A"));
+    QFile leftover(SettingsFilePath(db.root()) + QStringLiteral(".tmp-1"));
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    const QByteArray settingsBefore = [&] {
+        QFile f(SettingsFilePath(db.root()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    owner.connection(DatabaseId::Events).exec(QStringLiteral("INSERT INTO \"Event\" (\"SERIAL\") VALUES (1)"));
+    {
+        DataModule beside;
+        DataModuleOptions options;
+        options.dataRoot = db.root();
+        options.besideOwner = true;
+        QVERIFY(beside.DataModuleCreate(options));
+        QCOMPARE(beside.readCustomerRows(id).value(QStringLiteral("Codes")).size(), 97);
+        beside.DataModuleDestroy();
+    }
+    QVERIFY(front.messages.isEmpty());
+    QVERIFY(leftover.exists());
+    QFile settings(SettingsFilePath(db.root()));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QCOMPARE(settings.readAll(), settingsBefore);
+    QSqlQuery events = owner.connection(DatabaseId::Events).exec(QStringLiteral("SELECT count(*) FROM \"Event\""));
+    QVERIFY(events.next());
+    QCOMPARE(events.value(0).toInt(), 1);
+
+    // A file of an older version: the owner's next start upgrades it; beside it, nothing changes.
+    owner.connection(DatabaseId::Customer).exec(QStringLiteral("DROP TABLE \"PanelJobState\""));
+    DataModule beside;
+    DataModuleOptions options;
+    options.dataRoot = db.root();
+    options.besideOwner = true;
+    QVERIFY(!beside.DataModuleCreate(options));
+    QCOMPARE(front.messages.size(), 1);
+    QVERIFY2(front.messages.first().text.startsWith(
+                 QString::fromUtf8("Η βάση δεδομένων %1 χρειάζεται αναβάθμιση.\n")
+                     .arg(QDir::toNativeSeparators(QDir(db.databasesDir()).filePath(QStringLiteral("DelvoLite.ABS"))))),
+             qPrintable(front.messages.first().text));
+    QVERIFY(!owner.connection(DatabaseId::Customer).hasTable(QStringLiteral("PanelJobState")));
 }
 
 // A copy that crashed leaves its lock file behind, with anything in it: the next start goes on.

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "core/base/data_root.h"
+#include "core/base/instance_lock.h"
 #include "core/database/maintenance.h"
 #include "core/database/table_model.h"
 #include "support/database_fixture.h"
@@ -19,6 +21,7 @@ private Q_SLOTS:
     void repairOfSoundFile();
     void repairRebuildsDamagedFile();
     void compactionFailureLeavesFile();
+    void noMaintenanceDuringAJobsRun();
 };
 
 static int count(DataModule &m, const QString &sql)
@@ -130,6 +133,31 @@ void TestMaintenance::compactionFailureLeavesFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), garbage);
     QCOMPARE(QDir(db.databasesDir()).entryList(QDir::Files), QStringList{QStringLiteral("Foreign.ABS")});
+}
+
+// The panels of a jobs run write the customer database beside the program: while the run holds its
+// lock, neither command replaces the file; once it is over they do.
+void TestMaintenance::noMaintenanceDuringAJobsRun()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    db.addCustomer(QStringLiteral("A"));
+    const QString file = QDir(db.databasesDir()).filePath(QStringLiteral("DelvoLite.ABS"));
+    RecordingFront front;
+    {
+        InstanceLock run;
+        QCOMPARE(run.acquire(JobsLockPath(db.root()), nullptr), InstanceLock::Result::Locked);
+        const QDateTime before = QFileInfo(file).lastModified();
+        QVERIFY(!RunCompactCommand(m, MaintenanceMode::User));
+        QVERIFY(!RunRepairCommand(m, MaintenanceMode::User));
+        QCOMPARE(front.messages.size(), 2);
+        QCOMPARE(front.messages.first().text,
+                 QString::fromUtf8("Εκτελούνται εργασίες σε πίνακες (delvolite-cli jobs) με αυτόν τον φάκελο δεδομένων. "
+                                   "Η συντήρηση της βάσης δεδομένων αντικαθιστά τα αρχεία της και δεν μπορεί να γίνει "
+                                   "όσο αυτές εκτελούνται· δοκιμάστε ξανά όταν τελειώσουν."));
+        QCOMPARE(QFileInfo(file).lastModified(), before);
+    }
+    QVERIFY(RunCompactCommand(m, MaintenanceMode::User));
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)

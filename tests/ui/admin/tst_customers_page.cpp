@@ -18,6 +18,8 @@
 #include "core/base/text.h"
 #include "core/database/connection.h"
 #include "core/database/table_model.h"
+#include "core/jobs/job_state.h"
+#include "core/monitoring/event_log.h"
 #include "ui/admin/customer_find_dialog.h"
 #include "ui/admin/customers_page.h"
 #include "support/recording_front.h"
@@ -394,6 +396,51 @@ private Q_SLOTS:
         QVERIFY(open.next());
         QCOMPARE(fx.customers().search(QStringLiteral("LASTNAME"), u("π")).size(), 2);
         QCOMPARE(fx.customers().search(QStringLiteral("LASTNAME"), u("πα")).size(), 1);
+    }
+
+    // What the jobs last did with the customer's panel is shown on the page, in Greek, read only;
+    // it goes with its customer.
+    void panelJobStateIsShownAndGoesWithTheCustomer()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        TFMain &main = fx.mainWindow();
+        TfrmCustomers *page = customersPage(main);
+        press(page, TfrmCustomers::Insert);
+        press(page, TfrmCustomers::Insert);
+        Connection &c = fx.data().connection(DatabaseId::Customer);
+        const QDateTime tried(QDate(2026, 12, 17), QTime(3, 0), Qt::UTC);
+        const QDateTime done(QDate(2026, 12, 16), QTime(3, 2), Qt::UTC);
+        MarkAttemptStarted(c, 2, {"events"}, done);
+        RecordJobOutcome(c, 2, JobOutcome{JobResult::Done, {}, true, true, {}}, done);
+        MarkAttemptStarted(c, 2, {"events"}, tried);
+        RecordJobOutcome(c, 2, JobOutcome{JobResult::Failed, u("Λάθος κωδικός πρόσβασης: Λανθασμένος κωδικός πρόσβασης."), false, false, {}},
+                         tried);
+        MarkAttemptStarted(c, 1, {"backup"}, tried);  // killed: never closed
+        const Row event{{EventColumn::Date, u("ΔΕΥ 12 ΜΑΡ")}, {EventColumn::Time, QStringLiteral("20:30")},
+                        {EventColumn::Description, u("ΣΥΝΑΓΕΡΜΟΣ ΑΠΟ ΖΩΝΗ  5")}, {EventColumn::Source, u("ΤΜΗΜΑ 1")}};
+        QCOMPARE(StorePanelEvents(c, 2, {event}, tried), 1);
+
+        const auto local = [](const QDateTime &t) { return t.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")); };
+        auto *label = page->findChild<QLabel *>(QStringLiteral("lblPanelJobState"));
+        QVERIFY(label);
+        press(page, TfrmCustomers::First);
+        QCOMPARE(label->text(), u("Τελευταία προσπάθεια: %1 (δεν ολοκληρώθηκε)\nΤελευταία επιτυχία: ποτέ\n"
+                                  "Αποτυχίες στη σειρά: 0")
+                                    .arg(local(tried)));
+        press(page, TfrmCustomers::Next);
+        QCOMPARE(label->text(), u("Τελευταία προσπάθεια: %1\nΤελευταία επιτυχία: %2\nΑποτυχίες στη σειρά: 1\n"
+                                  "Τελευταίο σφάλμα: Λάθος κωδικός πρόσβασης: Λανθασμένος κωδικός πρόσβασης.\n"
+                                  "Ο πίνακας διαφέρει από την καρτέλα του πελάτη.")
+                                    .arg(local(tried), local(done)));
+
+        front.answers = {Answer::Ok, Answer::Ok};
+        press(page, TfrmCustomers::Delete);
+        QCOMPARE(rowsOfCustomer(fx.data(), QStringLiteral("PanelJobState"), 2), 0);
+        QCOMPARE(rowsOfCustomer(fx.data(), QStringLiteral("PanelEvents"), 2), 0);
+        QCOMPARE(rowsOfCustomer(fx.data(), QStringLiteral("PanelJobState"), 1), 1);
+        press(page, TfrmCustomers::Insert);
+        QCOMPARE(label->text(), u("Δεν έχουν εκτελεστεί ακόμη εργασίες για τον πίνακα."));
     }
 
     void searchButtonAsksAboutPendingChanges()

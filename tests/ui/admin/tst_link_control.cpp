@@ -17,6 +17,8 @@
 #include <memory>
 
 #include "core/database/data_module.h"
+#include "core/base/data_root.h"
+#include "core/base/instance_lock.h"
 #include "core/database/table_model.h"
 #include "core/link/connection.h"
 #include "core/link/exchange.h"
@@ -163,6 +165,7 @@ private Q_SLOTS:
     void cancelDuringGet_data();
     void cancelDuringGet();
     void disconnectDuringBlockPause();
+    void panelLockWhileConnected();
     void cancelWhileDialling();
     void cancelDuringCallBackWait();
 };
@@ -250,6 +253,28 @@ void TestLinkControl::disconnectDuringBlockPause()
     rig.codes->btnGetCodes->click();
     QVERIFY(rig.front.messages.isEmpty());
     QVERIFY(!(rig.rows() == before));
+}
+
+// While connected the program holds the customer's panel lock (a jobs run skips that panel); a
+// panel whose jobs hold the lock is not connected to, and the person is told why.
+void TestLinkControl::panelLockWhileConnected()
+{
+    Rig rig(false);
+    const QString lockPath = PanelLockPath(rig.fixture.dataRoot(), rig.fixture.data().currentCustomerId());
+    InstanceLock other;
+    rig.connectByCable();
+    QCOMPARE(other.acquire(lockPath, nullptr), InstanceLock::Result::HeldElsewhere);
+    rig.command("actDisconnect");
+    verifyAtRest(rig);
+    QCOMPARE(other.acquire(lockPath, nullptr), InstanceLock::Result::Locked);
+
+    const int requests = rig.panel.counters().requests;
+    rig.connect(rig.modem->rdbDirectConnection);
+    verifyAtRest(rig);
+    QCOMPARE(rig.panel.counters().requests, requests);
+    QCOMPARE(rig.front.captions(), QStringList{QStringLiteral("Ο πίνακας είναι σε χρήση")});
+    other.release();
+    rig.connectByCable();
 }
 
 // Cancel while the modem dials (its answer would come only after a minute, within the specified
