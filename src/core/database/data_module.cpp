@@ -27,6 +27,12 @@ int g_instance = 0;
 
 }  // namespace
 
+QString KeyImportHint()
+{
+    return u("Φέρτε το κλειδί από σταθμό που ανοίγει αυτή τη βάση δεδομένων: εκεί «delvolite-cli key export --to "
+             "ΑΡΧΕΙΟ», εδώ «delvolite-cli key import --from ΑΡΧΕΙΟ».");
+}
+
 QString DatabaseErrorCaption()
 {
     return u("Σφάλμα βάσης δεδομένων");
@@ -233,12 +239,11 @@ bool DataModule::loadInstallationKey(bool firstStart)
         Connection &customers = connection(DatabaseId::Customer);
         if (!customers.isOpen())
             return true;  // checked again once the file is open
-        if (FirstEncipheredValue(customers)) {
+        if (NeedsExistingKey(customers)) {
             showError(u("Δεν βρέθηκε το αρχείο κλειδιού %1. Οι κωδικοί της βάσης δεδομένων είναι "
-                        "κρυπτογραφημένοι με αυτό το κλειδί και δεν μπορούν να διαβαστούν χωρίς αυτό. "
-                        "Αντιγράψτε το αρχείο κλειδιού της εγκατάστασης στη θέση αυτή.\nΗ εφαρμογή θα "
-                        "τερματιστεί.")
-                          .arg(QDir::toNativeSeparators(path)));
+                        "κρυπτογραφημένοι με το κλειδί της εγκατάστασης και δεν μπορούν να διαβαστούν χωρίς αυτό.")
+                          .arg(QDir::toNativeSeparators(path)) +
+                      QLatin1Char(' ') + KeyImportHint() + u("\nΗ εφαρμογή θα τερματιστεί."));
             return false;
         }
     }
@@ -293,12 +298,11 @@ bool DataModule::checkInstallationKey()
 {
     if (CheckInstallationKey(connection(DatabaseId::Customer), m_cipher) != KeyCheck::Mismatch)
         return true;
-    showError(u("Το αρχείο κλειδιού %1 δεν είναι το κλειδί αυτής της βάσης δεδομένων: οι κωδικοί της "
-                "κρυπτογραφήθηκαν με το κλειδί άλλης εγκατάστασης και με αυτό δεν διαβάζονται. Αντιγράψτε στη θέση "
-                "αυτή το αρχείο κλειδιού της εγκατάστασης που δημιούργησε τη βάση δεδομένων (%2).\nΗ εφαρμογή θα "
-                "τερματιστεί.")
+    showError(u("Το αρχείο κλειδιού %1 δεν έχει το κλειδί της βάσης δεδομένων %2: οι κωδικοί της "
+                "κρυπτογραφήθηκαν με το κλειδί άλλης εγκατάστασης και με αυτό δεν διαβάζονται.")
                   .arg(QDir::toNativeSeparators(KeyFilePath(m_dataRoot)),
-                       QDir::toNativeSeparators(connection(DatabaseId::Customer).filePath())));
+                       QDir::toNativeSeparators(connection(DatabaseId::Customer).filePath())) +
+              QLatin1Char(' ') + KeyImportHint() + u("\nΗ εφαρμογή θα τερματιστεί."));
     return false;
 }
 

@@ -133,5 +133,7 @@ private:
 
 // The caption of the database error boxes.
 QString DatabaseErrorCaption();
+// How a workstation gets the installation key it lacks, for the messages that say it lacks it.
+QString KeyImportHint();
 
 }  // namespace delvo

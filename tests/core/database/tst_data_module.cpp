@@ -35,6 +35,7 @@ private Q_SLOTS:
     void rowsRoundTrip();
     void noSecretInClearText();
     void legacyPlainValueEncipheredAtNextWrite();
+    void missingKeyFileWithEncipheredValues_data();
     void missingKeyFileWithEncipheredValues();
     void keyOfAnotherInstallationRefused_data();
     void keyOfAnotherInstallationRefused();
@@ -381,18 +382,31 @@ void TestDataModule::legacyPlainValueEncipheredAtNextWrite()
     QCOMPARE(m.readCustomerRows(id).value("Codes").at(2).value("CODE").toString(), QStringLiteral("2468"));
 }
 
+// A missing key file is not replaced by a new key while the database depends on the old one: by
+// its enciphered values, or (no customer yet) by the check value alone.
+void TestDataModule::missingKeyFileWithEncipheredValues_data()
+{
+    QTest::addColumn<bool>("withCustomer");
+    QTest::newRow("enciphered values") << true;
+    QTest::newRow("check value only") << false;
+}
+
 void TestDataModule::missingKeyFileWithEncipheredValues()
 {
+    QFETCH(bool, withCustomer);
     RecordingFront front;
     DatabaseFixture db;
     db.start();
-    db.addCustomer(QStringLiteral("First"));
+    if (withCustomer)
+        db.addCustomer(QStringLiteral("First"));
     db.stop();
     const QString key = KeyFilePath(db.root());
     QVERIFY(QFile::remove(key));
     QVERIFY(!db.tryStart());
     QCOMPARE(front.messages.size(), 1);
     QVERIFY(front.messages.first().text.contains(QDir::toNativeSeparators(key)));
+    QVERIFY2(front.messages.first().text.contains(QStringLiteral("«delvolite-cli key import --from ΑΡΧΕΙΟ»")),
+             qPrintable(front.messages.first().text));
     QVERIFY(!QFile::exists(key));  // no new key that would hide the loss
 }
 
@@ -430,6 +444,7 @@ void TestDataModule::keyOfAnotherInstallationRefused()
     QVERIFY2(text.startsWith(QStringLiteral("Το αρχείο κλειδιού ") + QDir::toNativeSeparators(keyPath)),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("άλλης εγκατάστασης")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("«delvolite-cli key import --from ΑΡΧΕΙΟ»")), qPrintable(text));
     QCOMPARE(db.queryValue(QStringLiteral("DelvoLite.ABS"), tcpKey), before);
     QCOMPARE(db.queryValue(QStringLiteral("DelvoLite.ABS"),
                            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'InstallationKeyCheck'"))
