@@ -2,6 +2,7 @@
 #   bin/                       delvolite, delvolite-cli, delvolite-panelsim
 #   share/delvolite/           help manuals and report templates the program finds at run time
 #   share/applications, share/metainfo, share/icons/hicolor, share/man/man1, bash completion, doc
+#   lib/systemd/system         the nightly jobs' service and timer (examples, not enabled)
 
 include(GNUInstallDirs)
 
@@ -20,6 +21,8 @@ install(FILES ${DELVO_PACKAGING_DIR}/delvolite-cli.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME delvolite-cli)
 install(FILES ${DELVO_PACKAGING_DIR}/99-delvolite-modem.rules.example ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/delvolite)
+install(FILES ${DELVO_PACKAGING_DIR}/systemd/delvolite-jobs.service ${DELVO_PACKAGING_DIR}/systemd/delvolite-jobs.timer
+        DESTINATION lib/systemd/system)
 # Help manuals and report templates shipped with the program (a copy in the data root overrides them).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/share/ DESTINATION ${CMAKE_INSTALL_DATADIR}/delvolite OPTIONAL)
 
@@ -65,7 +68,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Plug-ins that no binary links to: the SQLite driver, and the X platform of the window system.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6gui6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+# The driver for a company's shared PostgreSQL server, and the fonts the reports use.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${DELVO_PACKAGING_DIR}/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)

@@ -36,6 +36,18 @@ for program in delvolite delvolite-cli delvolite-panelsim; do
   [ -f "$page" ] || fail "manual page of $program"
   says "--help" env MANWIDTH=100 man -l "$page" || fail "manual page of $program shows its options"
 done
+# The nightly jobs' units: where systemd looks, and valid (run against the installed program).
+for unit in delvolite-jobs.service delvolite-jobs.timer; do
+  [ -f "$scratch/install/usr/lib/systemd/system/$unit" ] || fail "systemd unit $unit"
+done
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$scratch/units"
+  sed "s#/usr/bin/delvolite-cli#$root/bin/delvolite-cli#" "$scratch/install/usr/lib/systemd/system/delvolite-jobs.service" \
+    >"$scratch/units/delvolite-jobs.service"
+  cp "$scratch/install/usr/lib/systemd/system/delvolite-jobs.timer" "$scratch/units/"
+  out=$(systemd-analyze verify --man=no "$scratch/units/delvolite-jobs.service" "$scratch/units/delvolite-jobs.timer" 2>&1) \
+    || fail "systemd units: $out"
+fi
 
 (cd "$build" && cpack -G DEB -B "$scratch/deb" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >/dev/null) || fail "cpack"
 deb=$(ls "$scratch"/deb/*.deb)
@@ -47,4 +59,6 @@ dpkg -x "$deb" "$scratch/unpacked"
 says "COMMAND --help" "$scratch/unpacked/usr/bin/delvolite-cli" --help || fail "packaged delvolite-cli --help"
 says "--pty" "$scratch/unpacked/usr/bin/delvolite-panelsim" --help || fail "packaged delvolite-panelsim --help"
 [ -f "$scratch/unpacked/usr/share/doc/delvolite/99-delvolite-modem.rules.example" ] || fail "udev rule example"
+[ -f "$scratch/unpacked/usr/lib/systemd/system/delvolite-jobs.timer" ] || fail "packaged jobs timer"
+says "libqt6sql6-psql" dpkg-deb --field "$deb" Recommends || fail "PostgreSQL driver recommended"
 echo "package and installation pass"
