@@ -17,6 +17,7 @@
 #include "core/base/text.h"
 #include "core/database/store_check.h"
 #include "core/database/store_settings.h"
+#include "ui/widgets/input_widgets.h"
 
 namespace delvo {
 
@@ -118,21 +119,11 @@ TFDatabaseStore::TFDatabaseStore(IniFile *settings, QWidget *parent) : QDialog(p
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(u("Αποθήκευση"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(u("Άκυρο"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    addSaveCancelRow(this, layout, &btnOK, &btnCancel);
 
     connect(rbEmbedded, &QRadioButton::toggled, this, &TFDatabaseStore::showKind);
     connect(btnTest, &QPushButton::clicked, this, &TFDatabaseStore::btnTestClick);
     connect(btnOK, &QPushButton::clicked, this, &TFDatabaseStore::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     btnOK->setEnabled(m_settings != nullptr);
 
     QString error;
