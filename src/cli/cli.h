@@ -138,5 +138,6 @@ int RunHistory(const QStringList &arguments, const Globals &globals);
 int RunDiff(const QStringList &arguments, const Globals &globals);
 int RunPrint(const QStringList &arguments, const Globals &globals);
 int RunKey(const QStringList &arguments, const Globals &globals);
+int RunDb(const QStringList &arguments, const Globals &globals);
 
 }  // namespace delvo::cli

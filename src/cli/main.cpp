@@ -69,6 +69,7 @@ const Command kCommands[] = {
     {"diff", "a snapshot against another, the record or the panel (exit 0/1/2 as diff)", &RunDiff},
     {"print", "a customer's programming sheet as a PDF file", &RunPrint},
     {"key", "take the installation key to another workstation: export, import", &RunKey},
+    {"db", "copy all databases to an empty PostgreSQL database or folder", &RunDb},
 };
 
 // The command named on the command line (the first argument that is no option nor an option's

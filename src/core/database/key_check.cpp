@@ -67,6 +67,17 @@ KeyCheck against(const SecretCipher &cipher, const QString &stored, const QStrin
 }
 }  // namespace
 
+QString KeyCheckTable()
+{
+    return QLatin1String(kCheckTable);
+}
+
+QString CreateKeyCheckTableSql()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL)")
+        .arg(QuoteName(QLatin1String(kCheckTable)), QuoteName(QLatin1String(kCheckColumn)));
+}
+
 KeyCheck TestInstallationKey(Connection &customers, const SecretCipher &cipher)
 {
     if (const std::optional<QString> value = checkValue(customers))
@@ -91,7 +102,7 @@ KeyCheck CheckInstallationKey(Connection &customers, const SecretCipher &cipher)
     const QString table = QuoteName(QLatin1String(kCheckTable));
     const QString column = QuoteName(QLatin1String(kCheckColumn));
     WriteScope scope(customers);
-    customers.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL)").arg(table, column));
+    customers.exec(CreateKeyCheckTableSql());
     customers.exec(QStringLiteral("DELETE FROM %1").arg(table));
     customers.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column),
                    {cipher.encipher(QLatin1String(kCheckPlain), checkContext())});

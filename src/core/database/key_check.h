@@ -20,6 +20,10 @@ enum class KeyCheck {
     Untested,  // (TestInstallationKey only) the database holds neither a check value nor an enciphered value
 };
 
+// The table that holds the check value, and its definition.
+QString KeyCheckTable();  // "InstallationKeyCheck"
+QString CreateKeyCheckTableSql();
+
 // Throws DatabaseError when the database cannot be read or written.
 KeyCheck CheckInstallationKey(Connection &customers, const SecretCipher &cipher);
 // The same test without writing anything: Matches, Mismatch or Untested.
