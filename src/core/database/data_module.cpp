@@ -70,7 +70,9 @@ Connection &DataModule::connection(DatabaseId id)
         QString fileName = file.fileName;
         if (id == DatabaseId::Customer && m_customerName == LegacyCustomerDatabaseFile().name)
             fileName = LegacyCustomerDatabaseFile().fileName;
-        it = m_connections.insert(int(id), std::make_shared<Connection>(name, QDir(dir).filePath(fileName)));
+        it = m_connections.insert(int(id), m_store.isServer()
+                                               ? std::make_shared<Connection>(name, m_store, file.schema)
+                                               : std::make_shared<Connection>(name, QDir(dir).filePath(fileName)));
     }
     return **it;
 }
@@ -111,6 +113,18 @@ bool DataModule::DataModuleCreate(const DataModuleOptions &options)
                       .arg(QDir::toNativeSeparators(SettingsFilePath(m_dataRoot))));
         return false;
     }
+    if (options.store) {
+        m_store = *options.store;
+    } else {
+        QString storeError;
+        const std::optional<StoreSettings> store = StoreSettings::fromIni(m_settings, &storeError);
+        if (!store) {
+            showError(storeError + QLatin1Char('\n') + u("Η εφαρμογή θα τερματιστεί."));
+            m_lock.reset();
+            return false;
+        }
+        m_store = *store;
+    }
     m_defaults = DefaultValues::fromSettings(m_settings);
     InstallStationKeySettings({});
     try {
@@ -134,17 +148,33 @@ bool DataModule::DataModuleCreate(const DataModuleOptions &options)
 bool DataModule::openDatabases(const DataModuleOptions &options)
 {
     const QDir dir(DatabasesDir(m_dataRoot));
+    const bool server = m_store.isServer();
+    if (server) {
+        // A server that cannot be reached or refuses the login: nothing is created, the program
+        // does not start.
+        try {
+            connection(DatabaseId::Customer).open();
+        } catch (const DatabaseError &e) {
+            showError(e.message() + QLatin1Char('\n') + u("Η εφαρμογή θα τερματιστεί."));
+            return false;
+        }
+    }
+    // On the server a database exists when its schema holds its table; a server that cannot be
+    // reached fails here, before anything is created.
+    const auto exists = [&](DatabaseId id) {
+        return server ? connection(id).exists(TablesOf(id).first().name) : dir.exists(DatabaseFileOf(id).fileName);
+    };
     bool anyFile = false;
     for (const DatabaseFile &f : DatabaseFiles())
-        anyFile = anyFile || dir.exists(f.fileName);
-    anyFile = anyFile || dir.exists(LegacyCustomerDatabaseFile().fileName);
+        anyFile = anyFile || exists(f.id);
+    anyFile = anyFile || (!server && dir.exists(LegacyCustomerDatabaseFile().fileName));
 
     // 1. Find the customer database (or, with no database at all, create the five files).
     std::optional<AdministratorAccount> firstAdmin;
     const bool firstStart = !anyFile;
-    if (dir.exists(DatabaseFileOf(DatabaseId::Customer).fileName)) {
+    if (exists(DatabaseId::Customer)) {
         m_customerName = DatabaseFileOf(DatabaseId::Customer).name;
-    } else if (dir.exists(LegacyCustomerDatabaseFile().fileName)) {
+    } else if (!server && dir.exists(LegacyCustomerDatabaseFile().fileName)) {
         m_customerName = LegacyCustomerDatabaseFile().name;
     } else if (firstStart) {
         m_customerName = DatabaseFileOf(DatabaseId::Customer).name;
@@ -152,6 +182,14 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
         firstAdmin = options.askAdministrator ? options.askAdministrator() : std::nullopt;
         if (!firstAdmin)
             return false;
+    } else if (server) {
+        // The same on the server: its other schemas are there, the customers' is not.
+        showError(u("Η βάση δεδομένων των πελατών (%1) δεν υπάρχει στον διακομιστή, ενώ υπάρχουν οι υπόλοιπες βάσεις "
+                    "της εγκατάστασης. Το πρόγραμμα δεν δημιουργεί στη θέση της νέα, κενή βάση. Επαναφέρετε τη βάση "
+                    "από το αντίγραφο ασφαλείας του διακομιστή και ξεκινήστε ξανά το πρόγραμμα.")
+                      .arg(connection(DatabaseId::Customer).location()) +
+                  QStringLiteral("\n\r") + u("Η εφαρμογή θα τερματιστεί."));
+        return false;
     } else {
         // The customer database is missing while other files are there: say which file, and that
         // the program does not make a new, empty one in its place.
@@ -168,7 +206,7 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
         return false;
     if (firstStart)
         for (const DatabaseFile &f : DatabaseFiles())
-            createDatabaseFile(f.id, connection(f.id).filePath());
+            createDatabase(f.id);
 
     // 2-5. Connect, upgrade, compact after an upgrade, open the customer tables.
     Connection &customers = connection(DatabaseId::Customer);
@@ -190,8 +228,8 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
     // 6-8. The other four files; a missing one is created empty with its table.
     for (DatabaseId id : {DatabaseId::Modems, DatabaseId::Stations, DatabaseId::Users, DatabaseId::Events}) {
         Connection &c = connection(id);
-        if (!QFile::exists(c.filePath()))
-            createDatabaseFile(id, c.filePath());
+        if (!exists(id))
+            createDatabase(id);
         if (!openChecked(c, TablesOf(id).first().name, false))
             return false;
         if (id == DatabaseId::Events)
@@ -260,7 +298,7 @@ void DataModule::emptyEventTable()
     Connection &events = connection(DatabaseId::Events);
     WriteScope scope(events);
     events.exec(QStringLiteral("DELETE FROM \"Event\""));
-    events.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Event'"));
+    events.resetKeyCounter(TableNamed(QStringLiteral("Event")));
     scope.commit();
 }
 
@@ -270,7 +308,8 @@ bool DataModule::openChecked(Connection &c, const QString &table, bool repairabl
         c.open(false, table);
         return true;
     } catch (const DatabaseError &e) {
-        if (e.problem() != DatabaseProblem::Damaged || !repairable)
+        // The server's data is mended from the server's own backup, never by the program.
+        if (e.problem() != DatabaseProblem::Damaged || !repairable || c.onServer())
             throw;
         const Answer answer = Front::instance().ask(
             DatabaseErrorCaption(),
@@ -301,7 +340,7 @@ bool DataModule::checkInstallationKey()
     showError(u("Το αρχείο κλειδιού %1 δεν έχει το κλειδί της βάσης δεδομένων %2: οι κωδικοί της "
                 "κρυπτογραφήθηκαν με το κλειδί άλλης εγκατάστασης και με αυτό δεν διαβάζονται.")
                   .arg(QDir::toNativeSeparators(KeyFilePath(m_dataRoot)),
-                       QDir::toNativeSeparators(connection(DatabaseId::Customer).filePath())) +
+                       QDir::toNativeSeparators(connection(DatabaseId::Customer).location())) +
               QLatin1Char(' ') + KeyImportHint() + u("\nΗ εφαρμογή θα τερματιστεί."));
     return false;
 }
@@ -320,15 +359,17 @@ void DataModule::warnIfKeyFileShared(const QString &path)
         MessageIcon::Warning);
 }
 
-void DataModule::createDatabaseFile(DatabaseId id, const QString &path)
+void DataModule::createDatabase(DatabaseId id)
 {
-    Connection c(QStringLiteral("create#%1").arg(g_instance), path);
+    const QString name = QStringLiteral("create#%1").arg(g_instance);
+    Connection c = m_store.isServer() ? Connection(name, m_store, DatabaseFileOf(id).schema)
+                                      : Connection(name, connection(id).filePath());
     c.open(true);
     WriteScope scope(c);
     for (const Table &t : AllTables()) {
         if (t.database != id)
             continue;
-        c.exec(CreateTableSql(t));
+        c.exec(CreateTableSql(t, -1, c.dialect()));
         if (const QString index = CreateIndexSql(t); !index.isEmpty())
             c.exec(index);
     }
@@ -359,7 +400,7 @@ bool DataModule::ensureAdministrator(const DataModuleOptions &options, std::opti
             admin.insert(c.name, true);
     WriteScope scope(users);
     // ACCESS_ID 1 whatever the counter says: the administrator is the row with key 1.
-    users.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Access'"));
+    users.resetKeyCounter(TableNamed(QStringLiteral("Access")));
     InsertRows(users, TableNamed(QStringLiteral("Access")), -1, {admin}, m_cipher);
     scope.commit();
     return true;

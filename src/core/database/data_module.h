@@ -15,6 +15,7 @@
 #include "core/database/defaults.h"
 #include "core/database/schema.h"
 #include "core/database/secrets.h"
+#include "core/database/store_settings.h"
 #include "core/base/rows.h"
 #include "core/base/ini_file.h"
 #include "core/base/instance_lock.h"
@@ -33,6 +34,9 @@ struct DataModuleOptions {
     // Asked when the users database holds no user yet (first start): the administrator's name and
     // password. The GUI asks twice; the command line takes an option. nullopt cancels the start.
     std::function<std::optional<AdministratorAccount>()> askAdministrator;
+    // Where the databases live; unset: as the settings file's "[Database Server]" section says
+    // (without it, the embedded files). The command line's --database sets it.
+    std::optional<StoreSettings> store;
 };
 
 class DataModule : public QObject {
@@ -52,6 +56,7 @@ public:
     const SecretCipher &cipher() const { return m_cipher; }
     const DefaultValues &defaultValues() const { return m_defaults; }
     IniFile &settings() { return m_settings; }
+    const StoreSettings &store() const { return m_store; }
     bool upgradedAtStart() const { return m_upgraded; }
 
     // Transactions, one per database: started at the first edit, ended by commit or rollback.
@@ -112,13 +117,15 @@ private:
     void emptyEventTable();
     void warnIfKeyFileShared(const QString &path);
     bool loadInstallationKey(bool firstStart);
-    void createDatabaseFile(DatabaseId id, const QString &path);
+    // Makes the database's tables (a new file, or a new schema on the server).
+    void createDatabase(DatabaseId id);
     bool ensureAdministrator(const DataModuleOptions &options, std::optional<AdministratorAccount> account);
     void makeModels(DatabaseId id);
     void showError(const QString &text);
 
     QString m_dataRoot;
     QString m_customerName;
+    StoreSettings m_store;
     IniFile m_settings;
     DefaultValues m_defaults;
     SecretCipher m_cipher;
