@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/base/data_root.h"
+#include "core/base/ini_file.h"
 #include "core/base/instance_lock.h"
 #include "core/base/safe_file.h"
 #include "core/base/text.h"
@@ -16,6 +17,7 @@
 #include "core/database/key_check.h"
 #include "core/database/schema.h"
 #include "core/database/secrets.h"
+#include "core/database/store_settings.h"
 
 namespace delvo {
 
@@ -117,15 +119,33 @@ std::optional<QByteArray> UnsealInstallationKey(const QByteArray &sealed, const 
 
 namespace {
 
-// The customer database of the data root, opened; none when there is no database yet.
+// The customer database the data root uses (the settings file's store), opened; none when there
+// is no database yet.
 std::unique_ptr<Connection> openCustomerDatabase(const QString &dataRoot)
 {
+    IniFile settings;
+    QString error;
+    if (!settings.load(SettingsFilePath(dataRoot)))
+        throw DatabaseError(u("Δεν στάθηκε δυνατόν να διαβαστεί το αρχείο ρυθμίσεων %1.")
+                                .arg(QDir::toNativeSeparators(SettingsFilePath(dataRoot))));
+    const std::optional<StoreSettings> store = StoreSettings::fromIni(settings, &error);
+    if (!store)
+        throw DatabaseError(error);
+    const QString name = QStringLiteral("key-import");
+    const QString customers = QStringLiteral("Customers");
+    if (store->isServer()) {
+        auto c = std::make_unique<Connection>(name, *store, DatabaseFileOf(DatabaseId::Customer).schema);
+        if (!c->exists(customers))
+            return nullptr;
+        c->open(false, customers);
+        return c;
+    }
     const QDir dir(DatabasesDir(dataRoot));
     for (const DatabaseFile &file : {DatabaseFileOf(DatabaseId::Customer), LegacyCustomerDatabaseFile()}) {
         if (!dir.exists(file.fileName))
             continue;
-        auto c = std::make_unique<Connection>(QStringLiteral("key-import"), dir.filePath(file.fileName));
-        c->open(false, QStringLiteral("Customers"));
+        auto c = std::make_unique<Connection>(name, dir.filePath(file.fileName));
+        c->open(false, customers);
         return c;
     }
     return nullptr;
@@ -156,7 +176,7 @@ KeyImport ImportInstallationKey(const QString &dataRoot, const QByteArray &key)
     QString checkedAgainst;
     try {
         if (const std::unique_ptr<Connection> customers = openCustomerDatabase(dataRoot)) {
-            checkedAgainst = customers->filePath();
+            checkedAgainst = customers->location();
             const KeyCheck check = TestInstallationKey(*customers, SecretCipher(key));
             customers->close();
             if (check == KeyCheck::Mismatch)

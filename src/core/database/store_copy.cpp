@@ -71,8 +71,7 @@ std::unique_ptr<Connection> Copier::open(const StoreLocation &at, DatabaseId id,
 {
     const QString name = QStringLiteral("store-copy-%1-%2").arg(side).arg(int(id));
     if (at.store.isServer())
-        throw DatabaseError(u("Η αντιγραφή προς ή από διακομιστή PostgreSQL δεν είναι ακόμη διαθέσιμη σε αυτή την "
-                              "έκδοση του προγράμματος."));
+        return std::make_unique<Connection>(name, at.store, DatabaseFileOf(id).schema);
     const QDir dir(DatabasesDir(at.dataRoot));
     QString file = DatabaseFileOf(id).fileName;
     if (id == DatabaseId::Customer && !dir.exists(file) && dir.exists(LegacyCustomerDatabaseFile().fileName))
@@ -91,7 +90,7 @@ QList<CopyTable> Copier::plan(Connection &source, DatabaseId id)
         if (!known)
             throw DatabaseError(u("Η βάση δεδομένων %1 έχει τον πίνακα %2, που αυτή η έκδοση του προγράμματος δεν "
                                   "γνωρίζει. Δεν αντιγράφηκε τίποτα.")
-                                    .arg(source.filePath(), name));
+                                    .arg(source.location(), name));
     }
     QList<CopyTable> tables;
     for (const Table &t : AllTables()) {
@@ -103,7 +102,7 @@ QList<CopyTable> Copier::plan(Connection &source, DatabaseId id)
                 throw DatabaseError(u("Η βάση δεδομένων %1 είναι παλαιότερης έκδοσης (λείπει ο πίνακας ή η στήλη "
                                       "%2.%3). Ξεκινήστε μία φορά το πρόγραμμα πάνω της, ώστε να αναβαθμιστεί, και "
                                       "δοκιμάστε ξανά. Δεν αντιγράφηκε τίποτα.")
-                                        .arg(source.filePath(), t.name, column));
+                                        .arg(source.location(), t.name, column));
         tables.append({t.name, t.columnNames(), t.keyColumn(), 0});
     }
     if (id == DatabaseId::Customer && present.contains(KeyCheckTable(), Qt::CaseInsensitive))
@@ -118,6 +117,20 @@ QList<CopyTable> Copier::plan(Connection &source, DatabaseId id)
 
 bool Copier::targetEmpty(QString *where)
 {
+    if (m_to.store.isServer()) {
+        // A server database: none of the five schemas holds a table.
+        for (const DatabaseFile &f : DatabaseFiles()) {
+            std::unique_ptr<Connection> c = open(m_to, f.id, QStringLiteral("look"));
+            c->open();
+            const bool empty = c->tableNames().isEmpty();
+            c->close();
+            if (!empty) {
+                *where = c->location();
+                return false;
+            }
+        }
+        return true;
+    }
     // Embedded: a folder that holds nothing yet (or does not exist).
     const QDir root(m_to.dataRoot);
     if (root.exists() && !root.isEmpty()) {
@@ -132,7 +145,7 @@ void Copier::create(Connection &target, DatabaseId id, const QList<CopyTable> &t
     WriteScope scope(target);
     for (const CopyTable &t : tables) {
         if (const Table *declared = FindTable(t.name); declared && declared->database == id) {
-            target.exec(CreateTableSql(*declared));
+            target.exec(CreateTableSql(*declared, -1, target.dialect()));
             if (const QString index = CreateIndexSql(*declared); !index.isEmpty())
                 target.exec(index);
         } else {
@@ -197,12 +210,21 @@ void Copier::finishEmbeddedTarget()
 
 void Copier::removeTarget()
 {
-    QStringList files;
     for (const auto &c : m_targets) {
-        files << c->filePath();
+        // The schemas held no table before the copy: whatever they hold now is the copy's.
+        if (c->onServer() && c->isOpen()) {
+            try {
+                c->rollback();
+                c->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(QuoteName(c->schema())));
+            } catch (const DatabaseError &) {
+                // The connection failed itself: the tables of a batch that did not commit are not there.
+            }
+        }
         c->close();
     }
     m_targets.clear();
+    if (m_to.store.isServer())
+        return;
     // The folder was empty: everything in it is this copy's.
     QDir root(m_to.dataRoot);
     if (m_madeTargetRoot)
@@ -237,9 +259,9 @@ StoreCopyResult Copier::run()
     try {
         for (const DatabaseFile &f : DatabaseFiles()) {
             m_sources.push_back(open(m_from, f.id, QStringLiteral("from")));
-            if (!m_from.store.isServer() && !QFile::exists(m_sources.back()->filePath()))
-                throw DatabaseError(u("Το αρχείο βάσης δεδομένων %1 δεν υπάρχει. Δεν αντιγράφηκε τίποτα.")
-                                        .arg(QDir::toNativeSeparators(m_sources.back()->filePath())));
+            if (!m_sources.back()->exists(TablesOf(f.id).first().name))
+                throw DatabaseError(u("Η βάση δεδομένων %1 δεν υπάρχει. Δεν αντιγράφηκε τίποτα.")
+                                        .arg(QDir::toNativeSeparators(m_sources.back()->location())));
             m_sources.back()->open(false, TablesOf(f.id).first().name);
             plans.append(plan(*m_sources.back(), f.id));
         }
@@ -270,13 +292,18 @@ StoreCopyResult Copier::run()
             create(target, f.id, plans.at(index));
             for (const CopyTable &t : plans.at(index))
                 copy(*m_sources[size_t(index)], target, t);
+            WriteScope scope(target);
             if (f.id == DatabaseId::Customer) {
-                WriteScope scope(target);
-                for (const QString &statement : CreateCustomerFindSql())
+                for (const QString &statement : CreateCustomerFindSql(target.dialect()))
                     target.exec(statement);
-                target.exec(FillCustomerFindSql());
-                scope.commit();
+                target.exec(FillCustomerFindSql(target.dialect()));
             }
+            // The server's key counters go on after the copied keys (the files' do so by themselves).
+            if (target.onServer())
+                for (const CopyTable &t : plans.at(index))
+                    if (const Table *declared = FindTable(t.name); declared && declared->columns.first().type == ColumnType::AutoIncrement)
+                        target.resetKeyCounter(*declared);
+            scope.commit();
             ++index;
         }
         // Counted afresh on both sides: the figures say what each side holds, not what was sent.

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/base/data_root.h"
 #include "core/database/customer_find.h"
@@ -18,6 +19,7 @@
 #include "core/database/secrets.h"
 #include "core/database/store_copy.h"
 #include "support/database_fixture.h"
+#include "support/pg_server.h"
 #include "support/recording_front.h"
 
 using namespace delvo;
@@ -67,6 +69,25 @@ QByteArray ReadWholeKey(const QString &root)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
+// The program starts on the data folder `root` without a message, on the store expected, and finds
+// `dump`, the installation's rows with code 3 of customer 2 readable as "2468"; `more` looks further.
+void OpensWithTheSameRows(const QString &root, bool onServer, const QStringList &dump,
+                          const std::function<void(DataModule &)> &more = {})
+{
+    test::RecordingFront front;
+    DataModule m;
+    DataModuleOptions options;
+    options.dataRoot = root;
+    QVERIFY(m.DataModuleCreate(options));
+    QCOMPARE(m.store().isServer(), onServer);
+    QCOMPARE(Dump(m), dump);
+    QCOMPARE(m.readCustomerRows(2).value("Codes").at(2).value("CODE").toString(), QStringLiteral("2468"));
+    if (more)
+        more(m);
+    m.DataModuleDestroy();
+    QVERIFY2(front.messages.isEmpty(), qPrintable(front.messages.value(0).text));
+}
+
 StoreLocation Files(const QString &root)
 {
     return StoreLocation{StoreSettings(), root};
@@ -82,6 +103,8 @@ private Q_SLOTS:
     void refusedBeforeWriting_data();
     void refusedBeforeWriting();
     void failureHalfWayRemovesTheTarget();
+    void thereAndBackThroughTheServer();
+    void failureHalfWayOnTheServer();
 
 private:
     test::DatabaseFixture m_source;
@@ -142,19 +165,13 @@ void TestStoreCopy::thereAndBackHoldsTheSame()
     result = CopyStore(Files(there), Files(back));
     QVERIFY2(result.ok, qPrintable(result.message));
 
-    test::RecordingFront front;
-    DataModule copy;
-    DataModuleOptions options;
-    options.dataRoot = back;
-    QVERIFY(copy.DataModuleCreate(options));
-    QCOMPARE(Dump(copy), m_dump);
-    QCOMPARE(copy.readCustomerRows(2).value("Codes").at(2).value("CODE").toString(), QStringLiteral("2468"));
-    // The find table was built on the copy.
-    QSqlQuery found = copy.connection(DatabaseId::Customer).exec(QStringLiteral("SELECT count(*) FROM \"CustomersFind\""));
-    QVERIFY(found.next());
-    QCOMPARE(found.value(0).toInt(), 2);
-    copy.DataModuleDestroy();
-    QVERIFY2(front.messages.isEmpty(), qPrintable(front.messages.value(0).text));
+    OpensWithTheSameRows(back, false, m_dump, [](DataModule &copy) {
+        // The find table was built on the copy.
+        QSqlQuery found =
+            copy.connection(DatabaseId::Customer).exec(QStringLiteral("SELECT count(*) FROM \"CustomersFind\""));
+        QVERIFY(found.next());
+        QCOMPARE(found.value(0).toInt(), 2);
+    });
 }
 
 void TestStoreCopy::refusedBeforeWriting_data()
@@ -212,6 +229,76 @@ void TestStoreCopy::failureHalfWayRemovesTheTarget()
              qPrintable(result.message));
     QVERIFY(QDir(target.path()).exists());
     QVERIFY(QDir(target.path()).isEmpty());
+}
+
+namespace {
+// A data folder that uses the server database `store`, with the source's installation key.
+void ServerWorkstation(const QString &root, const StoreSettings &store, const QString &keyFrom)
+{
+    QVERIFY(QFile::copy(KeyFilePath(keyFrom), KeyFilePath(root)));
+    test::WriteStoreSettings(root, store);
+}
+
+qint64 ServerTables(const QString &database)
+{
+    return test::TestPgServer::instance()
+        .query(database, QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema IN "
+                                        "('delvolite', 'modems', 'stations', 'users', 'events')"))
+        .toLongLong();
+}
+}  // namespace
+
+// Files to an empty server database and from it to a new folder: the program opens the server with
+// the same key and finds the same rows; the folder holds them too; the server, now filled, is
+// refused as a target.
+void TestStoreCopy::thereAndBackThroughTheServer()
+{
+    const QString database = test::TestPgServer::instance().createDatabase();
+    const StoreSettings server = test::TestServerStore(database);
+    QTemporaryDir workstation;
+    ServerWorkstation(workstation.path(), server, m_source.root());
+    const QByteArray before = FileDigest(m_source.databasesDir());
+    StoreCopyResult result = CopyStore(Files(m_source.root()), StoreLocation{server, workstation.path()});
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(FileDigest(m_source.databasesDir()), before);
+    for (const TableCount &c : std::as_const(result.counts))
+        QVERIFY2(c.source == c.target, qPrintable(c.table));
+    OpensWithTheSameRows(workstation.path(), true, m_dump, [](DataModule &onServer) {
+        // A new customer gets the key after the highest copied one.
+        Connection &c = onServer.connection(DatabaseId::Customer);
+        QCOMPARE(c.insertReturningKey(QStringLiteral("INSERT INTO \"Customers\" (\"LASTNAME\") VALUES (?)"),
+                                      QStringLiteral("CUST_ID"), {QStringLiteral("Νέος")})
+                     .toInt(),
+                 4);
+        c.exec(QStringLiteral("DELETE FROM \"Customers\" WHERE \"CUST_ID\" = 4"));
+    });
+
+    QTemporaryDir scratch;
+    const QString back = scratch.filePath(QStringLiteral("back"));
+    result = CopyStore(StoreLocation{server, workstation.path()}, Files(back));
+    QVERIFY2(result.ok, qPrintable(result.message));
+    OpensWithTheSameRows(back, false, m_dump);
+
+    const qint64 tables = ServerTables(database);
+    result = CopyStore(Files(m_source.root()), StoreLocation{server, workstation.path()});
+    QVERIFY(!result.ok);
+    QVERIFY2(result.message.contains(QStringLiteral("δεν είναι κενός")), qPrintable(result.message));
+    QCOMPARE(ServerTables(database), tables);
+}
+
+void TestStoreCopy::failureHalfWayOnTheServer()
+{
+    const QString database = test::TestPgServer::instance().createDatabase();
+    const StoreSettings server = test::TestServerStore(database);
+    int batches = 0;
+    const StoreCopyResult result =
+        CopyStore(Files(m_source.root()), StoreLocation{server, m_source.root()}, [&](const QString &line, int) {
+            if (line.startsWith(QStringLiteral("Codes:")) && ++batches == 1)
+                throw DatabaseError(QStringLiteral("injected fault"));
+        });
+    QVERIFY(!result.ok);
+    QVERIFY2(result.message.startsWith(QStringLiteral("injected fault\n")), qPrintable(result.message));
+    QCOMPARE(ServerTables(database), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestStoreCopy)

@@ -19,6 +19,7 @@
 #include "core/base/text.h"
 #include "core/database/store_check.h"
 #include "ui/shell/database_store_dialog.h"
+#include "support/pg_server.h"
 #include "support/recording_front.h"
 
 using namespace delvo;
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void incompleteServerRefused_data();
     void incompleteServerRefused();
     void checkAgainstClosedPort();
+    void checkAgainstTheTestServer();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -209,6 +211,29 @@ void TestDatabaseStoreDialog::checkAgainstClosedPort()
     QVERIFY(embedded.ok);
     QCOMPARE(embedded.message, u("Η βάση δεδομένων είναι αρχεία στον φάκελο δεδομένων αυτού του υπολογιστή· δεν "
                                  "χρειάζεται σύνδεση με διακομιστή."));
+}
+
+// A server that answers: the version it reports; a database it does not have: said so.
+void TestDatabaseStoreDialog::checkAgainstTheTestServer()
+{
+    const StoreSettings server = test::TestServerStore(test::TestPgServer::instance().createDatabase());
+    IniFile settings(m_iniPath);
+    TFDatabaseStore dialog(&settings);
+    Fill(dialog, server.host, server.port, server.database, server.user, server.sslMode, QString());
+    StoreCheck check = dialog.btnTestClick();
+    QVERIFY2(check.ok, qPrintable(check.message));
+    QVERIFY2(check.message.startsWith(u("Η σύνδεση πέτυχε (διακομιστής %1:%2, βάση %3, χρήστης delvo_test, "
+                                        "PostgreSQL 15")
+                                          .arg(server.host)
+                                          .arg(server.port)
+                                          .arg(server.database)),
+             qPrintable(check.message));
+
+    dialog.edtDatabase->setText(QStringLiteral("no_such_database"));
+    check = dialog.btnTestClick();
+    QVERIFY(!check.ok);
+    QVERIFY2(check.message.contains(u("Η βάση δεδομένων δεν υπάρχει στον διακομιστή: ελέγξτε το όνομά της.")),
+             qPrintable(check.message));
 }
 
 QTEST_MAIN(TestDatabaseStoreDialog)
