@@ -13,6 +13,8 @@
 #include "core/database/secrets.h"
 #include "support/cli_process.h"
 #include "support/database_fixture.h"
+#include "support/pg_server.h"
+#include "core/database/store_copy.h"
 
 using namespace delvo;
 using test::CliRun;
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void refusedChangesNothing_data();
     void refusedChangesNothing();
     void noPassphraseWithoutTerminal();
+    void importChecksTheServersKey();
 
 private:
     // A second workstation's data folder: the first one's databases and settings, and the key file
@@ -242,6 +245,33 @@ void TestCliKey::noPassphraseWithoutTerminal()
     QCOMPARE(shortOne.exitCode, 1);
     QVERIFY2(shortOne.err.contains(QStringLiteral("τουλάχιστον 8 χαρακτήρες")), qPrintable(shortOne.err));
     QVERIFY(!QFile::exists(to));
+}
+
+// A workstation whose settings name a server: the key is checked against the check value the
+// server's customer schema holds.
+void TestCliKey::importChecksTheServersKey()
+{
+    const StoreSettings server = test::TestServerStore(test::TestPgServer::instance().createDatabase());
+    const StoreCopyResult copied = CopyStore(StoreLocation{StoreSettings(), m_first.root()}, StoreLocation{server, m_first.root()});
+    QVERIFY2(copied.ok, qPrintable(copied.message));
+    const QString foreign = m_files.filePath(QStringLiteral("foreign.key"));  // made by refusedChangesNothing_data
+    QVERIFY(QFile::exists(foreign));
+
+    for (const QString &sealed : {foreign, m_sealed}) {
+        QTemporaryDir workstation;
+        test::WriteStoreSettings(workstation.path(), server);
+        qputenv("DELVO_KEY_PASSPHRASE", kPassphrase.toUtf8());
+        const CliRun run = RunCli(workstation.path(), {"key", "import", "--from", sealed});
+        qunsetenv("DELVO_KEY_PASSPHRASE");
+        const bool right = sealed == m_sealed;
+        QCOMPARE(run.exitCode, right ? 0 : 1);
+        QVERIFY2(run.err.contains(right ? QStringLiteral("και ανοίγει τους κωδικούς της βάσης δεδομένων διακομιστής")
+                                        : QStringLiteral("Το κλειδί του αρχείου δεν είναι το κλειδί της βάσης δεδομένων "
+                                                         "διακομιστής")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("σχήμα delvolite")), qPrintable(run.err));
+        QCOMPARE(QFile::exists(KeyFilePath(workstation.path())), right);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliKey)
