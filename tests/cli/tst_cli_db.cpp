@@ -7,6 +7,7 @@
 
 #include "support/cli_process.h"
 #include "support/database_fixture.h"
+#include "support/pg_server.h"
 
 using namespace delvo;
 using test::CliRun;
@@ -16,6 +17,7 @@ class TestCliDb : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void copyToFolderAndRefusals();
+    void copyToServerByUrl();
 };
 
 void TestCliDb::copyToFolderAndRefusals()
@@ -51,6 +53,25 @@ void TestCliDb::copyToFolderAndRefusals()
 
     const CliRun itself = RunCli(source.root(), {"db", "copy", "--to", source.root()});
     QCOMPARE(itself.exitCode, 2);
+}
+
+void TestCliDb::copyToServerByUrl()
+{
+    test::DatabaseFixture source;
+    source.start();
+    source.addCustomer(QStringLiteral("Ιωάννου"));
+    source.stop();
+    test::TestPgServer &server = test::TestPgServer::instance();
+    const QString database = server.createDatabase();
+    const QString url = QStringLiteral("postgresql://%1@127.0.0.1:%2/%3?sslmode=disable").arg(server.user()).arg(server.port()).arg(database);
+    const CliRun copied = RunCli(source.root(), {"db", "copy", "--to", url});
+    QVERIFY2(copied.exitCode == 0, qPrintable(copied.err));
+    QVERIFY(copied.out.split('\n').contains("DelvoLite\tCodes\t97\t97"));
+    QCOMPARE(server.query(database, QStringLiteral("SELECT \"LASTNAME\" FROM delvolite.\"Customers\"")).toString(),
+             QStringLiteral("Ιωάννου"));
+    const CliRun again = RunCli(source.root(), {"db", "copy", "--to", url});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains(QStringLiteral("δεν είναι κενός")), qPrintable(again.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliDb)
