@@ -37,6 +37,21 @@ void PrintOut(const QString &line);
 bool WriteStandardOutput(const QByteArray &bytes);
 // An error of the command line or of the command itself, to standard error.
 void PrintError(const QString &message);
+// A secret (`what`: "password", "passphrase") from standard input: on a terminal typed without
+// echo after a prompt on standard error, twice when `confirm`; otherwise the first line. None,
+// after a message, at the end of the input or when the two typings differ.
+std::optional<QString> ReadSecret(const QString &what, bool confirm);
+// A command made of subcommands ("customers list"): runs the one named by arguments[1] with the
+// rest of the arguments, or prints `usage` ("usage: ..."; to standard output for --help).
+struct Subcommand {
+    const char *name;
+    int (*run)(const QStringList &, const Globals &);
+};
+int RunSubcommand(const QStringList &arguments, const Globals &globals, const QString &usage,
+                  std::initializer_list<Subcommand> subcommands);
+// The data root of --data-dir (or the usual one); none, after a message, when --data-dir names a
+// folder that does not exist (only init makes one).
+std::optional<QString> ExistingDataRoot(const Globals &globals);
 
 // The first error this run told (a message of the engine or the database, or of the command):
 // what a jobs run reports as the reason a panel failed. NoteError keeps it without printing.
@@ -172,5 +187,7 @@ int RunHistory(const QStringList &arguments, const Globals &globals);
 int RunDiff(const QStringList &arguments, const Globals &globals);
 int RunPrint(const QStringList &arguments, const Globals &globals);
 int RunJobs(const QStringList &arguments, const Globals &globals);
+int RunKey(const QStringList &arguments, const Globals &globals);
+int RunDb(const QStringList &arguments, const Globals &globals);
 
 }  // namespace delvo::cli

@@ -22,12 +22,6 @@
 namespace delvo::cli {
 
 namespace {
-
-const Table &customersTable()
-{
-    return TableNamed(QLatin1String(kCustomersTable));
-}
-
 // One line of standard input without its line end; none at the end of the input. On a terminal
 // the typing is not echoed.
 std::optional<QString> readSecretLine(const QString &prompt, bool terminal)
@@ -60,28 +54,44 @@ std::optional<QString> readSecretLine(const QString &prompt, bool terminal)
         line.chop(1);
     return QString::fromUtf8(line);
 }
+}  // namespace
 
-// The administrator's password: typed twice without echo on a terminal, else one line of input.
-std::optional<QString> readPassword()
+std::optional<QString> ReadSecret(const QString &what, bool confirm)
 {
     const bool terminal = ::isatty(STDIN_FILENO) == 1;
-    const std::optional<QString> first = readSecretLine(QStringLiteral("Password: "), terminal);
+    const QString name = what.at(0).toUpper() + what.mid(1);
+    const std::optional<QString> first = readSecretLine(name + QStringLiteral(": "), terminal);
     if (!first) {
-        PrintError(QStringLiteral("no password on standard input"));
+        PrintError(QStringLiteral("no %1 on standard input").arg(what));
         return std::nullopt;
     }
-    if (first->isEmpty()) {
-        PrintError(QStringLiteral("the password must not be empty"));
-        return std::nullopt;
-    }
-    if (terminal) {
-        const std::optional<QString> again = readSecretLine(QStringLiteral("Password again: "), terminal);
+    if (terminal && confirm) {
+        const std::optional<QString> again = readSecretLine(name + QStringLiteral(" again: "), terminal);
         if (!again || *again != *first) {
-            PrintError(QStringLiteral("the two passwords are not the same"));
+            PrintError(QStringLiteral("the two %1s are not the same").arg(what));
             return std::nullopt;
         }
     }
     return first;
+}
+
+
+namespace {
+
+const Table &customersTable()
+{
+    return TableNamed(QLatin1String(kCustomersTable));
+}
+
+// The administrator's password: typed twice without echo on a terminal, else one line of input.
+std::optional<QString> readPassword()
+{
+    const std::optional<QString> password = ReadSecret(QStringLiteral("password"), ::isatty(STDIN_FILENO) == 1);
+    if (password && password->isEmpty()) {
+        PrintError(QStringLiteral("the password must not be empty"));
+        return std::nullopt;
+    }
+    return password;
 }
 
 // A customer's ID from --customer; none after a message.
@@ -286,27 +296,8 @@ int RunCustomers(const QStringList &arguments, const Globals &globals)
 {
     const QString usage = QStringLiteral("usage: delvolite-cli customers list | find TEXT | add --lastname NAME [...] "
                                          "| show ID (each takes --help)");
-    if (arguments.size() < 2) {
-        PrintError(usage);
-        return kExitUsage;
-    }
-    const QString sub = arguments.at(1);
-    QStringList rest = arguments.mid(2);
-    rest.prepend(arguments.first() + QLatin1Char(' ') + sub);
-    if (sub == QLatin1String("list"))
-        return customersList(rest, globals);
-    if (sub == QLatin1String("find"))
-        return customersFind(rest, globals);
-    if (sub == QLatin1String("add"))
-        return customersAdd(rest, globals);
-    if (sub == QLatin1String("show"))
-        return customersShow(rest, globals);
-    if (sub == QLatin1String("--help") || sub == QLatin1String("-h")) {
-        PrintOut(usage.mid(7));
-        return kExitOk;
-    }
-    PrintError(usage);
-    return kExitUsage;
+    return RunSubcommand(arguments, globals, usage,
+                         {{"list", &customersList}, {"find", &customersFind}, {"add", &customersAdd}, {"show", &customersShow}});
 }
 
 int RunExport(const QStringList &arguments, const Globals &globals)

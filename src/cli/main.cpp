@@ -70,6 +70,8 @@ const Command kCommands[] = {
     {"diff", "a snapshot against another, the record or the panel (exit 0/1/2 as diff)", &RunDiff},
     {"print", "a customer's programming sheet as a PDF file", &RunPrint},
     {"jobs", "events, clock, backup and status of many panels, unattended; their state", &RunJobs},
+    {"key", "take the installation key to another workstation: export, import", &RunKey},
+    {"db", "copy all databases to an empty PostgreSQL database or folder", &RunDb},
 };
 
 // The command named on the command line (the first argument that is no option nor an option's
@@ -188,18 +190,46 @@ QCommandLineOption CustomerOption()
                               QStringLiteral("ID"));
 }
 
-OpenData::OpenData(const Globals &globals, std::function<std::optional<AdministratorAccount>()> askAdministrator,
-                   bool besideOwner)
+int RunSubcommand(const QStringList &arguments, const Globals &globals, const QString &usage,
+                  std::initializer_list<Subcommand> subcommands)
 {
-    if (!askAdministrator && !globals.dataDir.isEmpty() && !QFileInfo::exists(globals.dataDir)) {
+    const QString sub = arguments.value(1);
+    QStringList rest = arguments.mid(2);
+    rest.prepend(arguments.first() + QLatin1Char(' ') + sub);
+    for (const Subcommand &s : subcommands)
+        if (sub == QLatin1String(s.name))
+            return s.run(rest, globals);
+    if (sub == QLatin1String("--help") || sub == QLatin1String("-h")) {
+        PrintOut(usage.mid(QStringLiteral("usage: ").size()));
+        return kExitOk;
+    }
+    PrintError(usage);
+    return kExitUsage;
+}
+
+std::optional<QString> ExistingDataRoot(const Globals &globals)
+{
+    if (!globals.dataDir.isEmpty() && !QFileInfo::exists(globals.dataDir)) {
         // A mistyped folder is not made into an empty data root: only init creates one.
         PrintError(QStringLiteral("the data folder %1 does not exist; nothing was created (\"delvolite-cli --data-dir "
                                   "%1 init --admin NAME\" creates it)")
                        .arg(globals.dataDir));
+        return std::nullopt;
+    }
+    return ResolveDataRoot(globals.dataDir);
+}
+
+OpenData::OpenData(const Globals &globals, std::function<std::optional<AdministratorAccount>()> askAdministrator,
+                   bool besideOwner)
+{
+    DataModuleOptions options;
+    if (askAdministrator) {
+        options.dataRoot = ResolveDataRoot(globals.dataDir);
+    } else if (const std::optional<QString> root = ExistingDataRoot(globals)) {
+        options.dataRoot = *root;
+    } else {
         return;
     }
-    DataModuleOptions options;
-    options.dataRoot = ResolveDataRoot(globals.dataDir);
     options.besideOwner = besideOwner;
     if (askAdministrator) {
         options.askAdministrator = std::move(askAdministrator);

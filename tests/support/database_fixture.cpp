@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "core/base/data_root.h"
 #include "core/base/ini_file.h"
+#include "support/pg_server.h"
 
 namespace delvo::test {
 
@@ -33,6 +35,9 @@ int g_connections = 0;
 
 namespace {
 
+// On the server, the database every prepared fixture's database is a copy of.
+QString g_preparedDatabase;
+
 // One first start per test program; every prepared root is a copy of it.
 QString preparedRoot()
 {
@@ -42,6 +47,10 @@ QString preparedRoot()
         DataModule m;
         DataModuleOptions options;
         options.dataRoot = dir.path();
+        if (TestsUsePostgreSql()) {
+            g_preparedDatabase = TestPgServer::instance().createDatabase();
+            options.store = TestServerStore(g_preparedDatabase);
+        }
         options.askAdministrator = [] {
             return std::optional<AdministratorAccount>({QStringLiteral("admin"), QStringLiteral("Admin#1")});
         };
@@ -74,6 +83,11 @@ DatabaseFixture::DatabaseFixture(Root root)
     if (root == Root::Prepared)
         copyTree(preparedRoot(), m_dir.path());
     QDir().mkpath(databasesDir());
+    if (TestsUsePostgreSql()) {
+        m_store = TestServerStore(
+            TestPgServer::instance().createDatabase(root == Root::Prepared ? g_preparedDatabase : QString()));
+        WriteStoreSettings(m_dir.path(), m_store);
+    }
 }
 
 DatabaseFixture::~DatabaseFixture()
@@ -118,14 +132,86 @@ void DatabaseFixture::stop()
     m_module.reset();
 }
 
-void DatabaseFixture::runSql(const QString &fileName, const QString &sql)
+template <typename Work>
+void DatabaseFixture::withDatabase(const QString &fileName, Work work)
 {
     const QString name = QStringLiteral("fixture#%1").arg(++g_connections);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(filePath(fileName));
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(fileName));
+        QSqlDatabase db;
+        if (onServer()) {
+            QString schema;
+            for (const DatabaseFile &file : DatabaseFiles())
+                if (file.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
+                    schema = file.schema;
+            if (schema.isEmpty())
+                qFatal("no database %s on the server", qPrintable(fileName));
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setConnectOptions(m_store.connectOptions());
+            if (!db.open())
+                qFatal("cannot open %s: %s", qPrintable(fileName), qPrintable(db.lastError().text()));
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SET client_min_messages TO warning"));
+            q.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(schema));
+            q.exec(QStringLiteral("SET search_path TO \"%1\", public").arg(schema));
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(filePath(fileName));
+            if (!db.open())
+                qFatal("cannot open %s", qPrintable(fileName));
+        }
+        work(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool DatabaseFixture::hasDatabase(const QString &fileName)
+{
+    if (!onServer())
+        return QFile::exists(filePath(fileName));
+    for (const DatabaseFile &file : DatabaseFiles())
+        if (file.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
+            return TestPgServer::instance()
+                       .query(m_store.database,
+                              QStringLiteral("SELECT count(*) FROM information_schema.schemata WHERE schema_name = '%1'")
+                                  .arg(file.schema))
+                       .toInt() > 0;
+    return false;
+}
+
+QByteArray DatabaseFixture::dump(const QString &fileName)
+{
+    QProcess tool;
+    if (onServer()) {
+        QString schema;
+        for (const DatabaseFile &file : DatabaseFiles())
+            if (file.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
+                schema = file.schema;
+        tool.start(QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump"),
+                   {QStringLiteral("--schema=") + schema, m_store.connectOptions()});
+    } else {
+        tool.start(QStringLiteral("sqlite3"), {filePath(fileName), QStringLiteral(".dump")});
+    }
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
+        qFatal("the dump of %s failed: %s", qPrintable(fileName), tool.readAllStandardError().constData());
+    return tool.readAllStandardOutput();
+}
+
+bool DatabaseFixture::hasTable(const QString &fileName, const QString &table)
+{
+    const QString name = QStringLiteral("fixture#%1").arg(++g_connections);
+    QString schema;
+    for (const DatabaseFile &file : DatabaseFiles())
+        if (file.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
+            schema = file.schema;
+    Connection c = onServer() ? Connection(name, m_store, schema) : Connection(name, filePath(fileName));
+    c.open();
+    return c.hasTable(table);
+}
+
+void DatabaseFixture::runSql(const QString &fileName, const QString &sql)
+{
+    withDatabase(fileName, [&](QSqlDatabase &db) {
         for (const QString &statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             if (statement.trimmed().isEmpty())
                 continue;
@@ -133,28 +219,20 @@ void DatabaseFixture::runSql(const QString &fileName, const QString &sql)
             if (!q.exec(statement))
                 qFatal("%s: %s", qPrintable(statement), qPrintable(q.lastError().text()));
         }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    });
 }
 
 QVariant DatabaseFixture::queryValue(const QString &fileName, const QString &sql)
 {
-    const QString name = QStringLiteral("fixture#%1").arg(++g_connections);
     QVariant value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(filePath(fileName));
-        db.open();
+    withDatabase(fileName, [&](QSqlDatabase &db) {
         QSqlQuery q(db);
         if (!q.exec(sql))
             qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
         if (q.next())
             value = q.value(0);
         q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    });
     return value;
 }
 
@@ -169,9 +247,9 @@ void DatabaseFixture::loadFixture(const QString &script, const QString &fileName
 int DatabaseFixture::addCustomer(const QString &lastName)
 {
     Connection &c = m_module->connection(DatabaseId::Customer);
-    c.exec(QStringLiteral("INSERT INTO \"Customers\" (\"LASTNAME\") VALUES (?)"), {lastName});
-    QSqlQuery q = c.exec(QStringLiteral("SELECT max(\"CUST_ID\") FROM \"Customers\""));
-    const int id = q.next() ? q.value(0).toInt() : -1;
+    const int id = c.insertReturningKey(QStringLiteral("INSERT INTO \"Customers\" (\"LASTNAME\") VALUES (?)"),
+                                        QStringLiteral("CUST_ID"), {lastName})
+                       .toInt();
     if (!m_module->CreateCustomerDefaults(id))
         qFatal("defaults failed");
     return id;

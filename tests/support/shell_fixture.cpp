@@ -1,6 +1,7 @@
 #include "support/shell_fixture.h"
 
 #include "support/database_fixture.h"
+#include "support/pg_server.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +13,9 @@ namespace delvo::test {
 namespace {
 
 // The first start (which hashes the administrator's password, slow by design) runs once per test
-// program; every fixture starts from a copy of its files.
+// program; every fixture starts from a copy of its files (on the PostgreSQL store, of its database).
+QString g_templateDatabase;
+
 const QString &templateRoot()
 {
     static QTemporaryDir dir;
@@ -20,6 +23,10 @@ const QString &templateRoot()
         DataModule data;
         DataModuleOptions options;
         options.dataRoot = dir.path();
+        if (TestsUsePostgreSql()) {
+            g_templateDatabase = TestPgServer::instance().createDatabase();
+            options.store = TestServerStore(g_templateDatabase);
+        }
         options.askAdministrator = [] {
             return std::optional<AdministratorAccount>(AdministratorAccount{
                 QString::fromLatin1(ShellFixture::kAdminName), QString::fromLatin1(ShellFixture::kAdminPassword)});
@@ -65,6 +72,8 @@ bool ShellFixture::open()
         if (templateRoot().isEmpty())
             return false;
         copyTree(templateRoot(), m_dir.path());
+        if (TestsUsePostgreSql())
+            WriteStoreSettings(m_dir.path(), TestServerStore(TestPgServer::instance().createDatabase(g_templateDatabase)));
     }
     DataModuleOptions options;
     options.dataRoot = m_dir.path();

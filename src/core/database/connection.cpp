@@ -7,11 +7,13 @@
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sys/statvfs.h>
 
 #include <cerrno>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include "core/base/text.h"
@@ -26,18 +28,53 @@ QString errorText(const QSqlError &error)
     return error.text().trimmed();
 }
 
+bool isServer(const QSqlDriver *driver)
+{
+    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+// The server's condition code (SQLSTATE) of a failed statement.
+QString sqlState(const QSqlError &error)
+{
+    return error.nativeErrorCode();
+}
+
 // SQLITE_BUSY and SQLITE_LOCKED (with their extended codes): another process holds the file's
-// write lock beyond the busy time-out, for example a second program or the sqlite3 tool.
+// write lock beyond the busy time-out, for example a second program or the sqlite3 tool. On the
+// server: a lock not granted within the lock time-out (55P03), a serialization failure (40001) or
+// a deadlock (40P01), all caused by another workstation's write.
 bool isBusy(const QSqlError &error)
 {
+    const QString state = sqlState(error);
+    if (state == QLatin1String("55P03") || state == QLatin1String("40001") || state == QLatin1String("40P01"))
+        return true;
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
     return ok && (code == 5 || code == 6);
 }
 
-// The database file a query runs on (for the error text).
+// The engine's connection under a Qt one, or null.
+PGconn *serverHandle(const QSqlDriver *driver)
+{
+    // The driver's handle is the libpq connection, by its structure's name.
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+// How the error texts name each open server connection (its store and schema), by its driver.
+QHash<const QSqlDriver *, QString> &serverLocations()
+{
+    static QHash<const QSqlDriver *, QString> locations;
+    return locations;
+}
+
+// The database a query runs on (for the error text): its file, or its server and schema.
 QString fileOf(const QSqlQuery &query)
 {
+    if (isServer(query.driver()))
+        return serverLocations().value(query.driver());
     for (const QString &name : QSqlDatabase::connectionNames()) {
         const QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.driver() == query.driver())
@@ -78,11 +115,41 @@ bool isDiskFull(const QSqlError &error, const QString &filePath, sqlite3 *raw)
            fs.f_bavail == 0;
 }
 
-// Whether the engine itself holds a transaction open on the connection.
-bool engineInTransaction(const QSqlDatabase &db)
+// The server's transaction state. While a query's rows are still being read (a forward-only query
+// someone keeps), libpq only says that a command is active: a trivial statement, before which the
+// driver puts the pending rows aside, settles it.
+PGTransactionStatusType serverStatus(const QSqlDatabase &db, PGconn *server)
 {
-    sqlite3 *raw = db.isOpen() ? rawHandle(db.driver()) : nullptr;
+    if (PQtransactionStatus(server) == PQTRANS_ACTIVE) {
+        QSqlQuery settle(db);
+        settle.exec(QStringLiteral("SELECT 1"));  // fails in a failed transaction, which is what it is
+    }
+    return PQtransactionStatus(server);
+}
+
+// Whether the engine itself holds a usable transaction open on the connection. The server keeps
+// a transaction open after a failed statement but refuses everything in it except a rollback:
+// that is no usable transaction.
+bool transactionUsable(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return false;
+    if (PGconn *server = serverHandle(db.driver()))
+        return serverStatus(db, server) == PQTRANS_INTRANS;
+    sqlite3 *raw = rawHandle(db.driver());
     return raw && sqlite3_get_autocommit(raw) == 0;
+}
+
+// Whether the engine holds any transaction, usable or failed (a failed one still needs its rollback).
+bool engineHoldsTransaction(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return false;
+    if (PGconn *server = serverHandle(db.driver())) {
+        const PGTransactionStatusType status = serverStatus(db, server);
+        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+    }
+    return transactionUsable(db);
 }
 
 // SQLITE_CORRUPT and SQLITE_NOTADB: the engine found the file's structures broken.
@@ -93,9 +160,32 @@ bool isDamage(const QSqlError &error)
     return ok && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
 }
 
-DatabaseError failure(const QSqlError &error, const QString &statement, const QString &filePath,
-                      sqlite3 *raw = nullptr)
+DatabaseError failure(const QSqlError &error, const QString &statement, const QString &location,
+                      const QSqlDriver *driver)
 {
+    if (isServer(driver)) {
+        const QString state = sqlState(error);
+        if (state == QLatin1String("53100"))
+            return DatabaseError(QString::fromUtf8("Ο δίσκος του διακομιστή βάσης δεδομένων %1 είναι γεμάτος: η ενέργεια δεν "
+                                                   "ολοκληρώθηκε και δεν αποθηκεύτηκε τίποτα από αυτήν. Ζητήστε από τον "
+                                                   "διαχειριστή του διακομιστή να ελευθερώσει χώρο και δοκιμάστε ξανά.")
+                                     .arg(location),
+                                 DatabaseProblem::DiskFull);
+        if (isBusy(error))
+            return DatabaseError(QString::fromUtf8("Η βάση δεδομένων %1 χρησιμοποιείται αυτή τη στιγμή από άλλο σταθμό "
+                                                   "εργασίας. Η ενέργεια δεν ολοκληρώθηκε και δεν αποθηκεύτηκε τίποτα από "
+                                                   "αυτήν. Δοκιμάστε ξανά σε λίγο.")
+                                     .arg(location),
+                                 true);
+        if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01"))
+            return DatabaseError(QString::fromUtf8("Η σύνδεση με τον διακομιστή βάσης δεδομένων %1 διακόπηκε: η ενέργεια "
+                                                   "δεν ολοκληρώθηκε και δεν αποθηκεύτηκε τίποτα από αυτήν (%2).")
+                                     .arg(location, errorText(error)));
+        return DatabaseError(QStringLiteral("%1 (%2)").arg(errorText(error), statement),
+                             state.startsWith(QLatin1String("XX")) ? DatabaseProblem::Damaged : DatabaseProblem::Other);
+    }
+    sqlite3 *raw = rawHandle(driver);
+    const QString &filePath = location;
     if (isDiskFull(error, filePath, raw))
         return DatabaseError(QString::fromUtf8("Ο δίσκος του αρχείου %1 είναι γεμάτος: η ενέργεια δεν ολοκληρώθηκε και δεν "
                                                "αποθηκεύτηκε τίποτα από αυτήν. Ελευθερώστε χώρο στον δίσκο και "
@@ -143,6 +233,61 @@ void registerFunctions(const QSqlDatabase &db)
 Connection::Connection(const QString &connectionName, const QString &filePath)
     : m_name(connectionName), m_filePath(filePath)
 {
+}
+
+Connection::Connection(const QString &connectionName, const StoreSettings &store, const QString &schema)
+    : m_name(connectionName), m_server(true), m_store(store), m_schema(schema)
+{
+}
+
+QString Connection::location() const
+{
+    if (m_server)
+        return QString::fromUtf8("%1, σχήμα %2").arg(m_store.describe(), m_schema);
+    return m_filePath;
+}
+
+bool Connection::exists(const QString &table)
+{
+    if (!m_server)
+        return QFile::exists(m_filePath);
+    if (!isOpen())
+        open();  // looking creates nothing
+    QSqlQuery q = exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = ? AND "
+                                      "lower(table_name) = lower(?)"),
+                       {m_schema, table});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+void Connection::openServer(bool create, const QString &expectedTable)
+{
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                      : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    // Everything in libpq's own connection string; no password: libpq reads its password file.
+    db.setConnectOptions(m_store.connectOptions());
+    if (!db.open())
+        throw DatabaseError(QString::fromUtf8("Δεν στάθηκε δυνατή η σύνδεση με τη βάση δεδομένων (%1): %2")
+                                .arg(m_store.describe(), errorText(db.lastError())));
+    serverLocations().insert(db.driver(), location());
+    try {
+        const QString schema = QuoteName(m_schema);
+        exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        // The server's notes ("already exists, skipping") are no news to a person.
+        exec(QStringLiteral("SET client_min_messages TO warning"));
+        exec(QStringLiteral("SET lock_timeout TO %1").arg(kBusyTimeoutMs));
+        if (create)
+            exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
+        // The schema first; public after it, for what the server's administrator installed there.
+        exec(QStringLiteral("SET search_path TO %1, public").arg(schema));
+        if (!expectedTable.isEmpty() && !tableNames().contains(expectedTable, Qt::CaseInsensitive))
+            throw DatabaseError(QString::fromUtf8("Η βάση δεδομένων %1 του διακομιστή δεν έχει τους πίνακες του Delvo Lite. "
+                                                  "Δεν άλλαξε τίποτα σε αυτήν.")
+                                    .arg(location()),
+                                DatabaseProblem::NotOurs);
+    } catch (const DatabaseError &) {
+        db.close();
+        throw;
+    }
 }
 
 Connection::~Connection()
@@ -211,6 +356,10 @@ void Connection::open(bool create, const QString &expectedTable)
 {
     if (isOpen())
         return;
+    if (m_server) {
+        openServer(create, expectedTable);
+        return;
+    }
     if (!create && !QFile::exists(m_filePath))
         throw DatabaseError(QString::fromUtf8("Το αρχείο βάσης δεδομένων %1 δεν υπάρχει.").arg(QDir::toNativeSeparators(m_filePath)));
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
@@ -255,11 +404,24 @@ void Connection::close()
     }
     m_inTransaction = false;
     QSqlDatabase db = database();
+    serverLocations().remove(db.driver());
     db.close();
 }
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantList &values)
 {
+    if (m_server && values.isEmpty()) {
+        // The server prepares only queries and row changes, not the definitions, transactions and
+        // settings that come here without values: those run as they are.
+        QSqlDatabase db = database();
+        if (!db.isOpen())
+            throw DatabaseError(QStringLiteral("The database %1 is not open.").arg(location()));
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            throw failure(query.lastError(), sql, location(), db.driver());
+        return query;
+    }
     QSqlQuery query = prepare(sql);
     for (const QVariant &v : values)
         query.addBindValue(v);
@@ -271,23 +433,53 @@ QSqlQuery Connection::prepare(const QString &sql)
 {
     QSqlDatabase db = database();
     if (!db.isOpen())
-        throw DatabaseError(QStringLiteral("The database %1 is not open.").arg(m_filePath));
+        throw DatabaseError(QStringLiteral("The database %1 is not open.").arg(location()));
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw failure(query.lastError(), sql, m_filePath, rawHandle(db.driver()));
+        throw failure(query.lastError(), sql, location(), db.driver());
     return query;
 }
 
 void Connection::run(QSqlQuery &query)
 {
     if (!query.exec())
-        throw failure(query.lastError(), query.lastQuery(), fileOf(query), rawHandle(query.driver()));
+        throw failure(query.lastError(), query.lastQuery(), fileOf(query), query.driver());
+}
+
+QVariant Connection::insertReturningKey(const QString &sql, const QString &keyColumn, const QVariantList &values)
+{
+    QSqlQuery q = exec(sql + QStringLiteral(" RETURNING ") + QuoteName(keyColumn), values);
+    if (!q.next())
+        throw DatabaseError(QStringLiteral("The database gave no key for the new row (%1).").arg(sql));
+    return q.value(0);
+}
+
+void Connection::resetKeyCounter(const Table &table)
+{
+    const QString key = QuoteName(table.keyColumn());
+    if (m_server) {
+        // The next key is one past the highest (1 in an empty table), as the embedded store does.
+        exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), coalesce(max(%1), 0) + 1, false) FROM %2")
+                 .arg(key, QuoteName(table.name)),
+             {QuoteName(table.name), table.keyColumn()});
+        return;
+    }
+    // Without its row in the counter table, the engine continues after the highest key.
+    exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table.name});
 }
 
 QStringList Connection::tableNames()
 {
     QStringList names;
+    if (m_server) {
+        QSqlQuery q = exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = ? AND "
+                                          "table_type = 'BASE TABLE'"),
+                           {m_schema});
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
     QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
     while (q.next())
         names << q.value(0).toString();
@@ -314,11 +506,20 @@ bool Connection::hasColumn(const QString &table, const QString &column)
     return columnNames(table).contains(column, Qt::CaseInsensitive);
 }
 
+bool Connection::engineInTransaction() const
+{
+    return transactionUsable(database());
+}
+
 bool Connection::beginIfNeeded()
 {
-    if (m_inTransaction && engineInTransaction(database()))
+    if (m_inTransaction && engineInTransaction())
         return false;
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_server && engineHoldsTransaction(database()))
+        exec(QStringLiteral("ROLLBACK"));  // a failed transaction of an earlier error: already lost
+    // The server has no write lock to take at the start: rows are locked as they are written and a
+    // second writer waits for them up to the lock time-out.
+    exec(m_server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     m_inTransaction = true;
     return true;
 }
@@ -327,13 +528,16 @@ void Connection::commit()
 {
     if (!m_inTransaction)
         return;
-    if (!engineInTransaction(database())) {
-        // On a full disk or an I/O error the engine may end a transaction itself: what it held
-        // is gone, and that is no success to report.
+    if (!engineInTransaction()) {
+        // On a full disk or an I/O error the engine may end a transaction itself (the server keeps
+        // a failed one open until its rollback): what it held is gone, and that is no success to
+        // report.
         m_inTransaction = false;
+        if (engineHoldsTransaction(database()))
+            exec(QStringLiteral("ROLLBACK"));
         throw DatabaseError(QString::fromUtf8("Οι αλλαγές δεν αποθηκεύτηκαν: μετά το προηγούμενο σφάλμα της βάσης "
                                               "δεδομένων %1 χάθηκαν. Τα αποθηκευμένα στοιχεία δεν άλλαξαν.")
-                                .arg(QDir::toNativeSeparators(m_filePath)));
+                                .arg(m_server ? location() : QDir::toNativeSeparators(m_filePath)));
     }
     exec(QStringLiteral("COMMIT"));
     m_inTransaction = false;
@@ -344,7 +548,7 @@ void Connection::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    if (engineInTransaction(database()))
+    if (engineHoldsTransaction(database()))
         exec(QStringLiteral("ROLLBACK"));
 }
 

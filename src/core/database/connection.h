@@ -1,15 +1,21 @@
 #pragma once
-// One SQLite connection to one database file, with the settings every connection gets: foreign
-// keys on, WAL journal with synchronous FULL (a commit is on disk when it returns), a busy time-out,
-// and writes started with BEGIN IMMEDIATE so that a second writer waits or fails at the start,
-// never half way. Errors of the engine are thrown as DatabaseError.
+// One connection to one of the five databases, on either store:
+// - embedded: an SQLite file, with the settings every connection gets: foreign keys on, WAL journal
+//   with synchronous FULL (a commit is on disk when it returns), a busy time-out, and writes
+//   started with BEGIN IMMEDIATE so that a second writer waits or fails at the start, never half way;
+// - server: a schema of one PostgreSQL database (the connection's search_path), with a lock
+//   time-out of the same length, so that a write held up by another workstation fails with the
+//   same clear message.
+// Errors of the engine are thrown as DatabaseError.
 
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
+#include "core/database/schema.h"
 #include "core/database/secrets.h"
+#include "core/database/store_settings.h"
 
 class QSqlDatabase;
 
@@ -21,6 +27,8 @@ public:
 
     // `connectionName` must be unique in the process; `filePath` is the database file.
     Connection(const QString &connectionName, const QString &filePath);
+    // A schema of the server database `store` names (the password comes from libpq's password file).
+    Connection(const QString &connectionName, const StoreSettings &store, const QString &schema);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -30,6 +38,8 @@ public:
     // file, a file that is not a database and a database without that table (another program's)
     // throw DatabaseError with problem() NotOurs, and a file that fails the quick check throws
     // with Damaged. Only then does the connection set the journal mode and its other settings.
+    // On the server, `create` makes the schema when missing; with expectedTable a schema without
+    // that table throws NotOurs, like a file of another program.
     void open(bool create = false, const QString &expectedTable = QString());
     void close();  // rolls back an open transaction
     bool isOpen() const;
@@ -37,11 +47,23 @@ public:
     QString filePath() const { return m_filePath; }
     void setFilePath(const QString &path) { m_filePath = path; }
     QString connectionName() const { return m_name; }
+    SqlDialect dialect() const { return m_server ? SqlDialect::PostgreSql : SqlDialect::Sqlite; }
+    bool onServer() const { return m_server; }
+    const StoreSettings &store() const { return m_store; }
+    QString schema() const { return m_schema; }
+    // The file path, or the server's name and schema, as messages name it.
+    QString location() const;
+    // Whether the database exists: the file, or the schema holding `table` on the server.
+    bool exists(const QString &table);
 
     // Runs one statement with positional bound values.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     QSqlQuery prepare(const QString &sql);
     static void run(QSqlQuery &query);  // exec() of a prepared query, throwing on failure
+    // An INSERT that returns the key the database gave the new row (RETURNING).
+    QVariant insertReturningKey(const QString &sql, const QString &keyColumn, const QVariantList &values = {});
+    // The table's key counter continues after its highest key (a table emptied starts at 1 again).
+    void resetKeyCounter(const Table &table);
 
     // Table names and the column names of one table as stored.
     QStringList tableNames();
@@ -57,9 +79,14 @@ public:
 
 private:
     void inspect(const QString &expectedTable);
+    void openServer(bool create, const QString &expectedTable);
+    bool engineInTransaction() const;
 
     QString m_name;
     QString m_filePath;
+    bool m_server = false;
+    StoreSettings m_store;
+    QString m_schema;
     bool m_inTransaction = false;
 };
 

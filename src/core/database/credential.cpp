@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include "core/database/secrets.h"
 
@@ -23,11 +22,8 @@ constexpr auto kEncoding = QByteArray::Base64Encoding | QByteArray::OmitTrailing
 
 QByteArray derive(const QString &password, const QByteArray &salt)
 {
-    const QByteArray pw = password.toUtf8();
-    QByteArray out(kHashBytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                          int(salt.size()), kCredentialIterations, EVP_sha256(), kHashBytes,
-                          reinterpret_cast<unsigned char *>(out.data())) != 1)
+    const QByteArray out = DeriveKey(password, salt, kCredentialIterations, kHashBytes);
+    if (out.isEmpty())
         throw DatabaseError(u("Σφάλμα κρυπτογράφησης: ο κωδικός χρήστη δεν μπορεί να ελεγχθεί ή να αποθηκευτεί. Δοκιμάστε ξανά."));
     return out;
 }

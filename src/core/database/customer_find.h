@@ -5,16 +5,25 @@
 // its CUST_ID as rowid. Every three letters of a key are indexed, so that a text of three letters
 // or more is found anywhere inside a column through the index; triggers on Customers keep the
 // table in step with every write, by any path. It is built from Customers, never copied.
+//
+// On the server the same table is a plain one keyed by CUST_ID with a trigram index (pg_trgm's GIN
+// operator class) on each key column, filled by a trigger; delvo_search_key is a function of the
+// customer schema that gives the keys SearchKey gives (accents dropped from the decomposed form,
+// case folded, final sigma as sigma).
 
 #include <QString>
 #include <QStringList>
+
+#include "core/database/schema.h"
 
 namespace delvo {
 
 QString CustomerFindTable();  // "CustomersFind"
 // The table and its triggers (each IF NOT EXISTS), and the statement that fills it from Customers.
-QStringList CreateCustomerFindSql();
-QString FillCustomerFindSql();
+QStringList CreateCustomerFindSql(SqlDialect dialect = SqlDialect::Sqlite);
+QString FillCustomerFindSql(SqlDialect dialect = SqlDialect::Sqlite);
+// The find table's row key: rowid in the full-text table, CUST_ID on the server.
+QString CustomerFindKey(SqlDialect dialect);
 // Whether a table, index or trigger of the database belongs to the find table (its own shadow
 // tables included).
 bool IsCustomerFindObject(const QString &name);

@@ -208,9 +208,10 @@ int CustomerRecords::add(const Row &fields, QString *error)
     int id = -1;
     try {
         WriteScope scope(connection);
-        QSqlQuery insert =
-            connection.exec(QStringLiteral("INSERT INTO \"Customers\" (\"CREATE_DATE\") VALUES (?)"), {created.left(32)});
-        id = insert.lastInsertId().toInt();
+        id = connection
+                 .insertReturningKey(QStringLiteral("INSERT INTO \"Customers\" (\"CREATE_DATE\") VALUES (?)"),
+                                     TableNamed(kCustomers).keyColumn(), {created.left(32)})
+                 .toInt();
         // The fields first: the defaults end by committing the whole addition.
         if (!fields.isEmpty())
             WriteCustomerImport(m_data, id, CustomerImport{fields, {}});
@@ -347,17 +348,31 @@ QSqlQuery CustomerRecords::searchQuery(const QString &column, const QString &tex
         // Three letters or more: the trigram index finds the keys that hold the text as a phrase.
         // One or two letters are too short for it: the stored keys are looked through, which the
         // list does only as far as it shows.
-        const QString where = key.size() >= kTrigramLetters
-                                  ? QStringLiteral("f.%1 MATCH ?").arg(QuoteName(searched))
-                                  : QStringLiteral("instr(f.%1, ?) > 0").arg(QuoteName(searched));
+        const bool server = connection.dialect() == SqlDialect::PostgreSql;
+        const bool indexed = key.size() >= kTrigramLetters;
+        const QString column = QStringLiteral("f.") + QuoteName(searched);
+        const QString where = !indexed ? (server ? QStringLiteral("strpos(%1, ?) > 0") : QStringLiteral("instr(%1, ?) > 0"))
+                              : server ? QStringLiteral("%1 LIKE ?")
+                                       : QStringLiteral("%1 MATCH ?");
+        const QString findKey = QStringLiteral("f.") + CustomerFindKey(connection.dialect());
         sql = QStringLiteral("SELECT c.\"CUST_ID\", c.\"LASTNAME\", c.\"FIRSTNAME\" FROM %1 f "
-                             "JOIN \"Customers\" c ON c.\"CUST_ID\" = f.rowid WHERE %2 ORDER BY f.rowid")
-                  .arg(QuoteName(CustomerFindTable()), where);
-        // The text as one phrase of the index's query language: its own quotes doubled, nothing in
-        // it read as an operator.
-        const QString phrase = QString(QLatin1Char('"') + QString(key).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                                       QLatin1Char('"'));
-        values << (key.size() >= kTrigramLetters ? phrase : key);
+                             "JOIN \"Customers\" c ON c.\"CUST_ID\" = %3 WHERE %2 ORDER BY %3")
+                  .arg(QuoteName(CustomerFindTable()), where.arg(column), findKey);
+        if (!indexed) {
+            values << key;
+        } else if (server) {
+            // A pattern that holds the text anywhere, its own wildcards and escapes taken literally.
+            QString literal = key;
+            literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+                .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+            values << QString(QLatin1Char('%') + literal + QLatin1Char('%'));
+        } else {
+            // The text as one phrase of the index's query language: its own quotes doubled,
+            // nothing in it read as an operator.
+            values << QString(QLatin1Char('"') + QString(key).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                              QLatin1Char('"'));
+        }
     }
     QSqlQuery query = connection.prepare(sql);
     query.setForwardOnly(true);  // rows are read as the list asks for them

@@ -21,7 +21,7 @@ bool DataModule::setCurrentCustomerRow(int row)
 {
     QSqlQuery q = connection(DatabaseId::Customer)
                       .exec(QStringLiteral("SELECT \"CUST_ID\" FROM \"Customers\" ORDER BY \"CUST_ID\" LIMIT 1 OFFSET ?"),
-                            {row});
+                            {qMax(row, 0)});  // no customer before the first
     if (row < 0 || !q.next()) {
         m_currentRow = -1;
         m_currentId = -1;
@@ -80,7 +80,7 @@ void DataModule::EmptyCustomerDatabase()
             if (t.database != DatabaseId::Customer || !c.hasTable(t.name))
                 continue;
             c.exec(QStringLiteral("DELETE FROM %1").arg(QuoteName(t.name)));
-            c.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {t.name});
+            c.resetKeyCounter(t);
         }
         scope.commit();
     } catch (const DatabaseError &e) {

@@ -27,6 +27,12 @@ int g_instance = 0;
 
 }  // namespace
 
+QString KeyImportHint()
+{
+    return u("Φέρτε το κλειδί από σταθμό που ανοίγει αυτή τη βάση δεδομένων: εκεί «delvolite-cli key export --to "
+             "ΑΡΧΕΙΟ», εδώ «delvolite-cli key import --from ΑΡΧΕΙΟ».");
+}
+
 QString DatabaseErrorCaption()
 {
     return u("Σφάλμα βάσης δεδομένων");
@@ -64,7 +70,9 @@ Connection &DataModule::connection(DatabaseId id)
         QString fileName = file.fileName;
         if (id == DatabaseId::Customer && m_customerName == LegacyCustomerDatabaseFile().name)
             fileName = LegacyCustomerDatabaseFile().fileName;
-        it = m_connections.insert(int(id), std::make_shared<Connection>(name, QDir(dir).filePath(fileName)));
+        it = m_connections.insert(int(id), m_store.isServer()
+                                               ? std::make_shared<Connection>(name, m_store, file.schema)
+                                               : std::make_shared<Connection>(name, QDir(dir).filePath(fileName)));
     }
     return **it;
 }
@@ -108,6 +116,18 @@ bool DataModule::DataModuleCreate(const DataModuleOptions &options)
                       .arg(QDir::toNativeSeparators(SettingsFilePath(m_dataRoot))));
         return false;
     }
+    if (options.store) {
+        m_store = *options.store;
+    } else {
+        QString storeError;
+        const std::optional<StoreSettings> store = StoreSettings::fromIni(m_settings, &storeError);
+        if (!store) {
+            showError(storeError + QLatin1Char('\n') + u("Η εφαρμογή θα τερματιστεί."));
+            m_lock.reset();
+            return false;
+        }
+        m_store = *store;
+    }
     m_defaults = DefaultValues::fromSettings(m_settings);
     InstallStationKeySettings({});
     try {
@@ -131,17 +151,33 @@ bool DataModule::DataModuleCreate(const DataModuleOptions &options)
 bool DataModule::openDatabases(const DataModuleOptions &options)
 {
     const QDir dir(DatabasesDir(m_dataRoot));
+    const bool server = m_store.isServer();
+    if (server) {
+        // A server that cannot be reached or refuses the login: nothing is created, the program
+        // does not start.
+        try {
+            connection(DatabaseId::Customer).open();
+        } catch (const DatabaseError &e) {
+            showError(e.message() + QLatin1Char('\n') + u("Η εφαρμογή θα τερματιστεί."));
+            return false;
+        }
+    }
+    // On the server a database exists when its schema holds its table; a server that cannot be
+    // reached fails here, before anything is created.
+    const auto exists = [&](DatabaseId id) {
+        return server ? connection(id).exists(TablesOf(id).first().name) : dir.exists(DatabaseFileOf(id).fileName);
+    };
     bool anyFile = false;
     for (const DatabaseFile &f : DatabaseFiles())
-        anyFile = anyFile || dir.exists(f.fileName);
-    anyFile = anyFile || dir.exists(LegacyCustomerDatabaseFile().fileName);
+        anyFile = anyFile || exists(f.id);
+    anyFile = anyFile || (!server && dir.exists(LegacyCustomerDatabaseFile().fileName));
 
     // 1. Find the customer database (or, with no database at all, create the five files).
     std::optional<AdministratorAccount> firstAdmin;
     const bool firstStart = !anyFile;
-    if (dir.exists(DatabaseFileOf(DatabaseId::Customer).fileName)) {
+    if (exists(DatabaseId::Customer)) {
         m_customerName = DatabaseFileOf(DatabaseId::Customer).name;
-    } else if (dir.exists(LegacyCustomerDatabaseFile().fileName)) {
+    } else if (!server && dir.exists(LegacyCustomerDatabaseFile().fileName)) {
         m_customerName = LegacyCustomerDatabaseFile().name;
     } else if (firstStart) {
         m_customerName = DatabaseFileOf(DatabaseId::Customer).name;
@@ -149,6 +185,14 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
         firstAdmin = options.askAdministrator ? options.askAdministrator() : std::nullopt;
         if (!firstAdmin)
             return false;
+    } else if (server) {
+        // The same on the server: its other schemas are there, the customers' is not.
+        showError(u("Η βάση δεδομένων των πελατών (%1) δεν υπάρχει στον διακομιστή, ενώ υπάρχουν οι υπόλοιπες βάσεις "
+                    "της εγκατάστασης. Το πρόγραμμα δεν δημιουργεί στη θέση της νέα, κενή βάση. Επαναφέρετε τη βάση "
+                    "από το αντίγραφο ασφαλείας του διακομιστή και ξεκινήστε ξανά το πρόγραμμα.")
+                      .arg(connection(DatabaseId::Customer).location()) +
+                  QStringLiteral("\n\r") + u("Η εφαρμογή θα τερματιστεί."));
+        return false;
     } else {
         // The customer database is missing while other files are there: say which file, and that
         // the program does not make a new, empty one in its place.
@@ -165,7 +209,7 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
         return false;
     if (firstStart)
         for (const DatabaseFile &f : DatabaseFiles())
-            createDatabaseFile(f.id, connection(f.id).filePath());
+            createDatabase(f.id);
 
     // 2-5. Connect, upgrade, compact after an upgrade, open the customer tables.
     Connection &customers = connection(DatabaseId::Customer);
@@ -187,8 +231,8 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
     // 6-8. The other four files; a missing one is created empty with its table.
     for (DatabaseId id : {DatabaseId::Modems, DatabaseId::Stations, DatabaseId::Users, DatabaseId::Events}) {
         Connection &c = connection(id);
-        if (!QFile::exists(c.filePath()))
-            createDatabaseFile(id, c.filePath());
+        if (!exists(id))
+            createDatabase(id);
         if (!openChecked(c, TablesOf(id).first().name, false))
             return false;
         if (id == DatabaseId::Events)
@@ -222,11 +266,28 @@ bool DataModule::openBesideOwner()
         return false;
     };
     const QDir dir(DatabasesDir(m_dataRoot));
-    m_customerName = dir.exists(DatabaseFileOf(DatabaseId::Customer).fileName) ? DatabaseFileOf(DatabaseId::Customer).name
-                     : dir.exists(LegacyCustomerDatabaseFile().fileName)    ? LegacyCustomerDatabaseFile().name
+    const bool server = m_store.isServer();
+    if (server) {
+        // On the server the customers' schema is the installation; one that cannot be reached ends here.
+        try {
+            connection(DatabaseId::Customer).open();
+        } catch (const DatabaseError &e) {
+            showError(e.message());
+            return false;
+        }
+        m_customerName = connection(DatabaseId::Customer).exists(TablesOf(DatabaseId::Customer).first().name)
+                             ? DatabaseFileOf(DatabaseId::Customer).name
+                             : QString();
+        if (m_customerName.isEmpty())
+            return refuse(u("Δεν υπάρχουν βάσεις δεδομένων στον %1.").arg(m_store.describe()));
+    } else {
+        m_customerName = dir.exists(DatabaseFileOf(DatabaseId::Customer).fileName)
+                             ? DatabaseFileOf(DatabaseId::Customer).name
+                         : dir.exists(LegacyCustomerDatabaseFile().fileName) ? LegacyCustomerDatabaseFile().name
                                                                               : QString();
-    if (m_customerName.isEmpty())
-        return refuse(u("Δεν υπάρχουν βάσεις δεδομένων στον φάκελο %1.").arg(QDir::toNativeSeparators(dir.path())));
+        if (m_customerName.isEmpty())
+            return refuse(u("Δεν υπάρχουν βάσεις δεδομένων στον φάκελο %1.").arg(QDir::toNativeSeparators(dir.path())));
+    }
     const QString keyPath = KeyFilePath(m_dataRoot);
     QByteArray key;
     QString error;
@@ -242,12 +303,12 @@ bool DataModule::openBesideOwner()
     }
     for (const DatabaseFile &f : DatabaseFiles()) {
         Connection &c = connection(f.id);
-        if (!QFile::exists(c.filePath()))
-            return refuse(u("Λείπει η βάση δεδομένων %1.").arg(QDir::toNativeSeparators(c.filePath())));
+        if (!c.exists(TablesOf(f.id).first().name))
+            return refuse(u("Λείπει η βάση δεδομένων %1.").arg(c.location()));
         if (!openChecked(c, TablesOf(f.id).first().name, false))
             return false;
         if (!MissingFromDeclaration(c, f.id).isEmpty())
-            return refuse(u("Η βάση δεδομένων %1 χρειάζεται αναβάθμιση.").arg(QDir::toNativeSeparators(c.filePath())));
+            return refuse(u("Η βάση δεδομένων %1 χρειάζεται αναβάθμιση.").arg(c.location()));
         if (f.id == DatabaseId::Customer && !checkInstallationKey())
             return false;
         makeModels(f.id);
@@ -281,12 +342,11 @@ bool DataModule::loadInstallationKey(bool firstStart)
         Connection &customers = connection(DatabaseId::Customer);
         if (!customers.isOpen())
             return true;  // checked again once the file is open
-        if (FirstEncipheredValue(customers)) {
+        if (NeedsExistingKey(customers)) {
             showError(u("Δεν βρέθηκε το αρχείο κλειδιού %1. Οι κωδικοί της βάσης δεδομένων είναι "
-                        "κρυπτογραφημένοι με αυτό το κλειδί και δεν μπορούν να διαβαστούν χωρίς αυτό. "
-                        "Αντιγράψτε το αρχείο κλειδιού της εγκατάστασης στη θέση αυτή.\nΗ εφαρμογή θα "
-                        "τερματιστεί.")
-                          .arg(QDir::toNativeSeparators(path)));
+                        "κρυπτογραφημένοι με το κλειδί της εγκατάστασης και δεν μπορούν να διαβαστούν χωρίς αυτό.")
+                          .arg(QDir::toNativeSeparators(path)) +
+                      QLatin1Char(' ') + KeyImportHint() + u("\nΗ εφαρμογή θα τερματιστεί."));
             return false;
         }
     }
@@ -303,7 +363,7 @@ void DataModule::emptyEventTable()
     Connection &events = connection(DatabaseId::Events);
     WriteScope scope(events);
     events.exec(QStringLiteral("DELETE FROM \"Event\""));
-    events.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Event'"));
+    events.resetKeyCounter(TableNamed(QStringLiteral("Event")));
     scope.commit();
 }
 
@@ -313,7 +373,8 @@ bool DataModule::openChecked(Connection &c, const QString &table, bool repairabl
         c.open(false, table);
         return true;
     } catch (const DatabaseError &e) {
-        if (e.problem() != DatabaseProblem::Damaged || !repairable)
+        // The server's data is mended from the server's own backup, never by the program.
+        if (e.problem() != DatabaseProblem::Damaged || !repairable || c.onServer())
             throw;
         const Answer answer = Front::instance().ask(
             DatabaseErrorCaption(),
@@ -344,12 +405,11 @@ bool DataModule::checkInstallationKey()
 {
     if (CheckInstallationKey(connection(DatabaseId::Customer), m_cipher) != KeyCheck::Mismatch)
         return true;
-    showError(u("Το αρχείο κλειδιού %1 δεν είναι το κλειδί αυτής της βάσης δεδομένων: οι κωδικοί της "
-                "κρυπτογραφήθηκαν με το κλειδί άλλης εγκατάστασης και με αυτό δεν διαβάζονται. Αντιγράψτε στη θέση "
-                "αυτή το αρχείο κλειδιού της εγκατάστασης που δημιούργησε τη βάση δεδομένων (%2).\nΗ εφαρμογή θα "
-                "τερματιστεί.")
+    showError(u("Το αρχείο κλειδιού %1 δεν έχει το κλειδί της βάσης δεδομένων %2: οι κωδικοί της "
+                "κρυπτογραφήθηκαν με το κλειδί άλλης εγκατάστασης και με αυτό δεν διαβάζονται.")
                   .arg(QDir::toNativeSeparators(KeyFilePath(m_dataRoot)),
-                       QDir::toNativeSeparators(connection(DatabaseId::Customer).filePath())));
+                       QDir::toNativeSeparators(connection(DatabaseId::Customer).location())) +
+              QLatin1Char(' ') + KeyImportHint() + u("\nΗ εφαρμογή θα τερματιστεί."));
     return false;
 }
 
@@ -367,15 +427,17 @@ void DataModule::warnIfKeyFileShared(const QString &path)
         MessageIcon::Warning);
 }
 
-void DataModule::createDatabaseFile(DatabaseId id, const QString &path)
+void DataModule::createDatabase(DatabaseId id)
 {
-    Connection c(QStringLiteral("create#%1").arg(g_instance), path);
+    const QString name = QStringLiteral("create#%1").arg(g_instance);
+    Connection c = m_store.isServer() ? Connection(name, m_store, DatabaseFileOf(id).schema)
+                                      : Connection(name, connection(id).filePath());
     c.open(true);
     WriteScope scope(c);
     for (const Table &t : AllTables()) {
         if (t.database != id)
             continue;
-        c.exec(CreateTableSql(t));
+        c.exec(CreateTableSql(t, -1, c.dialect()));
         if (const QString index = CreateIndexSql(t); !index.isEmpty())
             c.exec(index);
     }
@@ -406,7 +468,7 @@ bool DataModule::ensureAdministrator(const DataModuleOptions &options, std::opti
             admin.insert(c.name, true);
     WriteScope scope(users);
     // ACCESS_ID 1 whatever the counter says: the administrator is the row with key 1.
-    users.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Access'"));
+    users.resetKeyCounter(TableNamed(QStringLiteral("Access")));
     InsertRows(users, TableNamed(QStringLiteral("Access")), -1, {admin}, m_cipher);
     scope.commit();
     return true;

@@ -15,6 +15,7 @@
 #include "core/database/defaults.h"
 #include "core/database/schema.h"
 #include "core/database/secrets.h"
+#include "core/database/store_settings.h"
 #include "core/base/rows.h"
 #include "core/base/ini_file.h"
 #include "core/base/instance_lock.h"
@@ -38,6 +39,9 @@ struct DataModuleOptions {
     // creating or upgrading files, making a key, emptying the event list, writing the settings
     // file). Files that need creating or an upgrade are refused with a message.
     bool besideOwner = false;
+    // Where the databases live; unset: as the settings file's "[Database Server]" section says
+    // (without it, the embedded files). The command line's --database sets it.
+    std::optional<StoreSettings> store;
 };
 
 class DataModule : public QObject {
@@ -57,6 +61,7 @@ public:
     const SecretCipher &cipher() const { return m_cipher; }
     const DefaultValues &defaultValues() const { return m_defaults; }
     IniFile &settings() { return m_settings; }
+    const StoreSettings &store() const { return m_store; }
     bool upgradedAtStart() const { return m_upgraded; }
 
     // Transactions, one per database: started at the first edit, ended by commit or rollback.
@@ -119,13 +124,15 @@ private:
     void emptyEventTable();
     void warnIfKeyFileShared(const QString &path);
     bool loadInstallationKey(bool firstStart);
-    void createDatabaseFile(DatabaseId id, const QString &path);
+    // Makes the database's tables (a new file, or a new schema on the server).
+    void createDatabase(DatabaseId id);
     bool ensureAdministrator(const DataModuleOptions &options, std::optional<AdministratorAccount> account);
     void makeModels(DatabaseId id);
     void showError(const QString &text);
 
     QString m_dataRoot;
     QString m_customerName;
+    StoreSettings m_store;
     IniFile m_settings;
     DefaultValues m_defaults;
     SecretCipher m_cipher;
@@ -141,5 +148,7 @@ private:
 
 // The caption of the database error boxes.
 QString DatabaseErrorCaption();
+// How a workstation gets the installation key it lacks, for the messages that say it lacks it.
+QString KeyImportHint();
 
 }  // namespace delvo

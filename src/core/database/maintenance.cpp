@@ -77,10 +77,53 @@ QString scratchPath(const QString &path, const char *what)
     return path + QStringLiteral(".%1-%2.tmp").arg(QString::fromLatin1(what)).arg(QDateTime::currentMSecsSinceEpoch());
 }
 
+// On the server the files are the server's: it reclaims space with VACUUM, gets fresh planner
+// figures with ANALYZE, and keeps its own backups. The program does these in place of the file
+// operations.
+void vacuumServer(Connection &connection)
+{
+    connection.open();
+    for (const QString &table : connection.tableNames())
+        connection.exec(QStringLiteral("VACUUM (ANALYZE) %1").arg(QuoteName(table)));
+}
+
+// Reads every value of every table (the stored text of each row, so long values are read too);
+// empty when all can be read, else what failed.
+QString checkServer(Connection &connection)
+{
+    QStringList problems;
+    try {
+        connection.open();
+        for (const QString &table : connection.tableNames()) {
+            try {
+                connection.exec(QStringLiteral("SELECT sum(length(t::text)) FROM %1 t").arg(QuoteName(table)));
+            } catch (const DatabaseError &e) {
+                problems << QStringLiteral("%1: %2").arg(table, e.message());
+            }
+        }
+    } catch (const DatabaseError &e) {
+        problems << e.message();
+    }
+    if (problems.isEmpty())
+        return {};
+    return u("Η βάση δεδομένων %1 δεν διαβάζεται ολόκληρη (%2). Τα δεδομένα του διακομιστή δεν επισκευάζονται από το "
+             "πρόγραμμα: επαναφέρετε τη βάση από το αντίγραφο ασφαλείας του διακομιστή.")
+        .arg(connection.location(), problems.join(QStringLiteral("; ")));
+}
+
 }  // namespace
 
 bool CompactDatabaseFile(Connection &connection, QString *error)
 {
+    if (connection.onServer()) {
+        try {
+            vacuumServer(connection);
+            return true;
+        } catch (const DatabaseError &e) {
+            *error = e.message();
+            return false;
+        }
+    }
     const QString path = connection.filePath();
     const QString copy = scratchPath(path, "compact");
     removeFileSet(copy);
@@ -111,6 +154,8 @@ bool CompactDatabaseFile(Connection &connection, QString *error)
 
 QString RepairDatabaseFile(Connection &connection, QString *damagedCopy)
 {
+    if (connection.onServer())
+        return checkServer(connection);
     const QString path = connection.filePath();
     QString problems;
     try {
@@ -248,6 +293,13 @@ void show(bool ok, const char *success, const char *failure)
         Front::instance().showMessage(u("Σφάλμα"), u(failure), MessageIcon::Error);
 }
 
+const char *const kServerCompacted =
+    "Η συντήρηση της βάσης δεδομένων στον διακομιστή (VACUUM και ANALYZE) ήταν επιτυχής. Στον διακομιστή δεν "
+    "υπάρχουν αρχεία να συμπιεστούν: τα αντίγραφα ασφαλείας τα κρατά ο ίδιος ο διακομιστής.";
+const char *const kServerChecked =
+    "Ο έλεγχος της βάσης δεδομένων στον διακομιστή βρήκε όλους τους πίνακες αναγνώσιμους. Στον διακομιστή δεν "
+    "υπάρχουν αρχεία να επισκευαστούν: τα αντίγραφα ασφαλείας τα κρατά ο ίδιος ο διακομιστής.";
+const char *const kServerCheckFailed = "Παρουσιάστηκε σφάλμα κατά τον έλεγχο της βάσης δεδομένων στον διακομιστή.";
 const char *const kUpgradeFailed = "Παρουσιάστηκε κάποιο σφάλμα κατά τη διάρκεια αναβάθμισης της βάσης δεδομένων.";
 
 bool compact(Connection &c)
@@ -273,7 +325,9 @@ bool RunCompactCommand(DataModule &module, MaintenanceMode mode)
     if (!HoldJobsOff(module.dataRoot(), jobsOff))
         return false;
     const bool ok = runMaintenance(module, compact);
-    if (mode == MaintenanceMode::User)
+    if (mode == MaintenanceMode::User && module.connection(DatabaseId::Customer).onServer())
+        show(ok, kServerCompacted, "Παρουσιάστηκε σφάλμα κατά τη συντήρηση της βάσης δεδομένων στον διακομιστή.");
+    else if (mode == MaintenanceMode::User)
         show(ok, "Η συμπίεση της βάσης δεδομένων ήταν επιτυχής.",
              "Παρουσιάστηκε σφάλμα κατά την συμπίεση της βάσης δεδομένων.");
     else
@@ -289,6 +343,16 @@ bool RunRepairCommand(DataModule &module, MaintenanceMode mode)
     if (mode == MaintenanceMode::StartUp) {
         const bool ok = runMaintenance(module, compact);
         show(ok, "Η αναβάθμιση της βάσης δεδομένων πραγματοποιήθηκε με επιτυχία.", kUpgradeFailed);
+        return ok;
+    }
+    if (module.connection(DatabaseId::Customer).onServer()) {
+        QString problems;
+        const bool ok = runMaintenance(module, [&](Connection &c) { return (problems = RepairDatabaseFile(c)).isEmpty(); });
+        if (ok)
+            show(ok, kServerChecked, nullptr);
+        else
+            Front::instance().showMessage(u("Σφάλμα"), problems.isEmpty() ? u(kServerCheckFailed) : problems,
+                                          MessageIcon::Error);
         return ok;
     }
     const bool ok = runMaintenance(module, [](Connection &c) { return RepairDatabaseFile(c).isEmpty(); });

@@ -55,9 +55,10 @@ int ModemTemplates::add(const QString &name)
     int id = -1;
     try {
         m_data.beginIfNeeded(DatabaseId::Modems);
-        QSqlQuery insert = m_data.connection(DatabaseId::Modems)
-                               .exec(QStringLiteral("INSERT INTO \"Modem\" (\"NAME\") VALUES (?)"), {name});
-        id = insert.lastInsertId().toInt();
+        id = m_data.connection(DatabaseId::Modems)
+                 .insertReturningKey(QStringLiteral("INSERT INTO \"Modem\" (\"NAME\") VALUES (?)"), TableNamed(QStringLiteral("Modem")).keyColumn(),
+                                     {name})
+                 .toInt();
     } catch (const DatabaseError &e) {
         showDatabaseError(e);
         m_data.rollback(DatabaseId::Modems);

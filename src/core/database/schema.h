@@ -12,6 +12,9 @@ namespace delvo {
 
 enum class DatabaseId { Customer, Modems, Stations, Users, Events };
 
+// The two stores' SQL: SQLite (the embedded files) and PostgreSQL (the server).
+enum class SqlDialect { Sqlite, PostgreSql };
+
 enum class ColumnType {
     AutoIncrement,  // 32-bit key set by the engine on insert
     Integer,        // 32-bit signed
@@ -65,6 +68,7 @@ struct DatabaseFile {
     DatabaseId id;
     QString name;      // database name, e.g. "DelvoLite"
     QString fileName;  // file name under Databases/, e.g. "DelvoLite.ABS"
+    QString schema;    // its schema on a database server, e.g. "delvolite"
 };
 
 // The five files in opening order; the customer database comes first under its current name.
@@ -87,13 +91,16 @@ QString CustomerIndexName(const Table &table);
 
 // SQL text derived from the declaration. Names are always quoted.
 QString QuoteName(const QString &name);
-QString SqlType(const Column &column);
+// The one mapping of column types to each store's types. Both stores keep a logical as 0 or 1 (on
+// the server a SMALLINT), so every reader and writer sees the same values; a secret column holds
+// its enciphered or hashed form, longer than the plain width, so on the server it is TEXT.
+QString SqlType(const Column &column, SqlDialect dialect = SqlDialect::Sqlite);
 // One column definition ("NAME" TYPE [NOT NULL] [DEFAULT x]). A default taken from a setting
 // (the station encryption key) is not put into the file: its writers store it enciphered.
-QString ColumnDefinition(const Column &column);
+QString ColumnDefinition(const Column &column, SqlDialect dialect = SqlDialect::Sqlite);
 // CREATE TABLE with the first `columnCount` columns (-1: all), and the index statement (empty when
 // the table has none).
-QString CreateTableSql(const Table &table, int columnCount = -1);
+QString CreateTableSql(const Table &table, int columnCount = -1, SqlDialect dialect = SqlDialect::Sqlite);
 QString CreateIndexSql(const Table &table);
 
 // The customer search: the columns of Customers the find dialog offers, and their search key

@@ -44,6 +44,17 @@ QByteArray RandomBytes(int count)
     return bytes;
 }
 
+QByteArray DeriveKey(const QString &secret, const QByteArray &salt, int iterations, int bytes)
+{
+    const QByteArray in = secret.toUtf8();
+    QByteArray out(bytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(in.constData(), int(in.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), bytes,
+                          reinterpret_cast<unsigned char *>(out.data())) != 1)
+        return {};
+    return out;
+}
+
 bool SecretCipher::isEnciphered(const QString &stored)
 {
     return stored.startsWith(kMarker);
@@ -159,6 +170,11 @@ KeyFileStatus LoadKeyFile(const QString &path, QByteArray *key, QString *error)
     return KeyFileStatus::Loaded;
 }
 
+QByteArray KeyFileText(const QByteArray &key)
+{
+    return kKeyFileHeader + '\n' + key.toHex() + '\n';
+}
+
 bool CreateKeyFile(const QString &path, QByteArray *key, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -169,7 +185,7 @@ bool CreateKeyFile(const QString &path, QByteArray *key, QString *error)
         return false;
     }
     const QByteArray bytes = RandomBytes(SecretCipher::kKeyBytes);
-    const QByteArray text = kKeyFileHeader + '\n' + bytes.toHex() + '\n';
+    const QByteArray text = KeyFileText(bytes);
     // On disk before any value is enciphered with it: a key lost to a power cut would make them unreadable.
     if (file.write(text) != text.size() || !file.flush() || !syncToDisk(file)) {
         *error = QString::fromUtf8("Το αρχείο κλειδιού %1 δεν μπορεί να γραφτεί: %2").arg(QDir::toNativeSeparators(path), file.errorString());

@@ -71,8 +71,12 @@ private:
 enum class KeyFileStatus { Loaded, Missing, Invalid };
 KeyFileStatus LoadKeyFile(const QString &path, QByteArray *key, QString *error);
 bool CreateKeyFile(const QString &path, QByteArray *key, QString *error);
+// What a key file holds for `key`.
+QByteArray KeyFileText(const QByteArray &key);
 
 // Cryptographically strong random bytes (throws DatabaseError when the generator fails).
 QByteArray RandomBytes(int count);
+// PBKDF2-HMAC-SHA256 of `secret` (UTF-8) with `salt`; empty when the library fails.
+QByteArray DeriveKey(const QString &secret, const QByteArray &salt, int iterations, int bytes);
 
 }  // namespace delvo

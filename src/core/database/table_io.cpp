@@ -76,7 +76,7 @@ Row RecordToRow(const Table &table, const QSqlRecord &record, const SecretCipher
     return row;
 }
 
-void InsertRows(Connection &connection, const Table &table, int customerId, const Rows &rows,
+QList<int> InsertRows(Connection &connection, const Table &table, int customerId, const Rows &rows,
                 const SecretCipher &cipher)
 {
     WriteScope scope(connection);
@@ -84,6 +84,7 @@ void InsertRows(Connection &connection, const Table &table, int customerId, cons
     QStringList rowKeys;                 // the keys of the row the statement was made for
     QList<const Column *> resolved;      // per key: its column, or nullptr when not written
     QSqlQuery query;
+    QList<int> keys;
     bool prepared = false;
     for (const Row &row : rows) {
         if (!prepared || row.keys() != rowKeys) {
@@ -110,7 +111,7 @@ void InsertRows(Connection &connection, const Table &table, int customerId, cons
                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                           .arg(QuoteName(table.name), quoted.join(QLatin1Char(',')),
                                                marks.join(QLatin1Char(',')));
-            query = connection.prepare(sql);
+            query = connection.prepare(sql + QStringLiteral(" RETURNING ") + QuoteName(table.keyColumn()));
             prepared = true;
         }
         int position = 0;
@@ -121,8 +122,11 @@ void InsertRows(Connection &connection, const Table &table, int customerId, cons
             if (const Column *column = resolved.at(k))
                 query.bindValue(position++, StoredValue(table, *column, it.value(), cipher));
         Connection::run(query);
+        keys << (query.next() ? query.value(0).toInt() : -1);
+        query.finish();  // the statement is done: nothing of it may hold the transaction open
     }
     scope.commit();
+    return keys;
 }
 
 void ReplaceCustomerRows(Connection &connection, const Table &table, int customerId, const Rows &rows,

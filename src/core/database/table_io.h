@@ -23,8 +23,9 @@ Row RecordToRow(const Table &table, const QSqlRecord &record, const SecretCipher
 
 // Appends rows to `table`, each with CUSTOMER_ID = customerId when customerId >= 0. Only the
 // columns a row names are written; the others take their defaults. Key columns in a row are
-// ignored. Rows with the same columns share one prepared statement.
-void InsertRows(Connection &connection, const Table &table, int customerId, const Rows &rows,
+// ignored. Rows with the same columns share one prepared statement. Returns the keys the database
+// gave the rows, in order.
+QList<int> InsertRows(Connection &connection, const Table &table, int customerId, const Rows &rows,
                 const SecretCipher &cipher);
 
 // Makes the customer's rows of `table` equal to `rows`, matched by position in creation order:

@@ -107,7 +107,7 @@ bool UpgradeCustomerDatabase(Connection &connection, const SecretCipher &cipher,
                 if (present.contains(QString::fromLatin1(name), Qt::CaseInsensitive))
                     continue;
                 connection.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                    .arg(QuoteName(table.name), ColumnDefinition(*table.column(QString::fromLatin1(name)))));
+                                    .arg(QuoteName(table.name), ColumnDefinition(*table.column(QString::fromLatin1(name)), connection.dialect())));
                 changed = true;
             }
         }
@@ -122,7 +122,7 @@ bool UpgradeCustomerDatabase(Connection &connection, const SecretCipher &cipher,
         const Table &table = TableNamed(QString::fromLatin1(name));
         if (tables.contains(table.name, Qt::CaseInsensitive))
             continue;
-        connection.exec(CreateTableSql(table, table.upgradeCreateColumns));
+        connection.exec(CreateTableSql(table, table.upgradeCreateColumns, connection.dialect()));
         connection.exec(CreateIndexSql(table));
         const Rows rows = tableStepRows(table.name, values);
         for (int customerId : customerIds(connection))
@@ -138,7 +138,7 @@ bool UpgradeCustomerDatabase(Connection &connection, const SecretCipher &cipher,
     for (const Table *table : HistoryTables()) {
         if (tables.contains(table->name, Qt::CaseInsensitive))
             continue;
-        connection.exec(CreateTableSql(*table));
+        connection.exec(CreateTableSql(*table, -1, connection.dialect()));
         connection.exec(CreateIndexSql(*table));
         tables << table->name;
         changed = true;
@@ -150,10 +150,10 @@ bool UpgradeCustomerDatabase(Connection &connection, const SecretCipher &cipher,
         for (const QString &statement : DropPrefixSearchIndexesSql())
             connection.exec(statement);
         const bool fill = !tables.contains(CustomerFindTable(), Qt::CaseInsensitive);
-        for (const QString &statement : CreateCustomerFindSql())
+        for (const QString &statement : CreateCustomerFindSql(connection.dialect()))
             connection.exec(statement);
         if (fill)
-            connection.exec(FillCustomerFindSql());
+            connection.exec(FillCustomerFindSql(connection.dialect()));
     }
     scope.commit();
     return changed;
@@ -168,7 +168,7 @@ bool UpgradeUsersDatabase(Connection &connection)
         const QString column = QString::fromLatin1(name);
         if (connection.columnNames(access.name).contains(column, Qt::CaseInsensitive))
             continue;
-        connection.exec(QStringLiteral("ALTER TABLE \"Access\" ADD COLUMN %1").arg(ColumnDefinition(*access.column(column))));
+        connection.exec(QStringLiteral("ALTER TABLE \"Access\" ADD COLUMN %1").arg(ColumnDefinition(*access.column(column), connection.dialect())));
         // POWERSUPPLIES defaults to true for every user; the others are granted to the administrator.
         if (column != QLatin1String("POWERSUPPLIES"))
             connection.exec(QStringLiteral("UPDATE \"Access\" SET %1 = 1 WHERE \"ACCESS_ID\" = 1").arg(QuoteName(column)));

@@ -173,8 +173,10 @@ int StationRecords::addStation(const QString &name)
 {
     Connection &stations = m_data.connection(DatabaseId::Stations);
     m_data.beginIfNeeded(DatabaseId::Stations);
-    QSqlQuery insert = stations.exec(QStringLiteral("INSERT INTO \"Station\" (\"STATION_NAME\") VALUES (?)"), {name});
-    const int id = insert.lastInsertId().toInt();
+    const int id = stations
+                       .insertReturningKey(QStringLiteral("INSERT INTO \"Station\" (\"STATION_NAME\") VALUES (?)"),
+                                           TableNamed(QStringLiteral("Station")).keyColumn(), {name})
+                       .toInt();
     model()->open();
     for (int row = 0; row < model()->rowCount(); ++row)
         if (model()->value(row, QStringLiteral("STATION_ID")).toInt() == id)

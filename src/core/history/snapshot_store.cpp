@@ -173,11 +173,10 @@ int PanelHistory::storedImage(const Snapshot &snapshot, const PanelImage &image,
             {QStringLiteral("CONTENT_HASH"), hash},
             {QStringLiteral("IMAGE_BYTES"), image.byteCount()}};
     row.insert(secret ? QStringLiteral("SECRET_IMAGE") : QStringLiteral("IMAGE"), text);
-    InsertRows(c, table, snapshot.customerId, {row}, m_data.cipher());
-    QSqlQuery id = c.exec(QStringLiteral("SELECT last_insert_rowid()"));
-    if (!id.next())
+    const int id = InsertRows(c, table, snapshot.customerId, {row}, m_data.cipher()).value(0, -1);
+    if (id < 0)
         throw DatabaseError(QStringLiteral("Η εικόνα του στιγμιότυπου δεν γράφτηκε."));
-    return id.value(0).toInt();
+    return id;
 }
 
 QList<Snapshot> PanelHistory::snapshots(int customerId, const QString &area)

@@ -164,8 +164,9 @@ int StorePanelEvents(Connection &customers, int customerId, const Rows &events, 
             ++seen[key.at(0).toString() + QChar(0x1F) + key.at(1).toString() + QChar(0x1F) + key.at(2).toString() +
                    QChar(0x1F) + key.at(3).toString()];
         QSqlQuery q = customers.exec(QStringLiteral("SELECT 1 FROM \"PanelEvents\" WHERE \"CUSTOMER_ID\" = ? AND "
-                                                    "\"EVENT_DATE\" IS ? AND \"EVENT_TIME\" IS ? AND \"DESCRIPTION\" IS ? "
-                                                    "AND \"SOURCE\" IS ? AND \"OCCURRENCE\" = ?"),
+                                                    "\"EVENT_DATE\" IS NOT DISTINCT FROM ? AND \"EVENT_TIME\" IS NOT DISTINCT FROM ? "
+                                                    "AND \"DESCRIPTION\" IS NOT DISTINCT FROM ? "
+                                                    "AND \"SOURCE\" IS NOT DISTINCT FROM ? AND \"OCCURRENCE\" = ?"),
                                      QVariantList{customerId} + key + QVariantList{occurrence});
         if (q.next())
             continue;

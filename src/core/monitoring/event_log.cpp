@@ -243,7 +243,7 @@ void EmptyEventTable(Connection &events)
 {
     WriteScope scope(events);
     events.exec(QStringLiteral("DELETE FROM \"Event\""));
-    events.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'Event'"));
+    events.resetKeyCounter(TableNamed(QStringLiteral("Event")));
     scope.commit();
 }
 

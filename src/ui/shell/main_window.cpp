@@ -35,6 +35,7 @@
 #include "core/link/transport.h"
 #include "core/link/exchange.h"
 #include "ui/shell/about_dialog.h"
+#include "ui/shell/database_store_dialog.h"
 #include "ui/shell/transport_key_dialog.h"
 #include "core/base/data_root.h"
 #include "ui/shell/shortcuts.h"
@@ -371,6 +372,11 @@ void TFMain::buildMenus()
             this, &TFMain::mnuDatabaseCompactClick);
     connect(addCommand(database, "mnuDatabaseRepair", "Επισκευή", "Επισκευή βάσης δεδομένων"), &QAction::triggered,
             this, &TFMain::mnuDatabaseRepairClick);
+    database->addSeparator();
+    connect(addCommand(database, "mnuDatabaseStore", "Ρυθμίσεις βάσης δεδομένων...",
+                       "Πού φυλάγεται η βάση δεδομένων: αρχεία σε αυτόν τον υπολογιστή ή διακομιστής PostgreSQL"),
+            &QAction::triggered, this,
+            [this] { ShowDatabaseStoreDialog(m_session ? &m_session->data().settings() : nullptr, this); });
 
     QMenu *help = addMenu("mnuHelp", "Βοήθεια");
     const char *const manualCaptions[] = {"Οδηγίες Kestra Lcd", "Οδηγίες Kestra Plus", "Οδηγίες Tamrin", "Οδηγίες Lumen"};

@@ -71,19 +71,9 @@ TFTransportKey::TFTransportKey(DataModule *data, QWidget *parent) : QDialog(pare
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(u("Αποθήκευση"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(u("Άκυρο"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    addSaveCancelRow(this, layout, &btnOK, &btnCancel);
 
     connect(btnOK, &QPushButton::clicked, this, &TFTransportKey::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edtTransportKey, &QLineEdit::textChanged, this, &TFTransportKey::showCheckValues);
     connect(edtTransportIV, &QLineEdit::textChanged, this, &TFTransportKey::showCheckValues);
     btnOK->setEnabled(m_data != nullptr);

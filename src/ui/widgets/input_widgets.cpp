@@ -1,5 +1,9 @@
 #include "ui/widgets/input_widgets.h"
 
+#include <QBoxLayout>
+#include <QDialog>
+#include <QPushButton>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -221,6 +225,21 @@ void RangeSpinBox::focusOutEvent(QFocusEvent *event)
         Front::instance().showMessage(rangeCaption(), rangeText(minimum(), maximum()), MessageIcon::Error);
     }
     QSpinBox::focusOutEvent(event);
+}
+
+void addSaveCancelRow(QDialog *dialog, QBoxLayout *layout, QPushButton **save, QPushButton **cancel)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    *save = new QPushButton(QString::fromUtf8("Αποθήκευση"), dialog);
+    (*save)->setObjectName(QStringLiteral("btnOK"));
+    (*save)->setDefault(true);
+    *cancel = new QPushButton(QString::fromUtf8("Άκυρο"), dialog);
+    (*cancel)->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(*save);
+    buttons->addWidget(*cancel);
+    layout->addLayout(buttons);
+    QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
 }  // namespace delvo

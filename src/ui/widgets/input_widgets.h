@@ -12,7 +12,10 @@
 
 #include <functional>
 
+class QBoxLayout;
+class QDialog;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace delvo {
@@ -56,6 +59,10 @@ private:
 
 // Makes the buttons one exclusive group of their own (radio buttons of nested groups under one
 // parent would otherwise clear each other).
+// A settings dialog's closing row, added to `layout` on the right: "Αποθήκευση" (btnOK, the
+// default button) and "Άκυρο" (btnCancel, which rejects the dialog).
+void addSaveCancelRow(QDialog *dialog, QBoxLayout *layout, QPushButton **save, QPushButton **cancel);
+
 void makeRadioGroup(const QList<QRadioButton *> &group);
 // A group of radio buttons as one choice: the index of the chosen button, -1 for none (which a
 // settings file may ask for, though a person cannot click the group into that state).

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void rowsRoundTrip();
     void noSecretInClearText();
     void legacyPlainValueEncipheredAtNextWrite();
+    void missingKeyFileWithEncipheredValues_data();
     void missingKeyFileWithEncipheredValues();
     void keyOfAnotherInstallationRefused_data();
     void keyOfAnotherInstallationRefused();
@@ -66,7 +67,7 @@ void TestDataModule::firstStartCreatesFilesAndAdministrator()
     DataModule &m = db.start();
     QCOMPARE(db.administratorQuestions(), 1);
     for (const char *file : {"DelvoLite.ABS", "Modems.ABS", "Stations.ABS", "Users.ABS", "Events.ABS"})
-        QVERIFY2(QFile::exists(db.filePath(QString::fromLatin1(file))), file);
+        QVERIFY2(db.hasDatabase(QString::fromLatin1(file)), file);
     QCOMPARE(m.databaseName(DatabaseId::Customer), QStringLiteral("DelvoLite"));
     QVERIFY(!m.upgradedAtStart());
     QSqlQuery q = m.connection(DatabaseId::Users).exec(QStringLiteral("SELECT * FROM \"Access\""));
@@ -94,11 +95,14 @@ void TestDataModule::cancelledFirstStartCreatesNothing()
     db.adminAnswer = std::nullopt;
     QVERIFY(!db.tryStart());
     QCOMPARE(QDir(db.databasesDir()).entryList(QDir::Files), QStringList());
+    for (const DatabaseFile &file : DatabaseFiles())
+        QVERIFY2(!db.hasDatabase(file.fileName), qPrintable(file.fileName));
     QVERIFY(!QFile::exists(KeyFilePath(db.root())));
 }
 
 void TestDataModule::filesWithoutCustomerDatabaseEndTheStart()
 {
+    DELVO_EMBEDDED_FILES_ONLY();
     RecordingFront front;
     DatabaseFixture db(DatabaseFixture::Root::Empty);
     db.runSql(QStringLiteral("Users.ABS"), QStringLiteral("CREATE TABLE t (a)"));
@@ -214,6 +218,7 @@ void TestDataModule::unwritableFolderSaysWhatItIs_data()
 
 void TestDataModule::unwritableFolderSaysWhatItIs()
 {
+    DELVO_EMBEDDED_FILES_ONLY();
     QFETCH(bool, readOnly);
     QFETCH(bool, lockLeftBehind);
     QFETCH(QString, says);
@@ -400,13 +405,12 @@ void TestDataModule::noSecretInClearText()
     QStringList secrets{"5831", "6942", "8264", "A1B2C3D4E5F60718293A4B5C6D7E8F90", "simsecret", "Admin#1",
                         DefaultValues().masterCode, DefaultValues().encryptionKey};
     for (const char *file : {"DelvoLite.ABS", "Users.ABS"}) {
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"), {db.filePath(QString::fromLatin1(file)), QStringLiteral(".dump")});
-        QVERIFY(sqlite.waitForFinished());
-        const QByteArray dump = sqlite.readAllStandardOutput();
+        const QByteArray dump = db.dump(QString::fromLatin1(file));
         QVERIFY(dump.contains("CREATE TABLE"));
         for (const QString &s : secrets)
             QVERIFY2(!dump.contains(s.toUtf8()), qPrintable(s));
+        if (db.onServer())
+            continue;  // the server's files are the server's
         QFile raw(db.filePath(QString::fromLatin1(file)));
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray bytes = raw.readAll();
@@ -432,18 +436,31 @@ void TestDataModule::legacyPlainValueEncipheredAtNextWrite()
     QCOMPARE(m.readCustomerRows(id).value("Codes").at(2).value("CODE").toString(), QStringLiteral("2468"));
 }
 
+// A missing key file is not replaced by a new key while the database depends on the old one: by
+// its enciphered values, or (no customer yet) by the check value alone.
+void TestDataModule::missingKeyFileWithEncipheredValues_data()
+{
+    QTest::addColumn<bool>("withCustomer");
+    QTest::newRow("enciphered values") << true;
+    QTest::newRow("check value only") << false;
+}
+
 void TestDataModule::missingKeyFileWithEncipheredValues()
 {
+    QFETCH(bool, withCustomer);
     RecordingFront front;
     DatabaseFixture db;
     db.start();
-    db.addCustomer(QStringLiteral("First"));
+    if (withCustomer)
+        db.addCustomer(QStringLiteral("First"));
     db.stop();
     const QString key = KeyFilePath(db.root());
     QVERIFY(QFile::remove(key));
     QVERIFY(!db.tryStart());
     QCOMPARE(front.messages.size(), 1);
     QVERIFY(front.messages.first().text.contains(QDir::toNativeSeparators(key)));
+    QVERIFY2(front.messages.first().text.contains(QStringLiteral("«delvolite-cli key import --from ΑΡΧΕΙΟ»")),
+             qPrintable(front.messages.first().text));
     QVERIFY(!QFile::exists(key));  // no new key that would hide the loss
 }
 
@@ -481,11 +498,9 @@ void TestDataModule::keyOfAnotherInstallationRefused()
     QVERIFY2(text.startsWith(QStringLiteral("Το αρχείο κλειδιού ") + QDir::toNativeSeparators(keyPath)),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("άλλης εγκατάστασης")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("«delvolite-cli key import --from ΑΡΧΕΙΟ»")), qPrintable(text));
     QCOMPARE(db.queryValue(QStringLiteral("DelvoLite.ABS"), tcpKey), before);
-    QCOMPARE(db.queryValue(QStringLiteral("DelvoLite.ABS"),
-                           QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'InstallationKeyCheck'"))
-                 .toInt(),
-             checkValueKept ? 1 : 0);
+    QCOMPARE(db.hasTable(QStringLiteral("DelvoLite.ABS"), QStringLiteral("InstallationKeyCheck")), checkValueKept);
 }
 
 void TestDataModule::keyFileReadableByOthersWarns()
@@ -528,6 +543,8 @@ void TestDataModule::currentRecordRestored()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ini);
     }
+    if (db.onServer())  // the settings file also says where the databases are
+        WriteStoreSettings(db.root(), db.store());
     DataModule &m = db.start();
     QCOMPARE(m.currentCustomerRow(), current);
     if (customers > 0) {
@@ -630,6 +647,7 @@ void TestDataModule::emptyCustomerDatabaseRestartsCounters()
 
 void TestDataModule::foreignCustomerFileRefused()
 {
+    DELVO_EMBEDDED_FILES_ONLY();
     RecordingFront front;
     DatabaseFixture db;
     const QString path = db.filePath(QStringLiteral("DelvoLite.ABS"));
@@ -665,6 +683,7 @@ void TestDataModule::foreignOrEmptyFileRefusedUnchanged_data()
 
 void TestDataModule::foreignOrEmptyFileRefusedUnchanged()
 {
+    DELVO_EMBEDDED_FILES_ONLY();
     QFETCH(QString, fileName);
     QFETCH(QString, content);
     QFETCH(QString, says);
@@ -713,6 +732,7 @@ void TestDataModule::loginRehashesClearText()
 
 void TestDataModule::busyDatabaseRefusesWholeWrite()
 {
+    DELVO_EMBEDDED_FILES_ONLY();
     DatabaseFixture db;
     DataModule &m = db.start();
     const int id = db.addCustomer(QStringLiteral("First"));

@@ -44,7 +44,12 @@ void TestMaintenance::compactionCommitsPendingChanges()
     QVERIFY(RunCompactCommand(m, MaintenanceMode::User));
     QCOMPARE(front.messages.size(), 1);
     QCOMPARE(front.messages.first().caption, QString::fromUtf8("Πληροφορία"));
-    QCOMPARE(front.messages.first().text, QString::fromUtf8("Η συμπίεση της βάσης δεδομένων ήταν επιτυχής."));
+    // On the server there is no file to compact: the server's own upkeep runs and the person is told so.
+    QCOMPARE(front.messages.first().text,
+             db.onServer() ? QString::fromUtf8("Η συντήρηση της βάσης δεδομένων στον διακομιστή (VACUUM και ANALYZE) ήταν "
+                                               "επιτυχής. Στον διακομιστή δεν υπάρχουν αρχεία να συμπιεστούν: τα "
+                                               "αντίγραφα ασφαλείας τα κρατά ο ίδιος ο διακομιστής.")
+                           : QString::fromUtf8("Η συμπίεση της βάσης δεδομένων ήταν επιτυχής."));
     QVERIFY(!m.inTransaction(DatabaseId::Customer));
     QCOMPARE(m.currentCustomerRow(), 0);  // Customers reopened: the first customer is current
     QCOMPARE(m.readCustomerRows(secondId).value("Codes").at(2).value("CODE").toString(), QStringLiteral("9090"));
@@ -61,12 +66,18 @@ void TestMaintenance::repairOfSoundFile()
     RecordingFront front;
     QVERIFY(RunRepairCommand(m, MaintenanceMode::User));
     QCOMPARE(front.messages.size(), 1);
-    QCOMPARE(front.messages.first().text, QString::fromUtf8("Η επισκευή της βάσης δεδομένων ήταν επιτυχής"));
+    QCOMPARE(front.messages.first().text,
+             db.onServer() ? QString::fromUtf8("Ο έλεγχος της βάσης δεδομένων στον διακομιστή βρήκε όλους τους πίνακες "
+                                               "αναγνώσιμους. Στον διακομιστή δεν υπάρχουν αρχεία να επισκευαστούν: τα "
+                                               "αντίγραφα ασφαλείας τα κρατά ο ίδιος ο διακομιστής.")
+                           : QString::fromUtf8("Η επισκευή της βάσης δεδομένων ήταν επιτυχής"));
+    QCOMPARE(m.readCustomerRows(1).value("Codes").first().value("CODE").toString(), QStringLiteral("1234"));
     QCOMPARE(QDir(db.databasesDir()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files), QStringList());
 }
 
 void TestMaintenance::repairRebuildsDamagedFile()
 {
+    DELVO_EMBEDDED_FILES_ONLY();
     DatabaseFixture db;
     db.start();
     for (const char *name : {"A", "B", "C"})
@@ -117,6 +128,7 @@ void TestMaintenance::repairRebuildsDamagedFile()
 
 void TestMaintenance::compactionFailureLeavesFile()
 {
+    DELVO_EMBEDDED_FILES_ONLY();
     DatabaseFixture db(DatabaseFixture::Root::Empty);
     const QByteArray garbage(5000, '\x17');
     {

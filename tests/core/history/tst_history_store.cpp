@@ -201,9 +201,12 @@ void TestHistoryStore::secretImagesAreNotReadableInTheFile()
     QCOMPARE(history.imageCount(t.customer), 2);
 
     t.db.stop();
-    QFile file(t.db.filePath(QStringLiteral("DelvoLite.ABS")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = t.db.dump(QStringLiteral("DelvoLite.ABS"));
+    if (!t.db.onServer()) {
+        QFile file(t.db.filePath(QStringLiteral("DelvoLite.ABS")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes += file.readAll();
+    }
     QVERIFY(!bytes.isEmpty());
     for (const char *secret : {"135790", "2468", "13579", "\x13\x57\x90"})
         QVERIFY2(!bytes.contains(secret), secret);
@@ -275,6 +278,7 @@ void TestHistoryStore::pruneKeepsTheLastAndThePinned()
 
 void TestHistoryStore::olderDatabaseGainsTheTables()
 {
+    DELVO_EMBEDDED_FILES_ONLY();
     DatabaseFixture db;
     QFile::remove(db.filePath(QStringLiteral("DelvoLite.ABS")));
     QFile::remove(QStringLiteral("%1/DelvoLite.key").arg(db.root()));

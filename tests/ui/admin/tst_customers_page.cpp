@@ -358,7 +358,25 @@ private Q_SLOTS:
         RecordingFront front;
         ShellFixture fx;
         Connection &c = fx.data().connection(DatabaseId::Customer);
+        if (c.onServer()) {
+            // The server's planner takes a scan for a table this small; forbidden that, it must
+            // find the column's trigram index.
+            c.exec(QStringLiteral("SET enable_seqscan TO off"));
+            for (const QString &column : CustomerRecords::searchColumns()) {
+                QSqlQuery plan = c.exec(QStringLiteral("EXPLAIN SELECT \"CUST_ID\" FROM \"CustomersFind\" WHERE \"%1\" "
+                                                       "LIKE '%abc%'")
+                                            .arg(column));
+                QString detail;
+                while (plan.next())
+                    detail += plan.value(0).toString() + QLatin1Char('\n');
+                QVERIFY2(detail.contains(QStringLiteral("Index Scan on \"CustomersFind_%1\"").arg(column)),
+                         qPrintable(detail));
+            }
+            c.exec(QStringLiteral("SET enable_seqscan TO on"));
+        }
         for (const QString &column : CustomerRecords::searchColumns()) {
+            if (c.onServer())
+                break;
             QSqlQuery plan = c.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT rowid FROM \"CustomersFind\" WHERE "
                                                    "\"%1\" MATCH ? ORDER BY rowid")
                                         .arg(column),
@@ -377,6 +395,8 @@ private Q_SLOTS:
         c.exec(QStringLiteral("UPDATE \"Customers\" SET \"LASTNAME\" = ?"), {u("Ζαΐμης")});
         QCOMPARE(fx.customers().search(QStringLiteral("LASTNAME"), u("ιωαν")).size(), 0);
         QCOMPARE(fx.customers().search(QStringLiteral("LASTNAME"), u("ζαι")).size(), 1);
+        if (c.onServer())
+            return;  // the server checks its own structures
         QSqlQuery check = c.exec(QStringLiteral("PRAGMA integrity_check"));
         QVERIFY(check.next());
         QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
