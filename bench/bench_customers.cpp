@@ -3,6 +3,9 @@
 // creation to shown (login to main window), and one keystroke of the find dialog with 100,000
 // customers: the search of the text anywhere in the last name and the first 200 rows the list
 // shows (it reads on as it is scrolled), and for comparison reading every match. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// Each size runs on both stores: the embedded files, then a PostgreSQL server the benchmark starts
+// itself (the tests' server: Debian's binaries, a scratch cluster, a local socket); each line
+// names its store.
 //
 //   bench_customers [--quick] [customers for the start] [customers for the search]
 //
@@ -23,15 +26,17 @@
 #include "core/database/user_records.h"
 #include "ui/shell/main_window.h"
 #include "core/session/session.h"
+#include "support/pg_server.h"
 
 using namespace delvo;
 
 namespace {
 
-DataModuleOptions optionsFor(const QString &root)
+DataModuleOptions optionsFor(const QString &root, const std::optional<StoreSettings> &store)
 {
     DataModuleOptions options;
     options.dataRoot = root;
+    options.store = store;
     options.askAdministrator = [] {
         return std::optional<AdministratorAccount>(AdministratorAccount{QStringLiteral("Admin"), QStringLiteral("pw")});
     };
@@ -70,11 +75,15 @@ int main(int argc, char *argv[])
     const int searchCustomers = args.size() > 2 ? args[2].toInt() : quick ? 200 : 100000;
     QTextStream out(stdout);
 
-    for (const int customers : {startCustomers, searchCustomers}) {
+    for (const int customers : {startCustomers, searchCustomers})
+    for (const bool server : {false, true}) {
         QTemporaryDir root;
+        std::optional<StoreSettings> store;
+        if (server)
+            store = test::TestServerStore(test::TestPgServer::instance().createDatabase());
         {
             DataModule data;
-            if (!data.DataModuleCreate(optionsFor(root.path())))
+            if (!data.DataModuleCreate(optionsFor(root.path(), store)))
                 return 1;
             fill(data, customers);
             data.DataModuleDestroy();
@@ -82,7 +91,7 @@ int main(int argc, char *argv[])
         DataModule data;
         QElapsedTimer timer;
         timer.start();
-        if (!data.DataModuleCreate(optionsFor(root.path())))
+        if (!data.DataModuleCreate(optionsFor(root.path(), store)))
             return 1;
         const qint64 startMs = timer.elapsed();
         timer.restart();
@@ -140,7 +149,7 @@ int main(int argc, char *argv[])
                         .arg(allUs / 1000.0);
             totalUs += us;
         }
-        out << customers << " customers: data module start " << startMs << " ms; login check " << loginMs
+        out << customers << " customers, " << (server ? "PostgreSQL server" : "embedded SQLite") << ": data module start " << startMs << " ms; login check " << loginMs
             << " ms (" << (loggedIn ? "ok" : "FAILED") << "); main window shown " << mainWindowMs
             << " ms; find keystroke mean "
             << totalUs / keystrokes.size() / 1000.0 << " ms, worst " << worstUs / 1000.0 << " ms (last search found "

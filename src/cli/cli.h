@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "cli/console_front.h"
 #include "core/database/data_module.h"
+#include "core/database/store_settings.h"
 #include "core/link/connection.h"
 #include "core/link/exchange.h"
 #include "core/monitoring/event_log.h"
@@ -28,6 +30,8 @@ constexpr int kExitUsage = 2;   // the command line was wrong
 struct Globals {
     QString dataDir;  // --data-dir; empty: the program's usual data root
     ConsoleFront *front = nullptr;
+    // --database; unset: where the data root's settings file says
+    std::optional<StoreSettings> store;
 };
 
 // A line to standard output (the command's result).

@@ -287,6 +287,7 @@ struct RunSettings {
     int retryWaitSeconds = 60;
     QString eventsDir;
     QString dataRoot;
+    std::optional<StoreSettings> store;  // --database of the run, handed on to each panel's process
 };
 
 struct PanelReport {
@@ -393,9 +394,11 @@ private:
             finish(PanelReport{&t, JobResult::Failed, e.message(), p.attempt - 1, {}});
             return;
         }
-        QStringList arguments{QStringLiteral("--data-dir"), m_settings.dataRoot, QStringLiteral("jobs"),
-                              QStringLiteral("panel"), QStringLiteral("--customer"), QString::number(t.id),
-                              QStringLiteral("--job"), m_settings.jobs.join(QLatin1Char(','))};
+        QStringList arguments{QStringLiteral("--data-dir"), m_settings.dataRoot};
+        if (m_settings.store)
+            arguments << QStringLiteral("--database") << m_settings.store->toUrl();
+        arguments << QStringLiteral("jobs") << QStringLiteral("panel") << QStringLiteral("--customer")
+                  << QString::number(t.id) << QStringLiteral("--job") << m_settings.jobs.join(QLatin1Char(','));
         if (!m_settings.eventsDir.isEmpty())
             arguments << QStringLiteral("--events-dir") << m_settings.eventsDir;
         arguments << wayArguments(*t.way);
@@ -636,6 +639,7 @@ int jobsRun(const QStringList &arguments, const Globals &globals)
         return kExitFailed;
     DataModule &data = open.data();
     settings.dataRoot = data.dataRoot();
+    settings.store = globals.store;
     InstanceLock runLock;
     QString lockError;
     switch (runLock.acquire(JobsLockPath(settings.dataRoot), &lockError)) {

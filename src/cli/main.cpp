@@ -80,7 +80,7 @@ QByteArray commandName(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
-        if (a == "--data-dir")
+        if (a == "--data-dir" || a == "--database")
             ++i;
         else if (!a.startsWith('-'))
             return a;
@@ -91,7 +91,7 @@ QByteArray commandName(int argc, char *argv[])
 QString mainHelp()
 {
     QString text = QStringLiteral(
-        "Usage: delvolite-cli [--data-dir DIR] [--verbose] COMMAND [options]\n"
+        "Usage: delvolite-cli [--data-dir DIR] [--database URL] [--verbose] COMMAND [options]\n"
         "\n"
         "Delvo Lite on the command line: the customer database and the panel transfers, without\n"
         "the windows. Results go to standard output; the messages of the databases and of the\n"
@@ -102,6 +102,10 @@ QString mainHelp()
         "Options:\n"
         "  --data-dir DIR   folder of DelvoLite.ini and Databases/ (default: beside the program when\n"
         "                   it holds them, else the user's data folder)\n"
+        "  --database URL   where the databases are, instead of the settings file's [Database Server]:\n"
+        "                   \"embedded\" (the files under Databases/) or\n"
+        "                   postgresql://USER@HOST[:PORT]/DATABASE[?sslmode=MODE]; the password comes\n"
+        "                   from libpq's password file (~/.pgpass), never from the command line\n"
         "  --verbose        print the status texts of the link as lines\n"
         "  -h, --help       this text;  COMMAND --help  tells about one command\n"
         "  -v, --version    the version\n"
@@ -231,6 +235,7 @@ OpenData::OpenData(const Globals &globals, std::function<std::optional<Administr
         return;
     }
     options.besideOwner = besideOwner;
+    options.store = globals.store;
     if (askAdministrator) {
         options.askAdministrator = std::move(askAdministrator);
     } else {
@@ -301,7 +306,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption verbose(QStringLiteral("verbose"));
-    parser.addOptions({help, version, dataDir, verbose});
+    const QCommandLineOption database(QStringLiteral("database"), QString(), QStringLiteral("URL"));
+    parser.addOptions({help, version, dataDir, database, verbose});
     if (!parser.parse(QCoreApplication::arguments())) {
         PrintError(parser.errorText() + QStringLiteral(" (see --help)"));
         return kExitUsage;
@@ -318,7 +324,15 @@ int main(int argc, char *argv[])
 
     ConsoleFront front;
     front.setVerbose(parser.isSet(verbose));
-    Globals globals{parser.value(dataDir), &front};
+    Globals globals{parser.value(dataDir), &front, std::nullopt};
+    if (parser.isSet(database)) {
+        QString error;
+        globals.store = delvo::StoreSettings::fromUrl(parser.value(database), &error);
+        if (!globals.store) {
+            PrintError(QStringLiteral("--database: %1").arg(error));
+            return kExitUsage;
+        }
+    }
     for (const Command &c : kCommands) {
         if (rest.first() != QLatin1String(c.name))
             continue;

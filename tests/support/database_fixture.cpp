@@ -63,6 +63,15 @@ QString preparedRoot()
     return dir.path();
 }
 
+// The server schema of the database stored in `fileName` (e.g. "delvolite" for DelvoLite.ABS).
+QString schemaOf(const QString &fileName)
+{
+    for (const DatabaseFile &file : DatabaseFiles())
+        if (file.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
+            return file.schema;
+    qFatal("no database is stored in %s", qPrintable(fileName));
+}
+
 void copyTree(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
@@ -139,12 +148,7 @@ void DatabaseFixture::withDatabase(const QString &fileName, Work work)
     {
         QSqlDatabase db;
         if (onServer()) {
-            QString schema;
-            for (const DatabaseFile &file : DatabaseFiles())
-                if (file.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
-                    schema = file.schema;
-            if (schema.isEmpty())
-                qFatal("no database %s on the server", qPrintable(fileName));
+            const QString schema = schemaOf(fileName);
             db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
             db.setConnectOptions(m_store.connectOptions());
             if (!db.open())
@@ -169,26 +173,19 @@ bool DatabaseFixture::hasDatabase(const QString &fileName)
 {
     if (!onServer())
         return QFile::exists(filePath(fileName));
-    for (const DatabaseFile &file : DatabaseFiles())
-        if (file.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
-            return TestPgServer::instance()
-                       .query(m_store.database,
-                              QStringLiteral("SELECT count(*) FROM information_schema.schemata WHERE schema_name = '%1'")
-                                  .arg(file.schema))
-                       .toInt() > 0;
-    return false;
+    return TestPgServer::instance()
+               .query(m_store.database,
+                      QStringLiteral("SELECT count(*) FROM information_schema.schemata WHERE schema_name = '%1'")
+                          .arg(schemaOf(fileName)))
+               .toInt() > 0;
 }
 
 QByteArray DatabaseFixture::dump(const QString &fileName)
 {
     QProcess tool;
     if (onServer()) {
-        QString schema;
-        for (const DatabaseFile &file : DatabaseFiles())
-            if (file.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
-                schema = file.schema;
         tool.start(QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump"),
-                   {QStringLiteral("--schema=") + schema, m_store.connectOptions()});
+                   {QStringLiteral("--schema=") + schemaOf(fileName), m_store.connectOptions()});
     } else {
         tool.start(QStringLiteral("sqlite3"), {filePath(fileName), QStringLiteral(".dump")});
     }
@@ -200,11 +197,7 @@ QByteArray DatabaseFixture::dump(const QString &fileName)
 bool DatabaseFixture::hasTable(const QString &fileName, const QString &table)
 {
     const QString name = QStringLiteral("fixture#%1").arg(++g_connections);
-    QString schema;
-    for (const DatabaseFile &file : DatabaseFiles())
-        if (file.fileName.compare(fileName, Qt::CaseInsensitive) == 0)
-            schema = file.schema;
-    Connection c = onServer() ? Connection(name, m_store, schema) : Connection(name, filePath(fileName));
+    Connection c = onServer() ? Connection(name, m_store, schemaOf(fileName)) : Connection(name, filePath(fileName));
     c.open();
     return c.hasTable(table);
 }

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QFileInfo>
 #include <QHash>
@@ -396,6 +397,8 @@ void Connection::open(bool create, const QString &expectedTable)
 
 void Connection::close()
 {
+    if (m_reader)
+        m_reader->close();
     if (!QSqlDatabase::contains(m_name))
         return;
     if (m_inTransaction && isOpen()) {
@@ -467,6 +470,35 @@ void Connection::resetKeyCounter(const Table &table)
     }
     // Without its row in the counter table, the engine continues after the highest key.
     exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table.name});
+}
+
+QSqlQuery Connection::execLongRead(const QString &sql, const QVariantList &values)
+{
+    if (!m_server)
+        return exec(sql, values);
+    if (!m_reader)
+        m_reader = std::make_unique<Connection>(m_name + QStringLiteral("#reader"), m_store, m_schema);
+    m_reader->open();
+    QSqlDatabase db = m_reader->database();
+    // Each "?" of the statement (the code's own text: no "?" stands in its literals) becomes its value.
+    QString text;
+    qsizetype next = 0;
+    for (const QChar c : sql) {
+        if (c != QLatin1Char('?')) {
+            text += c;
+            continue;
+        }
+        if (next >= values.size())
+            throw DatabaseError(QStringLiteral("A value is missing for %1").arg(sql));
+        QSqlField field(QString(), values.at(next).metaType());
+        field.setValue(values.at(next++));
+        text += db.driver()->formatValue(field);
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(text))
+        throw failure(query.lastError(), sql, m_reader->location(), db.driver());
+    return query;
 }
 
 QStringList Connection::tableNames()

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
+
 #include "core/database/schema.h"
 #include "core/database/secrets.h"
 #include "core/database/store_settings.h"
@@ -59,6 +61,13 @@ public:
     // Runs one statement with positional bound values.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     QSqlQuery prepare(const QString &sql);
+    // A forward-only query whose rows are read as a list asks for them, while other statements run
+    // meanwhile. The server streams such a query's rows over the connection and drops them at the
+    // connection's next statement, so there it runs on a second connection of its own to the same
+    // schema (it sees what is committed), unprepared (freeing a prepared statement is a statement
+    // too), the values put in as the driver writes literals. The embedded store keeps any number
+    // of statements open: there it is exec().
+    QSqlQuery execLongRead(const QString &sql, const QVariantList &values = {});
     static void run(QSqlQuery &query);  // exec() of a prepared query, throwing on failure
     // An INSERT that returns the key the database gave the new row (RETURNING).
     QVariant insertReturningKey(const QString &sql, const QString &keyColumn, const QVariantList &values = {});
@@ -87,6 +96,7 @@ private:
     bool m_server = false;
     StoreSettings m_store;
     QString m_schema;
+    std::unique_ptr<Connection> m_reader;  // the server's second connection for long reads
     bool m_inTransaction = false;
 };
 

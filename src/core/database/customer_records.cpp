@@ -336,7 +336,8 @@ const QStringList &CustomerRecords::searchColumns()
 
 QSqlQuery CustomerRecords::searchQuery(const QString &column, const QString &text) const
 {
-    // Only the listed columns are ever named in the query; the text is always a bound value.
+    // Only the listed columns are ever named in the query; the text is always a value (bound, or on
+    // the server written as the driver writes literals), never statement text.
     const QString searched = searchColumns().contains(column) ? column : searchColumns().first();
     Connection &connection = m_data.connection(DatabaseId::Customer);
     QString sql;
@@ -374,12 +375,7 @@ QSqlQuery CustomerRecords::searchQuery(const QString &column, const QString &tex
                               QLatin1Char('"'));
         }
     }
-    QSqlQuery query = connection.prepare(sql);
-    query.setForwardOnly(true);  // rows are read as the list asks for them
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    Connection::run(query);
-    return query;
+    return connection.execLongRead(sql, values);  // rows are read as the list asks for them
 }
 
 CustomerRecords::Match CustomerRecords::matchAt(const QSqlQuery &query)

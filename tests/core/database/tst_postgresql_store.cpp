@@ -12,6 +12,7 @@
 #include "core/database/data_module.h"
 #include "core/database/key_check.h"
 #include "core/database/table_model.h"
+#include "support/cli_process.h"
 #include "support/database_fixture.h"
 #include "support/recording_front.h"
 
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void unreachableServerEndsTheStart();
     void lockedRowsRefuseTheWholeWrite();
     void failedTransactionIsNeverReportedSaved();
+    void commandLineOnTheServer();
 };
 
 void TestPostgreSqlStore::initTestCase()
@@ -214,6 +216,54 @@ void TestPostgreSqlStore::failedTransactionIsNeverReportedSaved()
                            QStringLiteral("SELECT \"LASTNAME\" FROM \"Customers\" WHERE \"CUST_ID\" = %1").arg(id))
                  .toString(),
              QStringLiteral("After"));
+}
+
+// delvolite-cli --database URL: the databases on the server named there, whatever the settings
+// file says; a URL with a password and a server that cannot be reached are refused.
+void TestPostgreSqlStore::commandLineOnTheServer()
+{
+    QTemporaryDir root;
+    TestPgServer &server = TestPgServer::instance();
+    const QString database = server.createDatabase();
+    const QString url = QStringLiteral("postgresql://%1@127.0.0.1:%2/%3?sslmode=disable")
+                            .arg(server.user())
+                            .arg(server.port())
+                            .arg(database);
+    const CliRun init = RunCli(root.path(), {"--database", url, "init", "--admin", "admin"}, "secret\n");
+    QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+    const CliRun add = RunCli(root.path(), {"--database", url, "customers", "add", "--lastname", u("Παπαδόπουλος")});
+    QVERIFY2(add.exitCode == 0, qPrintable(add.err));
+    const QString id = QString::fromUtf8(add.out).trimmed();
+    QCOMPARE(id, QStringLiteral("1"));
+    const CliRun found = RunCli(root.path(), {"--database", url, "customers", "find", u("ΠΑΠΑΔΟ")});
+    QVERIFY2(found.exitCode == 0, qPrintable(found.err));
+    QCOMPARE(QString::fromUtf8(found.out), u("CUST_ID\tLASTNAME\tFIRSTNAME\n1\tΠαπαδόπουλος\t\n"));
+    // The rows are on the server, not in the data folder.
+    QVERIFY(!QFile::exists(QDir(root.path()).filePath(QStringLiteral("Databases/DelvoLite.ABS"))));
+    QCOMPARE(server.query(database, QStringLiteral("SELECT count(*) FROM delvolite.\"Customers\"")).toInt(), 1);
+
+    const CliRun withPassword = RunCli(root.path(), {"--database", QStringLiteral("postgresql://%1:secret@127.0.0.1:%2/%3")
+                                                                       .arg(server.user())
+                                                                       .arg(server.port())
+                                                                       .arg(database),
+                                                     "customers", "list"});
+    QCOMPARE(withPassword.exitCode, 2);
+    QVERIFY2(!withPassword.err.contains(QStringLiteral("secret")), qPrintable(withPassword.err));
+
+    QTcpServer probe;  // a port nothing listens on once the probe is gone
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 deadPort = probe.serverPort();
+    probe.close();
+    const CliRun dead = RunCli(root.path(), {"--database", QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
+                                                               .arg(server.user())
+                                                               .arg(deadPort)
+                                                               .arg(database),
+                                             "customers", "list"});
+    QCOMPARE(dead.exitCode, 1);
+    QVERIFY2(dead.err.contains(u("Δεν στάθηκε δυνατή η σύνδεση με τη βάση δεδομένων (διακομιστής 127.0.0.1:%1, βάση %2")
+                                   .arg(deadPort)
+                                   .arg(database)),
+             qPrintable(dead.err));
 }
 
 QTEST_MAIN(TestPostgreSqlStore)
