@@ -64,7 +64,7 @@ int keyExport(const QStringList &arguments, const Globals &globals)
                          QStringLiteral("Writes the installation key of this workstation to FILE, sealed with a passphrase\n"
                                         "(PBKDF2-HMAC-SHA256 and AES-256-GCM), for \"key import\" on another workstation\n"
                                         "that uses the same database. FILE is readable by its owner alone; the passphrase\n"
-                                        "has at least %1 characters. ")
+                                        "has at least %1 characters.\n")
                                  .arg(kMinPassphraseChars) +
                              passphraseHelp());
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("The file to write."), QStringLiteral("FILE"));
@@ -122,7 +122,7 @@ int keyImport(const QStringList &arguments, const Globals &globals)
                                         "workstation. The key must open the secrets of the customer database this data\n"
                                         "folder uses; otherwise, or with a wrong passphrase or a damaged FILE, nothing is\n"
                                         "changed. A different key file that stood here is kept beside it under a dated\n"
-                                        "name. The program must not be running on this data folder. ") +
+                                        "name. The program must not be running on this data folder.\n") +
                              passphraseHelp());
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("The file \"key export\" wrote."),
                                   QStringLiteral("FILE"));
