@@ -44,7 +44,8 @@ int dbCopy(const QStringList &arguments, const Globals &globals)
         PrintError(QStringLiteral("the settings file %1 cannot be read").arg(SettingsFilePath(*root)));
         return kExitFailed;
     }
-    const std::optional<StoreSettings> fromStore = StoreSettings::fromIni(settings, &error);
+    // The store the settings name, unless --database names another.
+    const std::optional<StoreSettings> fromStore = globals.store ? globals.store : StoreSettings::fromIni(settings, &error);
     if (!fromStore) {
         PrintError(error);
         return kExitFailed;

@@ -153,7 +153,7 @@ int keyImport(const QStringList &arguments, const Globals &globals)
         PrintError(error);
         return kExitFailed;
     }
-    const KeyImport result = ImportInstallationKey(*root, *key);
+    const KeyImport result = ImportInstallationKey(*root, *key, globals.store);
     if (result.status == KeyImport::Status::Refused) {
         PrintError(result.message);
         return kExitFailed;

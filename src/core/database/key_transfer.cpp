@@ -119,16 +119,16 @@ std::optional<QByteArray> UnsealInstallationKey(const QByteArray &sealed, const 
 
 namespace {
 
-// The customer database the data root uses (the settings file's store), opened; none when there
-// is no database yet.
-std::unique_ptr<Connection> openCustomerDatabase(const QString &dataRoot)
+// The customer database the data root uses (`given`, else the settings file's store), opened;
+// none when there is no database yet.
+std::unique_ptr<Connection> openCustomerDatabase(const QString &dataRoot, const std::optional<StoreSettings> &given)
 {
     IniFile settings;
     QString error;
-    if (!settings.load(SettingsFilePath(dataRoot)))
+    if (!given && !settings.load(SettingsFilePath(dataRoot)))
         throw DatabaseError(u("Δεν στάθηκε δυνατόν να διαβαστεί το αρχείο ρυθμίσεων %1.")
                                 .arg(QDir::toNativeSeparators(SettingsFilePath(dataRoot))));
-    const std::optional<StoreSettings> store = StoreSettings::fromIni(settings, &error);
+    const std::optional<StoreSettings> store = given ? given : StoreSettings::fromIni(settings, &error);
     if (!store)
         throw DatabaseError(error);
     const QString name = QStringLiteral("key-import");
@@ -158,7 +158,7 @@ KeyImport refused(const QString &text)
 
 }  // namespace
 
-KeyImport ImportInstallationKey(const QString &dataRoot, const QByteArray &key)
+KeyImport ImportInstallationKey(const QString &dataRoot, const QByteArray &key, const std::optional<StoreSettings> &store)
 {
     // The program holds the key while it runs: it is replaced only while no copy is running here.
     InstanceLock lock;
@@ -175,7 +175,7 @@ KeyImport ImportInstallationKey(const QString &dataRoot, const QByteArray &key)
 
     QString checkedAgainst;
     try {
-        if (const std::unique_ptr<Connection> customers = openCustomerDatabase(dataRoot)) {
+        if (const std::unique_ptr<Connection> customers = openCustomerDatabase(dataRoot, store)) {
             checkedAgainst = customers->location();
             const KeyCheck check = TestInstallationKey(*customers, SecretCipher(key));
             customers->close();

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+#include "core/database/store_settings.h"
+
 namespace delvo {
 
 inline constexpr int kKeyExportIterations = 600000;
@@ -37,11 +39,13 @@ std::optional<QByteArray> UnsealInstallationKey(const QByteArray &sealed, const 
 // Installing a key on this workstation: the key must open the check value (or, in an older
 // database, the enciphered values) of the customer database the data root uses before the key
 // file is replaced. A key file that stood there and differs is kept beside it under a dated name.
+// `store` names the databases when the settings file's store is not the one (--database).
 struct KeyImport {
     enum class Status { Replaced, AlreadyInPlace, Refused } status = Status::Refused;
     QString message;       // Greek: what was done, or why nothing was
     QString previousCopy;  // the copy of the key file replaced (Replaced only; empty when there was none)
 };
-KeyImport ImportInstallationKey(const QString &dataRoot, const QByteArray &key);
+KeyImport ImportInstallationKey(const QString &dataRoot, const QByteArray &key,
+                                const std::optional<StoreSettings> &store = std::nullopt);
 
 }  // namespace delvo
