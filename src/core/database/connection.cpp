@@ -24,6 +24,15 @@ namespace delvo {
 
 namespace {
 
+// A yes/no value as the logical columns keep it on both stores: 1 or 0 (the server's columns are
+// numbers, which take no boolean).
+QVariant Bindable(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool && !value.isNull())
+        return value.toBool() ? 1 : 0;
+    return value;
+}
+
 QString errorText(const QSqlError &error)
 {
     return error.text().trimmed();
@@ -427,7 +436,7 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &values)
     }
     QSqlQuery query = prepare(sql);
     for (const QVariant &v : values)
-        query.addBindValue(v);
+        query.addBindValue(Bindable(v));
     run(query);
     return query;
 }
@@ -490,8 +499,9 @@ QSqlQuery Connection::execLongRead(const QString &sql, const QVariantList &value
         }
         if (next >= values.size())
             throw DatabaseError(QStringLiteral("A value is missing for %1").arg(sql));
-        QSqlField field(QString(), values.at(next).metaType());
-        field.setValue(values.at(next++));
+        const QVariant value = Bindable(values.at(next++));
+        QSqlField field(QString(), value.metaType());
+        field.setValue(value);
         text += db.driver()->formatValue(field);
     }
     QSqlQuery query(db);

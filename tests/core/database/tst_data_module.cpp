@@ -174,9 +174,15 @@ void TestDataModule::besideTheOwner()
     options.besideOwner = true;
     QVERIFY(!beside.DataModuleCreate(options));
     QCOMPARE(front.messages.size(), 1);
-    QVERIFY2(front.messages.first().text.startsWith(
-                 QString::fromUtf8("Η βάση δεδομένων %1 χρειάζεται αναβάθμιση.\n")
-                     .arg(QDir::toNativeSeparators(QDir(db.databasesDir()).filePath(QStringLiteral("DelvoLite.ABS"))))),
+    // The file, or on the server the server and the customers' schema.
+    const StoreSettings &store = db.store();
+    const QString where =
+        db.onServer() ? QString::fromUtf8("διακομιστής %1:%2, βάση %3, χρήστης %4, σχήμα delvolite")
+                            .arg(store.host)
+                            .arg(store.port)
+                            .arg(store.database, store.user)
+                      : QDir::toNativeSeparators(QDir(db.databasesDir()).filePath(QStringLiteral("DelvoLite.ABS")));
+    QVERIFY2(front.messages.first().text.startsWith(QString::fromUtf8("Η βάση δεδομένων %1 χρειάζεται αναβάθμιση.\n").arg(where)),
              qPrintable(front.messages.first().text));
     QVERIFY(!owner.connection(DatabaseId::Customer).hasTable(QStringLiteral("PanelJobState")));
 }
