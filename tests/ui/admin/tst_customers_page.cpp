@@ -453,6 +453,11 @@ private Q_SLOTS:
                                   "Τελευταίο σφάλμα: Λάθος κωδικός πρόσβασης: Λανθασμένος κωδικός πρόσβασης.\n"
                                   "Ο πίνακας διαφέρει από την καρτέλα του πελάτη.")
                                     .arg(local(tried), local(done)));
+        if (const QString dir = qEnvironmentVariable("DELVO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            QVERIFY(main.grab().save(dir + QStringLiteral("/customer_jobs.png")));
+        }
 
         front.answers = {Answer::Ok, Answer::Ok};
         press(page, TfrmCustomers::Delete);
