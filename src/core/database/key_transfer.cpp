@@ -163,7 +163,7 @@ KeyImport ImportInstallationKey(const QString &dataRoot, const QByteArray &key, 
     // The program holds the key while it runs: it is replaced only while no copy is running here.
     InstanceLock lock;
     QString lockError;
-    switch (lock.acquire(QDir(dataRoot).filePath(QStringLiteral("DelvoLite.lock")), &lockError)) {
+    switch (lock.acquire(InstanceLockPath(dataRoot), &lockError)) {
     case InstanceLock::Result::Locked:
         break;
     case InstanceLock::Result::HeldElsewhere:

@@ -242,7 +242,7 @@ StoreCopyResult Copier::run()
     InstanceLock lock;
     QString lockError;
     if (!m_from.store.isServer()) {
-        switch (lock.acquire(QDir(m_from.dataRoot).filePath(QStringLiteral("DelvoLite.lock")), &lockError)) {
+        switch (lock.acquire(InstanceLockPath(m_from.dataRoot), &lockError)) {
         case InstanceLock::Result::Locked:
             break;
         case InstanceLock::Result::HeldElsewhere:
