@@ -388,6 +388,11 @@ private:
             return;
         }
         try {
+            // On a server: a customer a workstation holds is being edited or programmed there.
+            if (m_data.customerHeldElsewhere(t.id)) {
+                finish(PanelReport{&t, JobResult::Skipped, u("σε χρήση"), p.attempt - 1, {}});
+                return;
+            }
             MarkAttemptStarted(m_data.connection(DatabaseId::Customer), t.id, m_settings.jobs,
                                QDateTime::currentDateTimeUtc());
         } catch (const DatabaseError &e) {

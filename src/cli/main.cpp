@@ -269,10 +269,21 @@ void noCustomer(int customerId)
 
 bool OpenData::selectCustomer(int customerId)
 {
-    if (m_data.setCurrentCustomerId(customerId))
-        return true;
-    noCustomer(customerId);
-    return false;
+    if (!m_data.setCurrentCustomerId(customerId)) {
+        noCustomer(customerId);
+        return false;
+    }
+    // On a server a command works on a customer only while it holds it.
+    try {
+        if (const std::optional<HoldOwner> owner = m_data.holdCustomer(customerId)) {
+            PrintError(HeldElsewhereText(*owner));
+            return false;
+        }
+    } catch (const DatabaseError &e) {
+        PrintError(e.message());
+        return false;
+    }
+    return true;
 }
 
 std::optional<Row> OpenData::customerRecord(int customerId)

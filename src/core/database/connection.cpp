@@ -285,6 +285,15 @@ void Connection::openServer(bool create, const QString &expectedTable)
         // The server's notes ("already exists, skipping") are no news to a person.
         exec(QStringLiteral("SET client_min_messages TO warning"));
         exec(QStringLiteral("SET lock_timeout TO %1").arg(kBusyTimeoutMs));
+        // A workstation that vanishes from the network is noticed within half a minute, and its
+        // session ends (with the customer it held).
+        exec(QStringLiteral("SET tcp_keepalives_idle TO 10"));
+        exec(QStringLiteral("SET tcp_keepalives_interval TO 5"));
+        exec(QStringLiteral("SET tcp_keepalives_count TO 3"));
+        {
+            QSqlQuery pid = exec(QStringLiteral("SELECT pg_backend_pid()"));
+            m_session = pid.next() ? pid.value(0).toInt() : -1;
+        }
         if (create)
             exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
         // The schema first; public after it, for what the server's administrator installed there.
@@ -415,6 +424,7 @@ void Connection::close()
         q.exec(QStringLiteral("ROLLBACK"));
     }
     m_inTransaction = false;
+    m_session = -1;
     QSqlDatabase db = database();
     serverLocations().remove(db.driver());
     db.close();

@@ -51,6 +51,8 @@ public:
     QString connectionName() const { return m_name; }
     SqlDialect dialect() const { return m_server ? SqlDialect::PostgreSql : SqlDialect::Sqlite; }
     bool onServer() const { return m_server; }
+    // The server process of this connection's session (-1: the embedded files, or not open).
+    int serverSession() const { return m_session; }
     const StoreSettings &store() const { return m_store; }
     QString schema() const { return m_schema; }
     // The file path, or the server's name and schema, as messages name it.
@@ -94,6 +96,7 @@ private:
     QString m_name;
     QString m_filePath;
     bool m_server = false;
+    int m_session = -1;
     StoreSettings m_store;
     QString m_schema;
     std::unique_ptr<Connection> m_reader;  // the server's second connection for long reads

@@ -265,6 +265,10 @@ bool CustomerRecords::remove()
 {
     if (count() == 0 || !mayChange())
         return false;
+    if (m_data.currentReadOnly()) {
+        Front::instance().showMessage(u("Διαγραφή πελάτη"), m_data.readOnlyReason(), MessageIcon::Warning);
+        return false;
+    }
     const Answer answer = Front::instance().ask(u("Επιβεβαίωση διαγραφής"), deleteQuestion(), Buttons::OkCancel,
                                                 MessageIcon::Warning);
     if (answer != Answer::Ok)

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 
 #include "core/database/data_module.h"
+
+#include "core/base/text.h"
 #include "core/database/table_io.h"
 #include "core/database/table_model.h"
 #include "core/base/front.h"
@@ -29,6 +31,10 @@ bool DataModule::setCurrentCustomerRow(int row)
         m_currentRow = row;
         m_currentId = q.value(0).toInt();
     }
+    // A customer another workstation changed since the list was read shows what it saved.
+    if (m_currentId >= 0 && m_staleCustomers.contains(m_currentId))
+        readCustomersAgain();
+    takeCurrentHold();
     for (const Table *t : PageTables())
         if (SchemaTableModel *model = table(t->name))
             model->setCustomer(m_currentId);
@@ -109,6 +115,13 @@ TableSet DataModule::readCustomerRows(int customerId)
 
 void DataModule::writeCustomerRows(int customerId, const TableSet &tables)
 {
+    // On a server only the workstation that holds a customer changes its programming.
+    std::optional<HoldOwner> elsewhere = customerId == m_currentId && m_holdCurrent ? m_heldElsewhere
+                                                                                    : customerHeldElsewhere(customerId);
+    if (elsewhere)
+        throw DatabaseError(HeldElsewhereText(*elsewhere) + u(". Δεν άλλαξε τίποτα στον πελάτη."));
+    if (customerId == m_currentId && currentReadOnly())
+        throw DatabaseError(m_readOnlyReason + u(" Δεν άλλαξε τίποτα στον πελάτη."));
     Connection &c = connection(DatabaseId::Customer);
     WriteScope scope(c);
     for (auto it = tables.cbegin(); it != tables.cend(); ++it) {

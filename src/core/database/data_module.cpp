@@ -40,7 +40,19 @@ QString DatabaseErrorCaption()
 
 DataModule::DataModule(QObject *parent) : QObject(parent)
 {
-    ++g_instance;
+    m_instance = ++g_instance;
+    // A customer held elsewhere is asked for again now and then: when that workstation lets go,
+    // this one may edit it.
+    m_retryHold.setInterval(2000);
+    connect(&m_retryHold, &QTimer::timeout, this, [this] {
+        if (m_currentId >= 0 && currentReadOnly())
+            takeCurrentHold();
+        else
+            m_retryHold.stop();
+    });
+    m_retryFollow.setSingleShot(true);
+    m_retryFollow.setInterval(1000);
+    connect(&m_retryFollow, &QTimer::timeout, this, [this] { followOtherWorkstations({}); });
 }
 
 DataModule::~DataModule()
@@ -66,7 +78,7 @@ Connection &DataModule::connection(DatabaseId id)
     if (it == m_connections.end()) {
         const QString dir = DatabasesDir(m_dataRoot);
         const DatabaseFile &file = DatabaseFileOf(id);
-        const QString name = QStringLiteral("%1#%2").arg(databaseName(id)).arg(g_instance);
+        const QString name = QStringLiteral("%1#%2").arg(databaseName(id)).arg(m_instance);
         QString fileName = file.fileName;
         if (id == DatabaseId::Customer && m_customerName == LegacyCustomerDatabaseFile().name)
             fileName = LegacyCustomerDatabaseFile().fileName;
@@ -140,6 +152,7 @@ bool DataModule::DataModuleCreate(const DataModuleOptions &options)
         m_created = false;
     }
     if (!m_created) {
+        m_holds.reset();
         qDeleteAll(m_models);
         m_models.clear();
         m_connections.clear();
@@ -247,6 +260,8 @@ bool DataModule::openDatabases(const DataModuleOptions &options)
         makeModels(id);
     }
     ReopenDetailTables(true);
+    if (!openHolds(options.holdCurrentCustomer))
+        return false;
 
     // 9. Restore the customer that was current when the program last ended.
     const int position = m_settings.intValue(QString::fromLatin1(ini::kDatabasesSection),
@@ -314,9 +329,143 @@ bool DataModule::openBesideOwner()
         makeModels(f.id);
     }
     ReopenDetailTables(true);
+    if (!openHolds(false))
+        return false;
     if (customerCount() > 0)
         setCurrentCustomerRow(0);
     return true;
+}
+
+bool DataModule::openHolds(bool holdCurrent)
+{
+    if (!m_store.isServer())
+        return true;
+    m_holds = std::make_unique<CustomerHolds>(QStringLiteral("Holds#%1").arg(m_instance), m_store,
+                                              DatabaseFileOf(DatabaseId::Customer).schema);
+    try {
+        m_holds->open();
+    } catch (const DatabaseError &e) {
+        showError(e.message());
+        m_holds.reset();
+        return false;
+    }
+    m_holds->isOwnSession = [this](int session) {
+        for (const auto &c : std::as_const(m_connections))
+            if (c->serverSession() == session)
+                return true;
+        return false;
+    };
+    connect(m_holds.get(), &CustomerHolds::customersChanged, this, &DataModule::followOtherWorkstations);
+    m_holdCurrent = holdCurrent;
+    return true;
+}
+
+void DataModule::takeCurrentHold()
+{
+    if (!m_holds || !m_holdCurrent)
+        return;
+    const bool wasReadOnly = currentReadOnly();
+    try {
+        m_heldElsewhere = m_holds->take(m_currentId);
+        setReadOnly(m_heldElsewhere ? HeldElsewhereText(*m_heldElsewhere) + u(": ανοίγει μόνο για ανάγνωση.")
+                                    : QString());
+    } catch (const DatabaseError &e) {
+        // Without the hold nothing may be changed: another workstation could be changing it.
+        m_heldElsewhere.reset();
+        setReadOnly(e.message());
+    }
+    if (currentReadOnly())
+        m_retryHold.start();
+    else
+        m_retryHold.stop();
+    if (wasReadOnly != currentReadOnly()) {
+        // Taken over from another workstation: what it saved is shown before anything is changed.
+        if (wasReadOnly && !currentReadOnly())
+            for (const Table *t : PageTables())
+                if (SchemaTableModel *model = table(t->name))
+                    model->setCustomer(m_currentId);
+        Q_EMIT holdChanged();
+    }
+}
+
+void DataModule::readCustomersAgain()
+{
+    m_staleCustomers.clear();
+    if (SchemaTableModel *customers = table(QStringLiteral("Customers")); customers && customers->isOpen())
+        customers->open();
+}
+
+void DataModule::setReadOnly(const QString &reason)
+{
+    m_readOnlyReason = reason;
+    for (SchemaTableModel *model : std::as_const(m_models))
+        if (model->schemaTable().database == DatabaseId::Customer)
+            model->setReadOnly(reason);
+}
+
+std::optional<HoldOwner> DataModule::holdCustomer(int customerId)
+{
+    if (!m_holds)
+        return std::nullopt;
+    return m_holds->take(customerId);
+}
+
+std::optional<HoldOwner> DataModule::customerHeldElsewhere(int customerId)
+{
+    if (!m_holds)
+        return std::nullopt;
+    return m_holds->heldElsewhere(customerId);
+}
+
+void DataModule::setHolderUser(const QString &userName)
+{
+    if (!m_holds)
+        return;
+    try {
+        m_holds->setHolder(userName);
+    } catch (const DatabaseError &e) {
+        showError(e.message());
+    }
+}
+
+void DataModule::followOtherWorkstations(const QSet<int> &customerIds)
+{
+    m_changedElsewhere += customerIds;
+    if (m_changedElsewhere.isEmpty() || !m_created)
+        return;
+    // Our own unsaved changes are not read over: the others' follow when ours are saved or dropped.
+    if (connection(DatabaseId::Customer).inTransaction()) {
+        m_retryFollow.start();
+        return;
+    }
+    const QSet<int> changed = std::exchange(m_changedElsewhere, {});
+    try {
+        // The list is read again when it gained or lost customers (the rows move) or the current
+        // customer changed; another customer's fields are read when that customer is opened.
+        const int count = customerCount();
+        const bool listMoved = count != std::exchange(m_knownCount, count);
+        if (listMoved || changed.contains(m_currentId))
+            readCustomersAgain();
+        else
+            m_staleCustomers += changed;
+        const int row = m_currentRow;
+        if (m_currentId >= 0 && changed.contains(m_currentId)) {
+            // The current customer again (or, deleted there, the one now at its place).
+            if (!setCurrentCustomerId(m_currentId))
+                setCurrentCustomerRow(qMin(row, customerCount() - 1));
+        } else if (m_currentId >= 0 && listMoved) {
+            // Customers added or deleted before this one move it in the key order.
+            QSqlQuery q = connection(DatabaseId::Customer)
+                              .exec(QStringLiteral("SELECT count(*) FROM \"Customers\" WHERE \"CUST_ID\" < ?"), {m_currentId});
+            if (q.next())
+                m_currentRow = q.value(0).toInt();
+        } else if (customerCount() > 0) {
+            setCurrentCustomerRow(0);
+        }
+    } catch (const DatabaseError &e) {
+        showError(e.message());
+    }
+    Q_EMIT customersChangedElsewhere(changed);
 }
 
 bool DataModule::loadInstallationKey(bool firstStart)
@@ -429,7 +578,7 @@ void DataModule::warnIfKeyFileShared(const QString &path)
 
 void DataModule::createDatabase(DatabaseId id)
 {
-    const QString name = QStringLiteral("create#%1").arg(g_instance);
+    const QString name = QStringLiteral("create#%1").arg(m_instance);
     Connection c = m_store.isServer() ? Connection(name, m_store, DatabaseFileOf(id).schema)
                                       : Connection(name, connection(id).filePath());
     c.open(true);
@@ -510,6 +659,11 @@ void DataModule::DataModuleDestroy()
             showError(e.message());
         }
     }
+    m_retryHold.stop();
+    m_retryFollow.stop();
+    m_holds.reset();  // lets go of the customer held
+    m_heldElsewhere.reset();
+    m_readOnlyReason.clear();
     qDeleteAll(m_models);
     m_models.clear();
     for (const auto &c : std::as_const(m_connections))

@@ -6,12 +6,15 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/database/connection.h"
+#include "core/database/customer_hold.h"
 #include "core/database/defaults.h"
 #include "core/database/schema.h"
 #include "core/database/secrets.h"
@@ -42,6 +45,10 @@ struct DataModuleOptions {
     // Where the databases live; unset: as the settings file's "[Database Server]" section says
     // (without it, the embedded files). The command line's --database sets it.
     std::optional<StoreSettings> store;
+    // On a database server: the current customer is held while it is current (the program), so
+    // that no other workstation edits or programs it meanwhile; one held elsewhere is opened
+    // read-only. Commands hold the customer they work on through holdCustomer().
+    bool holdCurrentCustomer = false;
 };
 
 class DataModule : public QObject {
@@ -82,6 +89,19 @@ public:
     bool setCurrentCustomerId(int customerId);
 
     void ReopenDetailTables(bool withCustomers);
+
+    // The customer holds of a database server (customer_hold.h); nothing on the embedded files.
+    // The current customer, when another workstation holds it: who, and the message to show; its
+    // tables then refuse every change.
+    std::optional<HoldOwner> currentHeldElsewhere() const { return m_heldElsewhere; }
+    bool currentReadOnly() const { return !m_readOnlyReason.isEmpty(); }
+    QString readOnlyReason() const { return m_readOnlyReason; }
+    // Takes the hold of a customer for a command; nullopt: taken (or no server).
+    std::optional<HoldOwner> holdCustomer(int customerId);
+    // Who else holds a customer, without taking it.
+    std::optional<HoldOwner> customerHeldElsewhere(int customerId);
+    // The user this workstation names in its holds (before a login: the system account).
+    void setHolderUser(const QString &userName);
     void EmptyCustomerDatabase();
     bool CreateCustomerDefaults(int customerId);
 
@@ -110,6 +130,11 @@ public:
 Q_SIGNALS:
     void currentCustomerChanged(int customerId);
     void tablesReopened();
+    // The current customer became read-only or editable (held elsewhere, or let go there).
+    void holdChanged();
+    // Other workstations changed these customers; the list and the current customer already
+    // show it.
+    void customersChangedElsewhere(const QSet<int> &customerIds);
 
 private:
     bool openDatabases(const DataModuleOptions &options);
@@ -129,7 +154,14 @@ private:
     bool ensureAdministrator(const DataModuleOptions &options, std::optional<AdministratorAccount> account);
     void makeModels(DatabaseId id);
     void showError(const QString &text);
+    // The server's holds: opened after the databases; the current customer's hold follows it.
+    bool openHolds(bool holdCurrent);
+    void takeCurrentHold();
+    void setReadOnly(const QString &reason);
+    void followOtherWorkstations(const QSet<int> &customerIds);
+    void readCustomersAgain();
 
+    int m_instance = 0;  // names this module's connections apart from another module's
     QString m_dataRoot;
     QString m_customerName;
     StoreSettings m_store;
@@ -144,6 +176,15 @@ private:
     bool m_upgraded = false;
     bool m_created = false;
     bool m_besideOwner = false;
+    std::unique_ptr<CustomerHolds> m_holds;
+    bool m_holdCurrent = false;
+    std::optional<HoldOwner> m_heldElsewhere;
+    QString m_readOnlyReason;
+    QTimer m_retryHold;       // while the current customer is held elsewhere
+    QTimer m_retryFollow;     // while a transaction of ours delays following the others
+    QSet<int> m_changedElsewhere;
+    int m_knownCount = -1;
+    QSet<int> m_staleCustomers;  // changed elsewhere, their rows not read again yet    // the customers counted when the others' changes were last followed
 };
 
 // The caption of the database error boxes.

@@ -5,6 +5,7 @@
 #include "core/database/row_checks.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -70,9 +71,25 @@ QVariant SchemaTableModel::data(const QModelIndex &index, int role) const
     }
 }
 
+Qt::ItemFlags SchemaTableModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags flags = QSqlTableModel::flags(index);
+    return isReadOnly() ? flags & ~Qt::ItemIsEditable : flags;
+}
+
+bool SchemaTableModel::refuseReadOnly()
+{
+    if (!isReadOnly())
+        return false;
+    Front::instance().showMessage(DatabaseErrorCaption(), m_readOnly, MessageIcon::Warning);
+    return true;
+}
+
 bool SchemaTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     setLastError(QSqlError());
+    if (role == Qt::EditRole && refuseReadOnly())
+        return false;
     // Texts follow the same rules here as in an import: no control characters, no more than fits.
     const Column *column = m_table.column(record().fieldName(index.column()));
     // A number column takes the text of a number as before (the database stores its value).
@@ -86,8 +103,18 @@ bool SchemaTableModel::setData(const QModelIndex &index, const QVariant &value, 
                                       MessageIcon::Error);
         return false;
     }
-    if (QSqlTableModel::setData(index, value, role))
-        return true;
+    if (role == Qt::EditRole && m_connection.onServer() && index.isValid()) {
+        // What this workstation read, before the change replaces it in the model.
+        auto &read = m_read[index.row()];
+        const QString name = record().fieldName(index.column());
+        if (!read.contains(name))
+            read.insert(name, QSqlTableModel::data(index, Qt::EditRole));
+    }
+    m_keptStored = false;
+    const bool written = QSqlTableModel::setData(index, value, role);
+    m_read.remove(index.row());  // the change is posted at once: read and written in this call
+    if (written || m_keptStored)
+        return written;
     if (lastError().isValid() && editStrategy() == OnFieldChange) {
         // The file refused the change: the row shows again what is stored, and the person is told.
         revertRow(index.row());
@@ -138,6 +165,8 @@ bool SchemaTableModel::updateRowInTable(int row, const QSqlRecord &values)
     if (!startTransaction())
         return false;
     try {
+        if (m_connection.onServer())
+            return updateCheckedRow(row, storedRecord(values));
         return QSqlTableModel::updateRowInTable(row, storedRecord(values));
     } catch (const DatabaseError &e) {
         setLastError(QSqlError(e.message(), QString(), QSqlError::StatementError));
@@ -145,9 +174,96 @@ bool SchemaTableModel::updateRowInTable(int row, const QSqlRecord &values)
     }
 }
 
+bool SchemaTableModel::updateCheckedRow(int row, const QSqlRecord &values)
+{
+    const QString key = m_table.keyColumn();
+    const QVariant keyValue = primaryValues(row).value(key);
+    const QHash<QString, QVariant> read = m_read.value(row);
+    QStringList sets;
+    QStringList checks;
+    QVariantList setValues;
+    QVariantList checkValues;
+    QString changed;
+    for (int i = 0; i < values.count(); ++i) {
+        if (!values.isGenerated(i))
+            continue;
+        const QString name = values.fieldName(i);
+        sets << QuoteName(name) + QStringLiteral(" = ?");
+        setValues << values.value(i);
+        if (read.contains(name)) {
+            checks << QuoteName(name) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+            checkValues << read.value(name);
+            if (changed.isEmpty())
+                changed = name;
+        }
+    }
+    if (sets.isEmpty())
+        return true;
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                               .arg(QuoteName(m_table.name), sets.join(QStringLiteral(", ")), QuoteName(key));
+    // Inside a savepoint: a refused write (a row another workstation is writing, past the lock
+    // time-out) undoes this write only, never the changes made before it.
+    WriteScope scope(m_connection);
+    QSqlQuery q = m_connection.exec(
+        checks.isEmpty() ? update : update + QStringLiteral(" AND ") + checks.join(QStringLiteral(" AND ")),
+        setValues + QVariantList{keyValue} + checkValues);
+    if (q.numRowsAffected() > 0 || checks.isEmpty()) {
+        scope.commit();
+        return true;
+    }
+    // Nothing written: another workstation changed the value since it was read (or removed the row).
+    QSqlQuery now = m_connection.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                          .arg(QuoteName(changed), QuoteName(m_table.name), QuoteName(key)),
+                                      {keyValue});
+    if (!now.next()) {
+        setLastError(QSqlError(u("Την εγγραφή τη διέγραψε στο μεταξύ άλλος σταθμός· η αλλαγή δεν γράφτηκε."),
+                               QString(), QSqlError::StatementError));
+        return false;
+    }
+    switch (askOverwrite(changed, now.value(0), values.value(changed))) {
+    case Overwrite::Written:
+        m_connection.exec(update, setValues + QVariantList{keyValue});
+        scope.commit();
+        return true;
+    case Overwrite::Kept:
+        // The other workstation's value stays, and the row shows it.
+        scope.commit();
+        m_keptStored = true;
+        selectRow(row);
+        return false;
+    }
+    return false;
+}
+
+SchemaTableModel::Overwrite SchemaTableModel::askOverwrite(const QString &columnName, const QVariant &stored,
+                                                           const QVariant &mine)
+{
+    const Column *column = m_table.column(columnName);
+    // A secret is not put on the screen, not even to compare it.
+    const auto shown = [&](const QVariant &value) -> QString {
+        if (!column || column->secret != Secret::None)
+            return u("(κρυφή τιμή)");
+        QVariant plain;
+        try {
+            plain = PlainValue(m_table, *column, value, m_cipher);
+        } catch (const DatabaseError &) {
+            return u("(κρυφή τιμή)");
+        }
+        const QString text = plain.toString();
+        return text.isEmpty() ? u("(κενό)") : QStringLiteral("«%1»").arg(text);
+    };
+    const Answer answer = Front::instance().ask(
+        u("Αλλαγή από άλλο σταθμό"),
+        u("Το πεδίο %1 (%2) το άλλαξε άλλος σταθμός αφού το διαβάσατε.\n\nΑποθηκευμένη τώρα: %3\nΗ δική σας: "
+          "%4\n\nΝα γραφτεί η δική σας τιμή στη θέση της αποθηκευμένης; Με «Όχι» μένει η αποθηκευμένη.")
+            .arg(columnName, m_table.name, shown(stored), shown(mine)),
+        Buttons::YesNo, MessageIcon::Warning);
+    return answer == Answer::Yes ? Overwrite::Written : Overwrite::Kept;
+}
+
 bool SchemaTableModel::insertRowIntoTable(const QSqlRecord &values)
 {
-    if (!startTransaction())
+    if (refuseReadOnly() || !startTransaction())
         return false;
     try {
         return QSqlTableModel::insertRowIntoTable(storedRecord(values));
@@ -159,7 +275,7 @@ bool SchemaTableModel::insertRowIntoTable(const QSqlRecord &values)
 
 bool SchemaTableModel::deleteRowFromTable(int row)
 {
-    return startTransaction() && QSqlTableModel::deleteRowFromTable(row);
+    return !refuseReadOnly() && startTransaction() && QSqlTableModel::deleteRowFromTable(row);
 }
 
 }  // namespace delvo

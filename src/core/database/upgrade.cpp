@@ -5,6 +5,7 @@
 #include "core/database/connection.h"
 #include "core/database/defaults.h"
 #include "core/database/customer_find.h"
+#include "core/database/customer_hold.h"
 #include "core/database/history_schema.h"
 #include "core/database/schema.h"
 #include "core/database/table_io.h"
@@ -19,6 +20,42 @@ struct ColumnStep {
     const char *table;
     QList<const char *> columns;
 };
+
+// The server's indexes and triggers of the schema by name. Making one waits for every open
+// transaction that wrote to its table (another workstation's unsaved edits, up to the lock
+// time-out), so a start makes only those that are missing.
+QStringList serverObjects(Connection &connection)
+{
+    QStringList names;
+    QSqlQuery q = connection.exec(QStringLiteral(
+        "SELECT relname FROM pg_class WHERE relkind = 'i' AND relnamespace = current_schema()::regnamespace "
+        "UNION ALL SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+        "WHERE c.relnamespace = current_schema()::regnamespace AND NOT t.tgisinternal"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+// Whether a statement makes an index or trigger that `existing` names already.
+bool makesExisting(const QString &statement, const QStringList &existing)
+{
+    for (const char *form : {"CREATE INDEX IF NOT EXISTS \"", "CREATE OR REPLACE TRIGGER \""}) {
+        const QString prefix = QString::fromLatin1(form);
+        if (!statement.startsWith(prefix))
+            continue;
+        const qsizetype end = statement.indexOf(QLatin1Char('"'), prefix.size());
+        return end > 0 && existing.contains(statement.mid(prefix.size(), end - prefix.size()));
+    }
+    return false;
+}
+
+void runServerStatements(Connection &connection, const QStringList &statements)
+{
+    const QStringList existing = serverObjects(connection);
+    for (const QString &statement : statements)
+        if (!makesExisting(statement, existing))
+            connection.exec(statement);
+}
 
 QList<ColumnStep> columnSteps()
 {
@@ -150,8 +187,13 @@ bool UpgradeCustomerDatabase(Connection &connection, const SecretCipher &cipher,
         for (const QString &statement : DropPrefixSearchIndexesSql())
             connection.exec(statement);
         const bool fill = !tables.contains(CustomerFindTable(), Qt::CaseInsensitive);
-        for (const QString &statement : CreateCustomerFindSql(connection.dialect()))
-            connection.exec(statement);
+        if (connection.onServer()) {
+            // The customer holds and the notices of the other workstations' changes.
+            runServerStatements(connection, CreateCustomerFindSql(connection.dialect()) + SharedWorkSql());
+        } else {
+            for (const QString &statement : CreateCustomerFindSql(connection.dialect()))
+                connection.exec(statement);
+        }
         if (fill)
             connection.exec(FillCustomerFindSql(connection.dialect()));
     }

@@ -59,6 +59,8 @@ void Session::setCurrentUser(const Row &user, bool administrator)
 {
     m_user = user;
     m_administrator = administrator;
+    // On a server the other workstations see this user's name on the customer held here.
+    m_data.setHolderUser(user.value(QStringLiteral("USERNAME")).toString());
 }
 
 bool Session::compactCustomerDatabase(MaintenanceMode mode)

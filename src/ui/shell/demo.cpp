@@ -90,6 +90,7 @@ DataModuleOptions DemoMode::dataOptions() const
 {
     DataModuleOptions options;
     options.dataRoot = m_root.path();
+    options.holdCurrentCustomer = true;
     const QString password = m_password;
     options.askAdministrator = [password]() -> std::optional<AdministratorAccount> {
         return AdministratorAccount{QLatin1String(kDemoUser), password};

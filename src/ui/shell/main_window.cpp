@@ -109,6 +109,12 @@ TFMain::TFMain(Session *session, const QString &dataRoot, QWidget *parent)
             showCurrentCustomer();
         });
         connect(&m_session->data(), &DataModule::currentCustomerChanged, this, &TFMain::showCurrentCustomer);
+        // On a server: the customer held by another workstation, and what the others changed.
+        connect(&m_session->data(), &DataModule::holdChanged, this, &TFMain::showCurrentCustomer);
+        connect(&m_session->data(), &DataModule::customersChangedElsewhere, this, [this] {
+            m_session->ShowCustomerCounter();
+            showCurrentCustomer();
+        });
         if (SchemaTableModel *customers = m_session->data().table(QStringLiteral("Customers"))) {
             // A name or code typed on the customers page shows at once.
             connect(customers, &QAbstractItemModel::dataChanged, this, &TFMain::showCurrentCustomer);
@@ -141,6 +147,9 @@ void TFMain::showCurrentCustomer()
 {
     const QString label = m_session ? m_session->currentCustomerLabel() : QString();
     lblCurrentCustomer->setText(label.isEmpty() ? u("Κανένας πελάτης") : u("Πελάτης: ") + label);
+    const QString readOnly = m_session ? m_session->data().readOnlyReason() : QString();
+    lblReadOnly->setText(readOnly);
+    lblReadOnly->setVisible(!readOnly.isEmpty());
     // The title keeps whatever else it says (the demonstration's note) and names the customer last.
     QString title = windowTitle();
     if (!m_titleCustomer.isEmpty() && title.endsWith(m_titleCustomer))
@@ -187,6 +196,12 @@ void TFMain::wireConnectionManager()
     // While connected to a customer's panel the program holds its lock, so that a jobs run beside
     // it leaves that panel alone; a panel whose jobs run now is not connected to.
     manager.claimPanel = [this] {
+        // On a server one workstation at a time programs a customer: the one that holds it.
+        if (m_session->data().currentReadOnly()) {
+            Front::instance().showMessage(u("Ο πίνακας είναι σε χρήση"), m_session->data().readOnlyReason(),
+                                          MessageIcon::Warning);
+            return false;
+        }
         return m_panelLock.acquireOrTell(PanelLockPath(m_session->data().dataRoot(), m_session->data().currentCustomerId()),
                                          u("Ο πίνακας είναι σε χρήση"),
                                          u("Με τον πίνακα αυτού του πελάτη μιλά αυτή τη στιγμή μια εργασία "
@@ -240,6 +255,11 @@ void TFMain::buildStatusBar()
     gphTXD->setObjectName(QStringLiteral("gphTXD"));
     bar->addWidget(prgActionProgress);
     bar->addWidget(stpInfo, 1);
+    lblReadOnly = new QLabel(bar);
+    lblReadOnly->setObjectName(QStringLiteral("lblReadOnly"));
+    lblReadOnly->setStyleSheet(QStringLiteral("background: #fff3b0; color: black; padding: 0 6px;"));
+    lblReadOnly->setVisible(false);
+    bar->addPermanentWidget(lblReadOnly);
     bar->addPermanentWidget(lblCurrentCustomer);
     bar->addPermanentWidget(gphOnLineStatus);
     bar->addPermanentWidget(gphRXD);

@@ -119,6 +119,8 @@ public:
     QLabel *stpInfo = nullptr;
     // The current customer's name and code, on every page (also in the window's title).
     QLabel *lblCurrentCustomer = nullptr;
+    // Why the current customer cannot be changed here (held by another workstation); hidden otherwise.
+    QLabel *lblReadOnly = nullptr;
     StatusLamp *gphOnLineStatus = nullptr;
     StatusLamp *gphRXD = nullptr;
     StatusLamp *gphTXD = nullptr;

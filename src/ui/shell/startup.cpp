@@ -177,6 +177,7 @@ int RunProgram(QApplication &app)
     DataModule data;
     DataModuleOptions options;
     options.dataRoot = ResolveDataRoot(parser.value(dataDir));
+    options.holdCurrentCustomer = true;
     QString firstAdministrator;  // named at this start: the login's user box shows it
     options.askAdministrator = [&firstAdministrator]() -> std::optional<AdministratorAccount> {
         TFFirstAdmin dialog;
