@@ -461,10 +461,28 @@ void Connection::run(QSqlQuery &query)
 
 QVariant Connection::insertReturningKey(const QString &sql, const QString &keyColumn, const QVariantList &values)
 {
-    QSqlQuery q = exec(sql + QStringLiteral(" RETURNING ") + QuoteName(keyColumn), values);
-    if (!q.next())
+    QSqlQuery q = prepareInsert(sql, keyColumn);
+    for (const QVariant &v : values)
+        q.addBindValue(Bindable(v));
+    run(q);
+    const QVariant key = insertedKey(q);
+    if (!key.isValid())
         throw DatabaseError(QStringLiteral("The database gave no key for the new row (%1).").arg(sql));
-    return q.value(0);
+    return key;
+}
+
+QSqlQuery Connection::prepareInsert(const QString &sql, const QString &keyColumn)
+{
+    return prepare(m_server ? sql + QStringLiteral(" RETURNING ") + QuoteName(keyColumn) : sql);
+}
+
+QVariant Connection::insertedKey(QSqlQuery &query)
+{
+    if (!query.isSelect())
+        return query.lastInsertId();
+    const QVariant key = query.next() ? query.value(0) : QVariant();
+    query.finish();  // the statement is done: nothing of it may hold the transaction open
+    return key;
 }
 
 void Connection::resetKeyCounter(const Table &table)

@@ -69,8 +69,15 @@ public:
     // of statements open: there it is exec().
     QSqlQuery execLongRead(const QString &sql, const QVariantList &values = {});
     static void run(QSqlQuery &query);  // exec() of a prepared query, throwing on failure
-    // An INSERT that returns the key the database gave the new row (RETURNING).
+    // An INSERT that returns the key the database gave the new row.
     QVariant insertReturningKey(const QString &sql, const QString &keyColumn, const QVariantList &values = {});
+    // An INSERT prepared so that insertedKey() tells, after each run(), the key the database gave
+    // the row. The server returns it from the statement (RETURNING). The embedded engine keeps the
+    // key of the connection's last insert itself, at no cost, whereas a statement that returns a
+    // row there has to be stepped through and reset after every insert, which costs about as much
+    // as the insert.
+    QSqlQuery prepareInsert(const QString &sql, const QString &keyColumn);
+    static QVariant insertedKey(QSqlQuery &query);  // invalid when the database gave none
     // The table's key counter continues after its highest key (a table emptied starts at 1 again).
     void resetKeyCounter(const Table &table);
 
