@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <sys/statvfs.h>
 
@@ -582,6 +583,33 @@ bool Connection::beginIfNeeded()
     exec(m_server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     m_inTransaction = true;
     return true;
+}
+
+QString Connection::beginSnapshotRead(const QString &sharedMoment)
+{
+    if (!m_server)
+        throw DatabaseError(QStringLiteral("A snapshot read is for the server's connections (%1).").arg(location()));
+    if (m_inTransaction)
+        throw DatabaseError(QStringLiteral("A snapshot read starts no transaction inside another (%1).").arg(location()));
+    // The name is the server's own (hexadecimal digits and dashes); anything else is not put into a statement.
+    static const QRegularExpression momentName(QStringLiteral("^[0-9A-Fa-f-]+$"));
+    if (!sharedMoment.isEmpty() && !momentName.match(sharedMoment).hasMatch())
+        throw DatabaseError(QStringLiteral("Not a snapshot name: %1").arg(sharedMoment));
+    exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    m_inTransaction = true;
+    try {
+        if (!sharedMoment.isEmpty()) {
+            exec(QStringLiteral("SET TRANSACTION SNAPSHOT '%1'").arg(sharedMoment));
+            return sharedMoment;
+        }
+        QSqlQuery q = exec(QStringLiteral("SELECT pg_export_snapshot()"));
+        if (!q.next())
+            throw DatabaseError(QStringLiteral("The server named no snapshot (%1).").arg(location()));
+        return q.value(0).toString();
+    } catch (const DatabaseError &) {
+        rollback();
+        throw;
+    }
 }
 
 void Connection::commit()

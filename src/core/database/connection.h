@@ -90,6 +90,11 @@ public:
     // Transactions: at most one at a time per connection.
     bool inTransaction() const { return m_inTransaction; }
     bool beginIfNeeded();  // BEGIN IMMEDIATE when none is active; true when it started one
+    // On the server: starts a read-only transaction that sees every schema of the database as it is
+    // at this moment, however long it runs and whatever other workstations write meanwhile, and
+    // returns the name of that moment. Given such a name (of a transaction of another connection
+    // that is still open), the transaction sees that same moment instead. Ends with rollback().
+    QString beginSnapshotRead(const QString &sharedMoment = QString());
     void commit();
     void rollback();
 

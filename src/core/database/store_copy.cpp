@@ -263,8 +263,16 @@ StoreCopyResult Copier::run()
                 throw DatabaseError(u("Η βάση δεδομένων %1 δεν υπάρχει. Δεν αντιγράφηκε τίποτα.")
                                         .arg(QDir::toNativeSeparators(m_sources.back()->location())));
             m_sources.back()->open(false, TablesOf(f.id).first().name);
-            plans.append(plan(*m_sources.back(), f.id));
         }
+        // Other workstations may go on working on a server: every schema is read as it is at one
+        // moment, counts and rows alike, so the copy is the installation as it was then, whole.
+        if (m_from.store.isServer()) {
+            QString moment;
+            for (const auto &source : m_sources)
+                moment = source->beginSnapshotRead(moment);
+        }
+        for (size_t i = 0; i < m_sources.size(); ++i)
+            plans.append(plan(*m_sources[i], DatabaseFiles().at(qsizetype(i)).id));
         QString where;
         if (!targetEmpty(&where)) {
             result.message = u("Ο προορισμός %1 δεν είναι κενός: η αντιγραφή γίνεται μόνο σε κενή βάση δεδομένων ή "

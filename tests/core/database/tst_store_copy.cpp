@@ -105,6 +105,7 @@ private Q_SLOTS:
     void failureHalfWayRemovesTheTarget();
     void thereAndBackThroughTheServer();
     void failureHalfWayOnTheServer();
+    void serverSourceReadAtOneMoment();
 
 private:
     test::DatabaseFixture m_source;
@@ -299,6 +300,39 @@ void TestStoreCopy::failureHalfWayOnTheServer()
     QVERIFY(!result.ok);
     QVERIFY2(result.message.startsWith(QStringLiteral("injected fault\n")), qPrintable(result.message));
     QCOMPARE(ServerTables(database), qint64(0));
+}
+
+// Another workstation writes to the server while its copy is read (here once the first table,
+// Customers, has been read): the copy is the installation as it was when the copy started, in every
+// schema, and its counts agree.
+void TestStoreCopy::serverSourceReadAtOneMoment()
+{
+    test::TestPgServer &pg = test::TestPgServer::instance();
+    const QString database = pg.createDatabase();
+    const StoreSettings server = test::TestServerStore(database);
+    QTemporaryDir workstation;
+    ServerWorkstation(workstation.path(), server, m_source.root());
+    StoreCopyResult result = CopyStore(Files(m_source.root()), StoreLocation{server, workstation.path()});
+    QVERIFY2(result.ok, qPrintable(result.message));
+
+    QTemporaryDir scratch;
+    const QString back = scratch.filePath(QStringLiteral("back"));
+    int writes = 0;
+    result = CopyStore(StoreLocation{server, workstation.path()}, Files(back), [&](const QString &line, int) {
+        if (!line.startsWith(QStringLiteral("Customers:")) || writes++ > 0)
+            return;
+        pg.query(database, QStringLiteral("INSERT INTO delvolite.\"Codes\" (\"CUSTOMER_ID\", \"CODE_NUMBER\") VALUES (2, 98)"));
+        pg.query(database, QStringLiteral("INSERT INTO stations.\"Station\" (\"STATION_NAME\") VALUES ('Κέντρο Β')"));
+        pg.query(database, QStringLiteral("DELETE FROM modems.\"Modem\""));
+    });
+    QCOMPARE(writes, 1);
+    QVERIFY2(result.ok, qPrintable(result.message));
+    for (const TableCount &c : std::as_const(result.counts))
+        QVERIFY2(c.source == c.target, qPrintable(c.table));
+    OpensWithTheSameRows(back, false, m_dump);
+    // The writes themselves are on the server.
+    QCOMPARE(pg.query(database, QStringLiteral("SELECT count(*) FROM stations.\"Station\"")).toInt(), 2);
+    QCOMPARE(pg.query(database, QStringLiteral("SELECT count(*) FROM modems.\"Modem\"")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStoreCopy)
