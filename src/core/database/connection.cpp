@@ -488,16 +488,35 @@ QVariant Connection::insertedKey(QSqlQuery &query)
 
 void Connection::resetKeyCounter(const Table &table)
 {
+    setKeyCounter(table, 0);
+}
+
+qint64 Connection::keyCounter(const Table &table)
+{
+    QSqlQuery q = m_server ? exec(QStringLiteral("SELECT pg_sequence_last_value(pg_get_serial_sequence(?, ?)::regclass)"),
+                                  {QuoteName(table.name), table.keyColumn()})
+                           : exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table.name});
+    return q.next() ? q.value(0).toLongLong() : 0;  // a null: the counter has given no key yet
+}
+
+void Connection::setKeyCounter(const Table &table, qint64 lastGiven)
+{
     const QString key = QuoteName(table.keyColumn());
     if (m_server) {
-        // The next key is one past the highest (1 in an empty table), as the embedded store does.
-        exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), coalesce(max(%1), 0) + 1, false) FROM %2")
+        // The next key is one past the higher of the two: the counter stands on it as the last
+        // key given (and keyCounter() reads it so); with none, it starts again at 1.
+        exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), greatest(n, 1), n > 0) FROM "
+                            "(SELECT greatest(coalesce(max(%1), 0), ?) AS n FROM %2) highest")
                  .arg(key, QuoteName(table.name)),
-             {QuoteName(table.name), table.keyColumn()});
+             {QuoteName(table.name), table.keyColumn(), lastGiven});
         return;
     }
     // Without its row in the counter table, the engine continues after the highest key.
     exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table.name});
+    if (lastGiven > 0)
+        exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, max(coalesce(max(%1), 0), ?) FROM %2")
+                 .arg(key, QuoteName(table.name)),
+             {table.name, lastGiven});
 }
 
 QSqlQuery Connection::execLongRead(const QString &sql, const QVariantList &values)

@@ -80,6 +80,12 @@ public:
     static QVariant insertedKey(QSqlQuery &query);  // invalid when the database gave none
     // The table's key counter continues after its highest key (a table emptied starts at 1 again).
     void resetKeyCounter(const Table &table);
+    // The last key the table's counter gave (0: none yet), which may be past the highest key the
+    // table holds when its last rows were deleted.
+    qint64 keyCounter(const Table &table);
+    // The table's key counter continues after its highest key or after lastGiven, whichever is
+    // higher, so that no key it gave before is given again.
+    void setKeyCounter(const Table &table, qint64 lastGiven);
 
     // Table names and the column names of one table as stored.
     QStringList tableNames();

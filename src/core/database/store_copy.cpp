@@ -36,6 +36,8 @@ struct CopyTable {
     QStringList columns;
     QString orderBy;  // the key column; empty where there is none
     qint64 rows = 0;
+    const Table *counted = nullptr;  // the declared table, when its key comes from a counter
+    qint64 lastKey = 0;              // the last key the source's counter gave
 };
 
 class Copier {
@@ -103,7 +105,12 @@ QList<CopyTable> Copier::plan(Connection &source, DatabaseId id)
                                       "%2.%3). Ξεκινήστε μία φορά το πρόγραμμα πάνω της, ώστε να αναβαθμιστεί, και "
                                       "δοκιμάστε ξανά. Δεν αντιγράφηκε τίποτα.")
                                         .arg(source.location(), t.name, column));
-        tables.append({t.name, t.columnNames(), t.keyColumn(), 0});
+        CopyTable copied{t.name, t.columnNames(), t.keyColumn(), 0};
+        if (t.columns.first().type == ColumnType::AutoIncrement) {
+            copied.counted = &t;
+            copied.lastKey = source.keyCounter(t);
+        }
+        tables.append(copied);
     }
     if (id == DatabaseId::Customer && present.contains(KeyCheckTable(), Qt::CaseInsensitive))
         tables.append({KeyCheckTable(), source.columnNames(KeyCheckTable()), QString(), 0});
@@ -306,11 +313,11 @@ StoreCopyResult Copier::run()
                     target.exec(statement);
                 target.exec(FillCustomerFindSql(target.dialect()));
             }
-            // The server's key counters go on after the copied keys (the files' do so by themselves).
-            if (target.onServer())
-                for (const CopyTable &t : plans.at(index))
-                    if (const Table *declared = FindTable(t.name); declared && declared->columns.first().type == ColumnType::AutoIncrement)
-                        target.resetKeyCounter(*declared);
+            // The key counters go on where the source's were: after the copied keys, and after keys
+            // the source gave to rows deleted since, which are never given again.
+            for (const CopyTable &t : plans.at(index))
+                if (t.counted)
+                    target.setKeyCounter(*t.counted, t.lastKey);
             scope.commit();
             ++index;
         }
