@@ -247,18 +247,9 @@ StoreCopyResult Copier::run()
     // The program keeps its databases open while it runs: the files are copied while no copy of it
     // uses them.
     InstanceLock lock;
-    QString lockError;
     if (!m_from.store.isServer()) {
-        switch (lock.acquire(InstanceLockPath(m_from.dataRoot), &lockError)) {
-        case InstanceLock::Result::Locked:
-            break;
-        case InstanceLock::Result::HeldElsewhere:
-            result.message = u("Το πρόγραμμα τρέχει σε αυτόν τον φάκελο δεδομένων (%1)· κλείστε το και δοκιμάστε ξανά. "
-                               "Δεν αντιγράφηκε τίποτα.")
-                                 .arg(QDir::toNativeSeparators(m_from.dataRoot));
-            return result;
-        case InstanceLock::Result::Failed:
-            result.message = lockError;
+        if (const QString held = HoldProgramOff(m_from.dataRoot, lock); !held.isEmpty()) {
+            result.message = held + QLatin1Char(' ') + u("Δεν αντιγράφηκε τίποτα.");
             return result;
         }
     }

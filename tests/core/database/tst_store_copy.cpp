@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "core/base/data_root.h"
+#include "core/base/instance_lock.h"
 #include "core/database/customer_find.h"
 #include "core/database/data_module.h"
 #include "core/database/secrets.h"
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void thereAndBackHoldsTheSame();
     void refusedBeforeWriting_data();
     void refusedBeforeWriting();
+    void refusedWhileTheProgramRuns();
     void failureHalfWayRemovesTheTarget();
     void thereAndBackThroughTheServer();
     void failureHalfWayOnTheServer();
@@ -213,6 +215,19 @@ void TestStoreCopy::refusedBeforeWriting()
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
     QVERIFY(result.counts.isEmpty());
     QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void TestStoreCopy::refusedWhileTheProgramRuns()
+{
+    InstanceLock program;
+    QCOMPARE(program.acquire(InstanceLockPath(m_source.root()), nullptr), InstanceLock::Result::Locked);
+    QTemporaryDir target;
+    const StoreCopyResult result = CopyStore(Files(m_source.root()), Files(target.path()));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.message, QStringLiteral("Το πρόγραμμα τρέχει σε αυτόν τον φάκελο δεδομένων (%1)· κλείστε το και "
+                                            "δοκιμάστε ξανά. Δεν αντιγράφηκε τίποτα.")
+                                 .arg(m_source.root()));
+    QVERIFY(QDir(target.path()).isEmpty());
 }
 
 // A failure in the middle of a table (here raised where the progress is reported, after the first
