@@ -81,6 +81,26 @@ QHash<const QSqlDriver *, QString> &serverLocations()
     return locations;
 }
 
+// The server's statements prepared inside a connection's open transaction, by its driver. A
+// statement is freed on the server when its last query goes; after a failed statement the server
+// refuses everything but the rollback, freeing included, so a query that went then (while the
+// error unwinds) would leave its statement behind and the driver would complain. These copies keep
+// every such statement until the transaction has ended, when they are let go.
+QHash<const QSqlDriver *, QList<QSqlQuery>> &heldStatements()
+{
+    static QHash<const QSqlDriver *, QList<QSqlQuery>> held;
+    return held;
+}
+
+// Lets go of the connection's held statements: those no one else uses any more are freed now.
+void releaseHeldStatements(const QSqlDatabase &db)
+{
+    if (const auto it = heldStatements().find(db.driver()); it != heldStatements().end()) {
+        const QList<QSqlQuery> statements = std::move(it.value());
+        heldStatements().erase(it);
+    }
+}
+
 // The database a query runs on (for the error text): its file, or its server and schema.
 QString fileOf(const QSqlQuery &query)
 {
@@ -416,6 +436,7 @@ void Connection::close()
         q.exec(QStringLiteral("ROLLBACK"));
     }
     m_inTransaction = false;
+    releaseHeldStatements(database());
     QSqlDatabase db = database();
     serverLocations().remove(db.driver());
     db.close();
@@ -451,6 +472,8 @@ QSqlQuery Connection::prepare(const QString &sql)
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw failure(query.lastError(), sql, location(), db.driver());
+    if (m_server && m_inTransaction)
+        heldStatements()[db.driver()].append(query);
     return query;
 }
 
@@ -597,6 +620,7 @@ bool Connection::beginIfNeeded()
         return false;
     if (m_server && engineHoldsTransaction(database()))
         exec(QStringLiteral("ROLLBACK"));  // a failed transaction of an earlier error: already lost
+    releaseHeldStatements(database());
     // The server has no write lock to take at the start: rows are locked as they are written and a
     // second writer waits for them up to the lock time-out.
     exec(m_server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
@@ -642,12 +666,14 @@ void Connection::commit()
         m_inTransaction = false;
         if (engineHoldsTransaction(database()))
             exec(QStringLiteral("ROLLBACK"));
+        releaseHeldStatements(database());
         throw DatabaseError(QString::fromUtf8("Οι αλλαγές δεν αποθηκεύτηκαν: μετά το προηγούμενο σφάλμα της βάσης "
                                               "δεδομένων %1 χάθηκαν. Τα αποθηκευμένα στοιχεία δεν άλλαξαν.")
                                 .arg(m_server ? location() : QDir::toNativeSeparators(m_filePath)));
     }
     exec(QStringLiteral("COMMIT"));
     m_inTransaction = false;
+    releaseHeldStatements(database());
 }
 
 void Connection::rollback()
@@ -657,6 +683,7 @@ void Connection::rollback()
     m_inTransaction = false;
     if (engineHoldsTransaction(database()))
         exec(QStringLiteral("ROLLBACK"));
+    releaseHeldStatements(database());
 }
 
 
