@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "core/base/data_root.h"
 #include "core/base/front.h"
 #include "core/base/text.h"
 
@@ -100,6 +101,21 @@ bool InstanceLock::acquireOrTell(const QString &path, const QString &caption, co
         return false;
     }
     return false;
+}
+
+QString HoldProgramOff(const QString &dataRoot, InstanceLock &lock)
+{
+    QString error;
+    switch (lock.acquire(InstanceLockPath(dataRoot), &error)) {
+    case InstanceLock::Result::Locked:
+        return QString();
+    case InstanceLock::Result::HeldElsewhere:
+        return u("Το πρόγραμμα τρέχει σε αυτόν τον φάκελο δεδομένων (%1)· κλείστε το και δοκιμάστε ξανά.")
+            .arg(QDir::toNativeSeparators(dataRoot));
+    case InstanceLock::Result::Failed:
+        break;
+    }
+    return error;
 }
 
 }  // namespace delvo

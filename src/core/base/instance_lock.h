@@ -31,4 +31,9 @@ private:
     int m_fd = -1;
 };
 
+// Takes the program's own lock of the data folder `dataRoot` into `lock`, for a step that must
+// not run while the program runs on that folder. Returns the empty text when taken; otherwise
+// why not, in Greek (the program runs there, or the lock file cannot be written).
+QString HoldProgramOff(const QString &dataRoot, InstanceLock &lock);
+
 }  // namespace delvo

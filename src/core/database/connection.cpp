@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <sys/statvfs.h>
 
@@ -78,6 +79,26 @@ QHash<const QSqlDriver *, QString> &serverLocations()
 {
     static QHash<const QSqlDriver *, QString> locations;
     return locations;
+}
+
+// The server's statements prepared inside a connection's open transaction, by its driver. A
+// statement is freed on the server when its last query goes; after a failed statement the server
+// refuses everything but the rollback, freeing included, so a query that went then (while the
+// error unwinds) would leave its statement behind and the driver would complain. These copies keep
+// every such statement until the transaction has ended, when they are let go.
+QHash<const QSqlDriver *, QList<QSqlQuery>> &heldStatements()
+{
+    static QHash<const QSqlDriver *, QList<QSqlQuery>> held;
+    return held;
+}
+
+// Lets go of the connection's held statements: those no one else uses any more are freed now.
+void releaseHeldStatements(const QSqlDatabase &db)
+{
+    if (const auto it = heldStatements().find(db.driver()); it != heldStatements().end()) {
+        const QList<QSqlQuery> statements = std::move(it.value());
+        heldStatements().erase(it);
+    }
 }
 
 // The database a query runs on (for the error text): its file, or its server and schema.
@@ -425,6 +446,7 @@ void Connection::close()
     }
     m_inTransaction = false;
     m_session = -1;
+    releaseHeldStatements(database());
     QSqlDatabase db = database();
     serverLocations().remove(db.driver());
     db.close();
@@ -460,6 +482,8 @@ QSqlQuery Connection::prepare(const QString &sql)
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw failure(query.lastError(), sql, location(), db.driver());
+    if (m_server && m_inTransaction)
+        heldStatements()[db.driver()].append(query);
     return query;
 }
 
@@ -471,24 +495,61 @@ void Connection::run(QSqlQuery &query)
 
 QVariant Connection::insertReturningKey(const QString &sql, const QString &keyColumn, const QVariantList &values)
 {
-    QSqlQuery q = exec(sql + QStringLiteral(" RETURNING ") + QuoteName(keyColumn), values);
-    if (!q.next())
+    QSqlQuery q = prepareInsert(sql, keyColumn);
+    for (const QVariant &v : values)
+        q.addBindValue(Bindable(v));
+    run(q);
+    const QVariant key = insertedKey(q);
+    if (!key.isValid())
         throw DatabaseError(QStringLiteral("The database gave no key for the new row (%1).").arg(sql));
-    return q.value(0);
+    return key;
+}
+
+QSqlQuery Connection::prepareInsert(const QString &sql, const QString &keyColumn)
+{
+    return prepare(m_server ? sql + QStringLiteral(" RETURNING ") + QuoteName(keyColumn) : sql);
+}
+
+QVariant Connection::insertedKey(QSqlQuery &query)
+{
+    if (!query.isSelect())
+        return query.lastInsertId();
+    const QVariant key = query.next() ? query.value(0) : QVariant();
+    query.finish();  // the statement is done: nothing of it may hold the transaction open
+    return key;
 }
 
 void Connection::resetKeyCounter(const Table &table)
 {
+    setKeyCounter(table, 0);
+}
+
+qint64 Connection::keyCounter(const Table &table)
+{
+    QSqlQuery q = m_server ? exec(QStringLiteral("SELECT pg_sequence_last_value(pg_get_serial_sequence(?, ?)::regclass)"),
+                                  {QuoteName(table.name), table.keyColumn()})
+                           : exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table.name});
+    return q.next() ? q.value(0).toLongLong() : 0;  // a null: the counter has given no key yet
+}
+
+void Connection::setKeyCounter(const Table &table, qint64 lastGiven)
+{
     const QString key = QuoteName(table.keyColumn());
     if (m_server) {
-        // The next key is one past the highest (1 in an empty table), as the embedded store does.
-        exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), coalesce(max(%1), 0) + 1, false) FROM %2")
+        // The next key is one past the higher of the two: the counter stands on it as the last
+        // key given (and keyCounter() reads it so); with none, it starts again at 1.
+        exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), greatest(n, 1), n > 0) FROM "
+                            "(SELECT greatest(coalesce(max(%1), 0), ?) AS n FROM %2) highest")
                  .arg(key, QuoteName(table.name)),
-             {QuoteName(table.name), table.keyColumn()});
+             {QuoteName(table.name), table.keyColumn(), lastGiven});
         return;
     }
     // Without its row in the counter table, the engine continues after the highest key.
     exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table.name});
+    if (lastGiven > 0)
+        exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, max(coalesce(max(%1), 0), ?) FROM %2")
+                 .arg(key, QuoteName(table.name)),
+             {table.name, lastGiven});
 }
 
 QSqlQuery Connection::execLongRead(const QString &sql, const QVariantList &values)
@@ -569,11 +630,39 @@ bool Connection::beginIfNeeded()
         return false;
     if (m_server && engineHoldsTransaction(database()))
         exec(QStringLiteral("ROLLBACK"));  // a failed transaction of an earlier error: already lost
+    releaseHeldStatements(database());
     // The server has no write lock to take at the start: rows are locked as they are written and a
     // second writer waits for them up to the lock time-out.
     exec(m_server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     m_inTransaction = true;
     return true;
+}
+
+QString Connection::beginSnapshotRead(const QString &sharedMoment)
+{
+    if (!m_server)
+        throw DatabaseError(QStringLiteral("A snapshot read is for the server's connections (%1).").arg(location()));
+    if (m_inTransaction)
+        throw DatabaseError(QStringLiteral("A snapshot read starts no transaction inside another (%1).").arg(location()));
+    // The name is the server's own (hexadecimal digits and dashes); anything else is not put into a statement.
+    static const QRegularExpression momentName(QStringLiteral("^[0-9A-Fa-f-]+$"));
+    if (!sharedMoment.isEmpty() && !momentName.match(sharedMoment).hasMatch())
+        throw DatabaseError(QStringLiteral("Not a snapshot name: %1").arg(sharedMoment));
+    exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    m_inTransaction = true;
+    try {
+        if (!sharedMoment.isEmpty()) {
+            exec(QStringLiteral("SET TRANSACTION SNAPSHOT '%1'").arg(sharedMoment));
+            return sharedMoment;
+        }
+        QSqlQuery q = exec(QStringLiteral("SELECT pg_export_snapshot()"));
+        if (!q.next())
+            throw DatabaseError(QStringLiteral("The server named no snapshot (%1).").arg(location()));
+        return q.value(0).toString();
+    } catch (const DatabaseError &) {
+        rollback();
+        throw;
+    }
 }
 
 void Connection::commit()
@@ -587,12 +676,14 @@ void Connection::commit()
         m_inTransaction = false;
         if (engineHoldsTransaction(database()))
             exec(QStringLiteral("ROLLBACK"));
+        releaseHeldStatements(database());
         throw DatabaseError(QString::fromUtf8("Οι αλλαγές δεν αποθηκεύτηκαν: μετά το προηγούμενο σφάλμα της βάσης "
                                               "δεδομένων %1 χάθηκαν. Τα αποθηκευμένα στοιχεία δεν άλλαξαν.")
                                 .arg(m_server ? location() : QDir::toNativeSeparators(m_filePath)));
     }
     exec(QStringLiteral("COMMIT"));
     m_inTransaction = false;
+    releaseHeldStatements(database());
 }
 
 void Connection::rollback()
@@ -602,6 +693,7 @@ void Connection::rollback()
     m_inTransaction = false;
     if (engineHoldsTransaction(database()))
         exec(QStringLiteral("ROLLBACK"));
+    releaseHeldStatements(database());
 }
 
 

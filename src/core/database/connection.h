@@ -71,10 +71,23 @@ public:
     // of statements open: there it is exec().
     QSqlQuery execLongRead(const QString &sql, const QVariantList &values = {});
     static void run(QSqlQuery &query);  // exec() of a prepared query, throwing on failure
-    // An INSERT that returns the key the database gave the new row (RETURNING).
+    // An INSERT that returns the key the database gave the new row.
     QVariant insertReturningKey(const QString &sql, const QString &keyColumn, const QVariantList &values = {});
+    // An INSERT prepared so that insertedKey() tells, after each run(), the key the database gave
+    // the row. The server returns it from the statement (RETURNING). The embedded engine keeps the
+    // key of the connection's last insert itself, at no cost, whereas a statement that returns a
+    // row there has to be stepped through and reset after every insert, which costs about as much
+    // as the insert.
+    QSqlQuery prepareInsert(const QString &sql, const QString &keyColumn);
+    static QVariant insertedKey(QSqlQuery &query);  // invalid when the database gave none
     // The table's key counter continues after its highest key (a table emptied starts at 1 again).
     void resetKeyCounter(const Table &table);
+    // The last key the table's counter gave (0: none yet), which may be past the highest key the
+    // table holds when its last rows were deleted.
+    qint64 keyCounter(const Table &table);
+    // The table's key counter continues after its highest key or after lastGiven, whichever is
+    // higher, so that no key it gave before is given again.
+    void setKeyCounter(const Table &table, qint64 lastGiven);
 
     // Table names and the column names of one table as stored.
     QStringList tableNames();
@@ -85,6 +98,11 @@ public:
     // Transactions: at most one at a time per connection.
     bool inTransaction() const { return m_inTransaction; }
     bool beginIfNeeded();  // BEGIN IMMEDIATE when none is active; true when it started one
+    // On the server: starts a read-only transaction that sees every schema of the database as it is
+    // at this moment, however long it runs and whatever other workstations write meanwhile, and
+    // returns the name of that moment. Given such a name (of a transaction of another connection
+    // that is still open), the transaction sees that same moment instead. Ends with rollback().
+    QString beginSnapshotRead(const QString &sharedMoment = QString());
     void commit();
     void rollback();
 

@@ -162,16 +162,8 @@ KeyImport ImportInstallationKey(const QString &dataRoot, const QByteArray &key, 
 {
     // The program holds the key while it runs: it is replaced only while no copy is running here.
     InstanceLock lock;
-    QString lockError;
-    switch (lock.acquire(InstanceLockPath(dataRoot), &lockError)) {
-    case InstanceLock::Result::Locked:
-        break;
-    case InstanceLock::Result::HeldElsewhere:
-        return refused(u("Το πρόγραμμα τρέχει σε αυτόν τον φάκελο δεδομένων (%1)· κλείστε το και δοκιμάστε ξανά.")
-                           .arg(QDir::toNativeSeparators(dataRoot)));
-    case InstanceLock::Result::Failed:
-        return refused(lockError);
-    }
+    if (const QString held = HoldProgramOff(dataRoot, lock); !held.isEmpty())
+        return refused(held);
 
     QString checkedAgainst;
     try {

@@ -36,6 +36,8 @@ struct CopyTable {
     QStringList columns;
     QString orderBy;  // the key column; empty where there is none
     qint64 rows = 0;
+    const Table *counted = nullptr;  // the declared table, when its key comes from a counter
+    qint64 lastKey = 0;              // the last key the source's counter gave
 };
 
 class Copier {
@@ -103,7 +105,12 @@ QList<CopyTable> Copier::plan(Connection &source, DatabaseId id)
                                       "%2.%3). Ξεκινήστε μία φορά το πρόγραμμα πάνω της, ώστε να αναβαθμιστεί, και "
                                       "δοκιμάστε ξανά. Δεν αντιγράφηκε τίποτα.")
                                         .arg(source.location(), t.name, column));
-        tables.append({t.name, t.columnNames(), t.keyColumn(), 0});
+        CopyTable copied{t.name, t.columnNames(), t.keyColumn(), 0};
+        if (t.columns.first().type == ColumnType::AutoIncrement) {
+            copied.counted = &t;
+            copied.lastKey = source.keyCounter(t);
+        }
+        tables.append(copied);
     }
     if (id == DatabaseId::Customer && present.contains(KeyCheckTable(), Qt::CaseInsensitive))
         tables.append({KeyCheckTable(), source.columnNames(KeyCheckTable()), QString(), 0});
@@ -240,18 +247,9 @@ StoreCopyResult Copier::run()
     // The program keeps its databases open while it runs: the files are copied while no copy of it
     // uses them.
     InstanceLock lock;
-    QString lockError;
     if (!m_from.store.isServer()) {
-        switch (lock.acquire(InstanceLockPath(m_from.dataRoot), &lockError)) {
-        case InstanceLock::Result::Locked:
-            break;
-        case InstanceLock::Result::HeldElsewhere:
-            result.message = u("Το πρόγραμμα τρέχει σε αυτόν τον φάκελο δεδομένων (%1)· κλείστε το και δοκιμάστε ξανά. "
-                               "Δεν αντιγράφηκε τίποτα.")
-                                 .arg(QDir::toNativeSeparators(m_from.dataRoot));
-            return result;
-        case InstanceLock::Result::Failed:
-            result.message = lockError;
+        if (const QString held = HoldProgramOff(m_from.dataRoot, lock); !held.isEmpty()) {
+            result.message = held + QLatin1Char(' ') + u("Δεν αντιγράφηκε τίποτα.");
             return result;
         }
     }
@@ -263,8 +261,16 @@ StoreCopyResult Copier::run()
                 throw DatabaseError(u("Η βάση δεδομένων %1 δεν υπάρχει. Δεν αντιγράφηκε τίποτα.")
                                         .arg(QDir::toNativeSeparators(m_sources.back()->location())));
             m_sources.back()->open(false, TablesOf(f.id).first().name);
-            plans.append(plan(*m_sources.back(), f.id));
         }
+        // Other workstations may go on working on a server: every schema is read as it is at one
+        // moment, counts and rows alike, so the copy is the installation as it was then, whole.
+        if (m_from.store.isServer()) {
+            QString moment;
+            for (const auto &source : m_sources)
+                moment = source->beginSnapshotRead(moment);
+        }
+        for (size_t i = 0; i < m_sources.size(); ++i)
+            plans.append(plan(*m_sources[i], DatabaseFiles().at(qsizetype(i)).id));
         QString where;
         if (!targetEmpty(&where)) {
             result.message = u("Ο προορισμός %1 δεν είναι κενός: η αντιγραφή γίνεται μόνο σε κενή βάση δεδομένων ή "
@@ -298,11 +304,11 @@ StoreCopyResult Copier::run()
                     target.exec(statement);
                 target.exec(FillCustomerFindSql(target.dialect()));
             }
-            // The server's key counters go on after the copied keys (the files' do so by themselves).
-            if (target.onServer())
-                for (const CopyTable &t : plans.at(index))
-                    if (const Table *declared = FindTable(t.name); declared && declared->columns.first().type == ColumnType::AutoIncrement)
-                        target.resetKeyCounter(*declared);
+            // The key counters go on where the source's were: after the copied keys, and after keys
+            // the source gave to rows deleted since, which are never given again.
+            for (const CopyTable &t : plans.at(index))
+                if (t.counted)
+                    target.setKeyCounter(*t.counted, t.lastKey);
             scope.commit();
             ++index;
         }

@@ -111,7 +111,7 @@ QList<int> InsertRows(Connection &connection, const Table &table, int customerId
                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                           .arg(QuoteName(table.name), quoted.join(QLatin1Char(',')),
                                                marks.join(QLatin1Char(',')));
-            query = connection.prepare(sql + QStringLiteral(" RETURNING ") + QuoteName(table.keyColumn()));
+            query = connection.prepareInsert(sql, table.keyColumn());
             prepared = true;
         }
         int position = 0;
@@ -122,8 +122,8 @@ QList<int> InsertRows(Connection &connection, const Table &table, int customerId
             if (const Column *column = resolved.at(k))
                 query.bindValue(position++, StoredValue(table, *column, it.value(), cipher));
         Connection::run(query);
-        keys << (query.next() ? query.value(0).toInt() : -1);
-        query.finish();  // the statement is done: nothing of it may hold the transaction open
+        const QVariant key = Connection::insertedKey(query);
+        keys << (key.isValid() ? key.toInt() : -1);
     }
     scope.commit();
     return keys;

@@ -5,6 +5,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "core/database/connection.h"
 #include "core/database/data_module.h"
 #include "core/database/schema.h"
@@ -25,11 +28,15 @@ std::function<SnapshotOrigin()> &originProvider()
     return provider;
 }
 
+// The operating-system account: as the session names it, or else (a service, a timer's jobs run,
+// which have no login session) the account the process runs as.
 QString systemUser()
 {
     for (const char *name : {"USER", "LOGNAME", "USERNAME"})
         if (const QString user = qEnvironmentVariable(name); !user.isEmpty())
             return user;
+    if (const passwd *account = ::getpwuid(::geteuid()); account && account->pw_name && *account->pw_name)
+        return QString::fromLocal8Bit(account->pw_name);
     return QStringLiteral("?");
 }
 

@@ -8,6 +8,7 @@
 #include "core/base/data_root.h"
 #include "core/database/defaults.h"
 #include "core/database/secrets.h"
+#include "core/database/table_io.h"
 #include "core/database/table_model.h"
 #include "support/database_fixture.h"
 #include "support/full_disk.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void detailTablesFollowCurrentCustomer();
     void firstEditStartsTransaction();
     void emptyCustomerDatabaseRestartsCounters();
+    void insertsTellTheKeysTheRowsGot();
     void foreignCustomerFileRefused();
     void foreignOrEmptyFileRefusedUnchanged_data();
     void foreignOrEmptyFileRefusedUnchanged();
@@ -649,6 +651,32 @@ void TestDataModule::emptyCustomerDatabaseRestartsCounters()
     QCOMPARE(count(m, QStringLiteral("SELECT count(*) FROM \"Codes\"")), 0);
     QCOMPARE(db.addCustomer(QStringLiteral("Again")), 1);
     QCOMPARE(count(m, QStringLiteral("SELECT min(\"CODES_ID\") FROM \"Codes\"")), 1);
+}
+
+void TestDataModule::insertsTellTheKeysTheRowsGot()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    Connection &c = m.connection(DatabaseId::Customer);
+    const int id = db.addCustomer(QStringLiteral("First"));  // its defaults hold Encoder rows 1 to 41
+    const Table &encoder = TableNamed(QStringLiteral("Encoder"));
+    const Rows three{Row{{"SERIAL", 101}}, Row{{"SERIAL", 102}}, Row{{"SERIAL", 103}, {"CODE", "9"}}};
+    QCOMPARE(InsertRows(c, encoder, id, three, m.cipher()), (QList<int>{42, 43, 44}));
+    const auto keyOf = [&](int serial) {
+        return count(m, QStringLiteral("SELECT \"ENCODER_ID\" FROM \"Encoder\" WHERE \"SERIAL\" = ?"), {serial});
+    };
+    QCOMPARE(keyOf(101), 42);
+    QCOMPARE(keyOf(103), 44);
+    // The last keys deleted are not given again.
+    c.exec(QStringLiteral("DELETE FROM \"Encoder\" WHERE \"ENCODER_ID\" >= 43"));
+    QCOMPARE(InsertRows(c, encoder, id, {Row{{"SERIAL", 104}}}, m.cipher()), QList<int>{45});
+    QCOMPARE(keyOf(104), 45);
+    // A single insert, also where a trigger writes another table on the way (the find table).
+    QCOMPARE(c.insertReturningKey(QStringLiteral("INSERT INTO \"Customers\" (\"LASTNAME\") VALUES (?)"),
+                                  QStringLiteral("CUST_ID"), {QStringLiteral("Second")})
+                 .toInt(),
+             2);
+    QCOMPARE(count(m, QStringLiteral("SELECT \"CUST_ID\" FROM \"Customers\" WHERE \"LASTNAME\" = 'Second'")), 2);
 }
 
 void TestDataModule::foreignCustomerFileRefused()

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void unreachableServerEndsTheStart();
     void lockedRowsRefuseTheWholeWrite();
     void failedTransactionIsNeverReportedSaved();
+    void aFailedWriteFreesItsStatements();
     void commandLineOnTheServer();
 };
 
@@ -216,6 +217,48 @@ void TestPostgreSqlStore::failedTransactionIsNeverReportedSaved()
                            QStringLiteral("SELECT \"LASTNAME\" FROM \"Customers\" WHERE \"CUST_ID\" = %1").arg(id))
                  .toString(),
              QStringLiteral("After"));
+}
+
+namespace {
+QStringList g_driverWarnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_driverWarnings << text;
+}
+}  // namespace
+
+// A write that another workstation's lock fails half way, with statements of the write still
+// prepared: each is freed on the server once the transaction has been rolled back, and the driver
+// has nothing to complain about.
+void TestPostgreSqlStore::aFailedWriteFreesItsStatements()
+{
+    DatabaseFixture db;
+    DataModule &m = db.start();
+    const int id = db.addCustomer(QStringLiteral("First"));
+    Connection &customers = m.connection(DatabaseId::Customer);
+    customers.exec(QStringLiteral("SET lock_timeout TO 10"));
+    const auto statements = [&] {
+        QSqlQuery q = customers.exec(QStringLiteral("SELECT count(*) FROM pg_prepared_statements"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    Connection other(QStringLiteral("other workstation"), db.store(), DatabaseFileOf(DatabaseId::Customer).schema);
+    other.open();
+    other.beginIfNeeded();
+    other.exec(QStringLiteral("SELECT * FROM \"Zones\" WHERE \"CUSTOMER_ID\" = ? FOR UPDATE"), {id});
+    TableSet changed = m.readCustomerRows(id);
+    changed["Codes"][4]["CODE"] = QStringLiteral("1357");
+    changed["Zones"][0]["BELL"] = true;
+    const int before = statements();
+
+    g_driverWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m.writeCustomerRows(id, changed));
+    qInstallMessageHandler(previous);
+    QVERIFY2(g_driverWarnings.isEmpty(), qPrintable(g_driverWarnings.join(QLatin1Char('\n'))));
+    QVERIFY(!customers.inTransaction());
+    QCOMPARE(statements(), before);
+    other.rollback();
 }
 
 // delvolite-cli --database URL: the databases on the server named there, whatever the settings

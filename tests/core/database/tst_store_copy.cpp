@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <functional>
 
 #include "core/base/data_root.h"
+#include "core/base/instance_lock.h"
 #include "core/database/customer_find.h"
 #include "core/database/data_module.h"
 #include "core/database/secrets.h"
@@ -102,9 +104,12 @@ private Q_SLOTS:
     void thereAndBackHoldsTheSame();
     void refusedBeforeWriting_data();
     void refusedBeforeWriting();
+    void refusedWhileTheProgramRuns();
     void failureHalfWayRemovesTheTarget();
     void thereAndBackThroughTheServer();
     void failureHalfWayOnTheServer();
+    void serverSourceReadAtOneMoment();
+    void keyCountersGoAlong();
 
 private:
     test::DatabaseFixture m_source;
@@ -212,6 +217,19 @@ void TestStoreCopy::refusedBeforeWriting()
     QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
+void TestStoreCopy::refusedWhileTheProgramRuns()
+{
+    InstanceLock program;
+    QCOMPARE(program.acquire(InstanceLockPath(m_source.root()), nullptr), InstanceLock::Result::Locked);
+    QTemporaryDir target;
+    const StoreCopyResult result = CopyStore(Files(m_source.root()), Files(target.path()));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.message, QStringLiteral("Το πρόγραμμα τρέχει σε αυτόν τον φάκελο δεδομένων (%1)· κλείστε το και "
+                                            "δοκιμάστε ξανά. Δεν αντιγράφηκε τίποτα.")
+                                 .arg(m_source.root()));
+    QVERIFY(QDir(target.path()).isEmpty());
+}
+
 // A failure in the middle of a table (here raised where the progress is reported, after the first
 // batches of Codes): what was written is removed, the existing empty folder stays empty.
 void TestStoreCopy::failureHalfWayRemovesTheTarget()
@@ -299,6 +317,105 @@ void TestStoreCopy::failureHalfWayOnTheServer()
     QVERIFY(!result.ok);
     QVERIFY2(result.message.startsWith(QStringLiteral("injected fault\n")), qPrintable(result.message));
     QCOMPARE(ServerTables(database), qint64(0));
+}
+
+// Another workstation writes to the server while its copy is read (here once the first table,
+// Customers, has been read): the copy is the installation as it was when the copy started, in every
+// schema, and its counts agree.
+void TestStoreCopy::serverSourceReadAtOneMoment()
+{
+    test::TestPgServer &pg = test::TestPgServer::instance();
+    const QString database = pg.createDatabase();
+    const StoreSettings server = test::TestServerStore(database);
+    QTemporaryDir workstation;
+    ServerWorkstation(workstation.path(), server, m_source.root());
+    StoreCopyResult result = CopyStore(Files(m_source.root()), StoreLocation{server, workstation.path()});
+    QVERIFY2(result.ok, qPrintable(result.message));
+
+    QTemporaryDir scratch;
+    const QString back = scratch.filePath(QStringLiteral("back"));
+    int writes = 0;
+    result = CopyStore(StoreLocation{server, workstation.path()}, Files(back), [&](const QString &line, int) {
+        if (!line.startsWith(QStringLiteral("Customers:")) || writes++ > 0)
+            return;
+        pg.query(database, QStringLiteral("INSERT INTO delvolite.\"Codes\" (\"CUSTOMER_ID\", \"CODE_NUMBER\") VALUES (2, 98)"));
+        pg.query(database, QStringLiteral("INSERT INTO stations.\"Station\" (\"STATION_NAME\") VALUES ('Κέντρο Β')"));
+        pg.query(database, QStringLiteral("DELETE FROM modems.\"Modem\""));
+    });
+    QCOMPARE(writes, 1);
+    QVERIFY2(result.ok, qPrintable(result.message));
+    for (const TableCount &c : std::as_const(result.counts))
+        QVERIFY2(c.source == c.target, qPrintable(c.table));
+    OpensWithTheSameRows(back, false, m_dump);
+    // The writes themselves are on the server.
+    QCOMPARE(pg.query(database, QStringLiteral("SELECT count(*) FROM stations.\"Station\"")).toInt(), 2);
+    QCOMPARE(pg.query(database, QStringLiteral("SELECT count(*) FROM modems.\"Modem\"")).toInt(), 0);
+}
+
+namespace {
+// The key the data folder's store gives the next customer (the customer is removed again).
+int NextCustomerKey(const QString &root)
+{
+    test::RecordingFront front;
+    DataModule m;
+    DataModuleOptions options;
+    options.dataRoot = root;
+    if (!m.DataModuleCreate(options))
+        return -1;
+    Connection &c = m.connection(DatabaseId::Customer);
+    const int key = c.insertReturningKey(QStringLiteral("INSERT INTO \"Customers\" (\"LASTNAME\") VALUES (?)"),
+                                         QStringLiteral("CUST_ID"), {QStringLiteral("Νέος")})
+                        .toInt();
+    c.exec(QStringLiteral("DELETE FROM \"Customers\" WHERE \"CUST_ID\" = ?"), {key});
+    m.DataModuleDestroy();
+    return key;
+}
+}  // namespace
+
+// The last customers were deleted, so the counters are past the highest keys: each copy goes on
+// from the source's counter, and a key once given is not given again, files to server and back.
+void TestStoreCopy::keyCountersGoAlong()
+{
+    test::DatabaseFixture source;
+    DataModule &m = source.start();
+    for (const char *name : {"Α", "Β", "Γ"})
+        source.addCustomer(QString::fromUtf8(name));
+    Connection &customers = m.connection(DatabaseId::Customer);
+    for (const Table *t : PerCustomerTables())
+        customers.exec(QStringLiteral("DELETE FROM %1 WHERE \"CUSTOMER_ID\" = 3").arg(QuoteName(t->name)));
+    customers.exec(QStringLiteral("DELETE FROM \"Customers\" WHERE \"CUST_ID\" = 3"));
+    source.stop();
+
+    const QString database = test::TestPgServer::instance().createDatabase();
+    const StoreSettings server = test::TestServerStore(database);
+    QTemporaryDir workstation;
+    ServerWorkstation(workstation.path(), server, source.root());
+    StoreCopyResult result = CopyStore(Files(source.root()), StoreLocation{server, workstation.path()});
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(NextCustomerKey(workstation.path()), 4);  // 3 was given before, 4 now and deleted again
+    // 2 customers x 97 codes left; 3 x 97 given.
+    QCOMPARE(test::TestPgServer::instance()
+                 .query(database, QStringLiteral("SELECT pg_sequence_last_value(pg_get_serial_sequence("
+                                                 "'delvolite.\"Codes\"', 'CODES_ID'))"))
+                 .toInt(),
+             291);
+
+    QTemporaryDir scratch;
+    const QString back = scratch.filePath(QStringLiteral("back"));
+    result = CopyStore(StoreLocation{server, workstation.path()}, Files(back));
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(NextCustomerKey(back), 5);
+    QSqlDatabase codes = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("counter-check"));
+    codes.setDatabaseName(QDir(DatabasesDir(back)).filePath(DatabaseFileOf(DatabaseId::Customer).fileName));
+    QVERIFY(codes.open());
+    {
+        QSqlQuery q(codes);
+        QVERIFY(q.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Codes'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 291);
+    }
+    codes.close();
+    codes = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("counter-check"));
 }
 
 QTEST_GUILESS_MAIN(TestStoreCopy)

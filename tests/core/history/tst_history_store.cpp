@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHostInfo>
 #include <QSqlQuery>
+#include <QProcess>
 #include <QTest>
 
 #include "core/areas/codes.h"
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void snapshotsOfAnOpenTransactionOutliveItsEnd();
     void pruneKeepsTheLastAndThePinned();
     void olderDatabaseGainsTheTables();
+    void withoutASessionTheAccountIsNamed();
 };
 
 void TestHistoryStore::everyAreaRecordsAfterGetSendAndReadBack()
@@ -299,6 +301,36 @@ void TestHistoryStore::olderDatabaseGainsTheTables()
     QVERIFY(c.hasColumn(QStringLiteral("PanelImages"), QStringLiteral("SECRET_IMAGE")));
     // The history is not part of a customer's programming.
     QVERIFY(!m.readCustomerRows(1).contains(QStringLiteral("PanelSnapshots")));
+}
+
+// A jobs run from a timer has no login session and none of its variables: the snapshots name the
+// account the process runs as.
+void TestHistoryStore::withoutASessionTheAccountIsNamed()
+{
+    QProcess id;
+    id.start(QStringLiteral("id"), {QStringLiteral("-un")});
+    QVERIFY(id.waitForFinished());
+    const QString account = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    QVERIFY(!account.isEmpty());
+    const char *const names[] = {"USER", "LOGNAME", "USERNAME"};
+    QHash<QByteArray, QByteArray> saved;
+    for (const char *name : names)
+        if (qEnvironmentVariableIsSet(name))
+            saved.insert(name, qgetenv(name));
+    for (const char *name : names)
+        qunsetenv(name);
+    const QString user = CurrentSnapshotOrigin().user;
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        qputenv(it.key().constData(), it.value());
+    QCOMPARE(user, account);
+    // A session's own name comes first.
+    qputenv("USER", "anna");
+    const QString sessionUser = CurrentSnapshotOrigin().user;
+    if (saved.contains("USER"))
+        qputenv("USER", saved.value("USER"));
+    else
+        qunsetenv("USER");
+    QCOMPARE(sessionUser, QStringLiteral("anna"));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryStore)
