@@ -1,8 +1,8 @@
 // Start-up and search with a large customer database: the time of the data module's start (the
 // start up to the login window) with 10,000 customers, the login check, the main window from its
 // creation to shown (login to main window), and one keystroke of the find dialog with 100,000
-// customers: the search of the text anywhere in the last name and the first 200 rows the list
-// shows (it reads on as it is scrolled), and for comparison reading every match. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// customers: the search of the text anywhere in the last name for the first 200 rows the list
+// shows, the next 200 when it is scrolled to its end, and for comparison reading every match. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 // Each size runs on both stores: the embedded files, then a PostgreSQL server the benchmark starts
 // itself (the tests' server: Debian's binaries, a scratch cluster, a local socket); each line
 // names its store.
@@ -120,40 +120,59 @@ int main(int argc, char *argv[])
                                         QString::fromUtf8("ουλος4"),  QString::fromUtf8("ξίου99"),
                                         QStringLiteral("s"),          QStringLiteral("zz"),
                                         QString::fromUtf8("ξζ"),      QString::fromUtf8("ξζκ")};
+        // What the list reads: a page of 200 rows for the first screen, the next page when it is
+        // scrolled to its end (continuing after the last customer shown), and for comparison every
+        // match read page by page.
         constexpr int kScreenRows = 200;
         QStringList each;
         qint64 worstUs = 0;
         qint64 totalUs = 0;
+        qint64 worstNextUs = 0;
+        qint64 totalNextUs = 0;
+        int scrolled = 0;  // texts with a second page
         int found = 0;
+        const QString column = QStringLiteral("LASTNAME");
+        // The dialog lists everyone as it opens (on the server this opens the reading connection).
+        QElapsedTimer opening;
+        opening.start();
+        records.search(column, QString(), 0, kScreenRows);
+        const qint64 openingUs = opening.nsecsElapsed() / 1000;
         for (const QString &text : keystrokes) {
             QElapsedTimer one;
             one.start();
-            QSqlQuery query = records.searchQuery(QStringLiteral("LASTNAME"), text);
-            int shown = 0;
-            while (shown < kScreenRows && query.next()) {
-                CustomerRecords::matchAt(query);
-                ++shown;
-            }
+            QList<CustomerRecords::Match> page = records.search(column, text, 0, kScreenRows);
             const qint64 us = one.nsecsElapsed() / 1000;
-            QElapsedTimer all;
-            all.start();
-            found = shown;
-            while (query.next())
-                ++found;
-            const qint64 allUs = us + all.nsecsElapsed() / 1000;
+            found = int(page.size());
+            qint64 nextUs = 0;
+            qint64 allUs = us;
+            for (int pages = 1; page.size() == kScreenRows; ++pages) {
+                one.restart();
+                page = records.search(column, text, page.last().id, kScreenRows);
+                const qint64 pageUs = one.nsecsElapsed() / 1000;
+                if (pages == 1) {
+                    nextUs = pageUs;
+                    ++scrolled;
+                }
+                allUs += pageUs;
+                found += int(page.size());
+            }
             worstUs = qMax(worstUs, us);
-            each << QStringLiteral("\"%1\" %2 found, first screen in %3 ms (all in %4 ms)")
+            worstNextUs = qMax(worstNextUs, nextUs);
+            each << QStringLiteral("\"%1\" %2 found, first screen in %3 ms, next page in %4 ms (all in %5 ms)")
                         .arg(text)
                         .arg(found)
                         .arg(us / 1000.0)
+                        .arg(nextUs / 1000.0)
                         .arg(allUs / 1000.0);
             totalUs += us;
+            totalNextUs += nextUs;
         }
         out << customers << " customers, " << (server ? "PostgreSQL server" : "embedded SQLite") << ": data module start " << startMs << " ms; login check " << loginMs
             << " ms (" << (loggedIn ? "ok" : "FAILED") << "); main window shown " << mainWindowMs
-            << " ms; find keystroke mean "
-            << totalUs / keystrokes.size() / 1000.0 << " ms, worst " << worstUs / 1000.0 << " ms (last search found "
-            << found << ")\n  keystrokes: " << each.join(QStringLiteral("; ")) << "\n";
+            << " ms; find dialog's opening list " << openingUs / 1000.0 << " ms, keystroke mean "
+            << totalUs / keystrokes.size() / 1000.0 << " ms, worst " << worstUs / 1000.0 << " ms; scroll to the "
+            << "second page (" << scrolled << " texts) mean " << totalNextUs / qMax(1, scrolled) / 1000.0 << " ms, worst "
+            << worstNextUs / 1000.0 << " ms (last search found " << found << ")\n  keystrokes: " << each.join(QStringLiteral("; ")) << "\n";
         out.flush();
         data.DataModuleDestroy();
         if (!loggedIn)
