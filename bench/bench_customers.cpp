@@ -4,8 +4,9 @@
 // customers: the search of the text anywhere in the last name for the first 200 rows the list
 // shows, the next 200 when it is scrolled to its end, and for comparison reading every match. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 // Each size runs on both stores: the embedded files, then a PostgreSQL server the benchmark starts
-// itself (the tests' server: Debian's binaries, a scratch cluster, a local socket); each line
-// names its store.
+// itself (the tests' server: Debian's binaries, a scratch cluster, a local socket), its
+// maintenance done after the fill as a running server does it by itself; each line names its
+// store.
 //
 //   bench_customers [--quick] [customers for the start] [customers for the search]
 //
@@ -62,6 +63,16 @@ void fill(DataModule &data, int customers)
     scope.commit();
 }
 
+// A server's own maintenance (autovacuum) follows a bulk write within a minute: the trigram
+// indexes' pending entries merged, the planner's statistics taken. Done here at once, so that it
+// neither runs during the measurement nor leaves the planner guessing.
+void settle(DataModule &data)
+{
+    Connection &c = data.connection(DatabaseId::Customer);
+    for (const char *table : {"Customers", "CustomersFind"})
+        c.exec(QStringLiteral("VACUUM ANALYZE \"%1\"").arg(QLatin1String(table)));
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -86,6 +97,8 @@ int main(int argc, char *argv[])
             if (!data.DataModuleCreate(optionsFor(root.path(), store)))
                 return 1;
             fill(data, customers);
+            if (server)
+                settle(data);
             data.DataModuleDestroy();
         }
         DataModule data;
