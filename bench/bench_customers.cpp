@@ -150,35 +150,41 @@ int main(int argc, char *argv[])
         opening.start();
         records.search(column, QString(), 0, kScreenRows);
         const qint64 openingUs = opening.nsecsElapsed() / 1000;
+        // The keystrokes as a person types them: the first screen, and the next page as the list
+        // is scrolled.
         for (const QString &text : keystrokes) {
             QElapsedTimer one;
             one.start();
-            QList<CustomerRecords::Match> page = records.search(column, text, 0, kScreenRows);
+            const QList<CustomerRecords::Match> page = records.search(column, text, 0, kScreenRows);
             const qint64 us = one.nsecsElapsed() / 1000;
-            found = int(page.size());
             qint64 nextUs = 0;
-            qint64 allUs = us;
-            for (int pages = 1; page.size() == kScreenRows; ++pages) {
+            if (page.size() == kScreenRows) {
                 one.restart();
-                page = records.search(column, text, page.last().id, kScreenRows);
-                const qint64 pageUs = one.nsecsElapsed() / 1000;
-                if (pages == 1) {
-                    nextUs = pageUs;
-                    ++scrolled;
-                }
-                allUs += pageUs;
-                found += int(page.size());
+                records.search(column, text, page.last().id, kScreenRows);
+                nextUs = one.nsecsElapsed() / 1000;
+                ++scrolled;
             }
             worstUs = qMax(worstUs, us);
             worstNextUs = qMax(worstNextUs, nextUs);
-            each << QStringLiteral("\"%1\" %2 found, first screen in %3 ms, next page in %4 ms (all in %5 ms)")
-                        .arg(text)
-                        .arg(found)
-                        .arg(us / 1000.0)
-                        .arg(nextUs / 1000.0)
-                        .arg(allUs / 1000.0);
             totalUs += us;
             totalNextUs += nextUs;
+            each << QStringLiteral("\"%1\" first screen in %2 ms, next page in %3 ms").arg(text).arg(us / 1000.0).arg(nextUs / 1000.0);
+        }
+        // For comparison, after the keystrokes (so that it disturbs none of them): every match of
+        // each text read on page by page to the end.
+        for (int i = 0; i < keystrokes.size(); ++i) {
+            QElapsedTimer all;
+            all.start();
+            found = 0;
+            int after = 0;
+            for (;;) {
+                const QList<CustomerRecords::Match> page = records.search(column, keystrokes[i], after, kScreenRows);
+                found += int(page.size());
+                if (page.size() < kScreenRows)
+                    break;
+                after = page.last().id;
+            }
+            each[i] += QStringLiteral(" (%1 found, all in %2 ms)").arg(found).arg(all.nsecsElapsed() / 1000 / 1000.0);
         }
         out << customers << " customers, " << (server ? "PostgreSQL server" : "embedded SQLite") << ": data module start " << startMs << " ms; login check " << loginMs
             << " ms (" << (loggedIn ? "ok" : "FAILED") << "); main window shown " << mainWindowMs

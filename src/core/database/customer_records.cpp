@@ -346,14 +346,18 @@ QList<CustomerRecords::Match> CustomerRecords::search(const QString &column, con
     const bool server = connection.dialect() == SqlDialect::PostgreSql;
     // A page is chosen by key, never by offset: it starts where the one before ended, whatever was
     // added or removed meanwhile, and reads nothing before it.
+    // The first page names no key at all: the full-text index's seek to a key costs more than the
+    // page itself when it is done for a phrase the first time.
     const QString page = limit > 0 ? QStringLiteral(" LIMIT ?") : QString();
+    const auto startAfter = [afterId](const QString &joiner, const QString &keyColumn) {
+        return afterId > 0 ? QStringLiteral(" %1 %2 > ?").arg(joiner, keyColumn) : QString();
+    };
     QString sql;
     QVariantList values;
     const QString key = SearchKey(text);
     if (key.isEmpty()) {
-        sql = QStringLiteral("SELECT \"CUST_ID\", \"LASTNAME\", \"FIRSTNAME\" FROM \"Customers\" WHERE \"CUST_ID\" > ? "
-                             "ORDER BY \"CUST_ID\"") +
-              page;
+        sql = QStringLiteral("SELECT \"CUST_ID\", \"LASTNAME\", \"FIRSTNAME\" FROM \"Customers\"%1 ORDER BY \"CUST_ID\"%2")
+                  .arg(startAfter(QStringLiteral("WHERE"), QStringLiteral("\"CUST_ID\"")), page);
     } else {
         // Three letters or more: the trigram index finds the keys that hold the text as a phrase;
         // a frequent text is rather read in key order up to the page's end, which the server's
@@ -369,10 +373,9 @@ QList<CustomerRecords::Match> CustomerRecords::search(const QString &column, con
                                : server ? QStringLiteral("%1 LIKE ?")
                                         : QStringLiteral("%1 MATCH ?"))
                                   .arg(from.column);
-        sql = QStringLiteral("SELECT c.\"CUST_ID\", c.\"LASTNAME\", c.\"FIRSTNAME\" FROM (SELECT %3 AS id FROM %1 WHERE %2 "
-                             "AND %3 > ? ORDER BY %3%4) f JOIN \"Customers\" c ON c.\"CUST_ID\" = f.id ORDER BY "
-                             "c.\"CUST_ID\"")
-                  .arg(from.table, where, from.key, page);
+        sql = QStringLiteral("SELECT c.\"CUST_ID\", c.\"LASTNAME\", c.\"FIRSTNAME\" FROM (SELECT %3 AS id FROM %1 WHERE %2%4 "
+                             "ORDER BY %3%5) f JOIN \"Customers\" c ON c.\"CUST_ID\" = f.id ORDER BY c.\"CUST_ID\"")
+                  .arg(from.table, where, from.key, startAfter(QStringLiteral("AND"), from.key), page);
         if (!indexed) {
             values << key;
         } else if (server) {
@@ -389,7 +392,8 @@ QList<CustomerRecords::Match> CustomerRecords::search(const QString &column, con
                               QLatin1Char('"'));
         }
     }
-    values << qMax(0, afterId);
+    if (afterId > 0)
+        values << afterId;
     if (limit > 0)
         values << limit;
     // Read whole and finished: on the server the reader connection streams a query's rows, and the
