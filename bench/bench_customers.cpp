@@ -1,11 +1,12 @@
 // Start-up and search with a large customer database: the time of the data module's start (the
 // start up to the login window) with 10,000 customers, the login check, the main window from its
 // creation to shown (login to main window), and one keystroke of the find dialog with 100,000
-// customers: the search of the text anywhere in the last name and the first 200 rows the list
-// shows (it reads on as it is scrolled), and for comparison reading every match. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// customers: the search of the text anywhere in the last name for the first 200 rows the list
+// shows, the next 200 when it is scrolled to its end, and for comparison reading every match. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 // Each size runs on both stores: the embedded files, then a PostgreSQL server the benchmark starts
-// itself (the tests' server: Debian's binaries, a scratch cluster, a local socket); each line
-// names its store.
+// itself (the tests' server: Debian's binaries, a scratch cluster, a local socket), its
+// maintenance done after the fill as a running server does it by itself; each line names its
+// store.
 //
 //   bench_customers [--quick] [customers for the start] [customers for the search]
 //
@@ -62,6 +63,16 @@ void fill(DataModule &data, int customers)
     scope.commit();
 }
 
+// A server's own maintenance (autovacuum) follows a bulk write within a minute: the trigram
+// indexes' pending entries merged, the planner's statistics taken. Done here at once, so that it
+// neither runs during the measurement nor leaves the planner guessing.
+void settle(DataModule &data)
+{
+    Connection &c = data.connection(DatabaseId::Customer);
+    for (const char *table : {"Customers", "CustomersFind"})
+        c.exec(QStringLiteral("VACUUM ANALYZE \"%1\"").arg(QLatin1String(table)));
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -86,6 +97,8 @@ int main(int argc, char *argv[])
             if (!data.DataModuleCreate(optionsFor(root.path(), store)))
                 return 1;
             fill(data, customers);
+            if (server)
+                settle(data);
             data.DataModuleDestroy();
         }
         DataModule data;
@@ -120,40 +133,65 @@ int main(int argc, char *argv[])
                                         QString::fromUtf8("ουλος4"),  QString::fromUtf8("ξίου99"),
                                         QStringLiteral("s"),          QStringLiteral("zz"),
                                         QString::fromUtf8("ξζ"),      QString::fromUtf8("ξζκ")};
+        // What the list reads: a page of 200 rows for the first screen, the next page when it is
+        // scrolled to its end (continuing after the last customer shown), and for comparison every
+        // match read page by page.
         constexpr int kScreenRows = 200;
         QStringList each;
         qint64 worstUs = 0;
         qint64 totalUs = 0;
+        qint64 worstNextUs = 0;
+        qint64 totalNextUs = 0;
+        int scrolled = 0;  // texts with a second page
         int found = 0;
+        const QString column = QStringLiteral("LASTNAME");
+        // The dialog lists everyone as it opens (on the server this opens the reading connection).
+        QElapsedTimer opening;
+        opening.start();
+        records.search(column, QString(), 0, kScreenRows);
+        const qint64 openingUs = opening.nsecsElapsed() / 1000;
+        // The keystrokes as a person types them: the first screen, and the next page as the list
+        // is scrolled.
         for (const QString &text : keystrokes) {
             QElapsedTimer one;
             one.start();
-            QSqlQuery query = records.searchQuery(QStringLiteral("LASTNAME"), text);
-            int shown = 0;
-            while (shown < kScreenRows && query.next()) {
-                CustomerRecords::matchAt(query);
-                ++shown;
-            }
+            const QList<CustomerRecords::Match> page = records.search(column, text, 0, kScreenRows);
             const qint64 us = one.nsecsElapsed() / 1000;
+            qint64 nextUs = 0;
+            if (page.size() == kScreenRows) {
+                one.restart();
+                records.search(column, text, page.last().id, kScreenRows);
+                nextUs = one.nsecsElapsed() / 1000;
+                ++scrolled;
+            }
+            worstUs = qMax(worstUs, us);
+            worstNextUs = qMax(worstNextUs, nextUs);
+            totalUs += us;
+            totalNextUs += nextUs;
+            each << QStringLiteral("\"%1\" first screen in %2 ms, next page in %3 ms").arg(text).arg(us / 1000.0).arg(nextUs / 1000.0);
+        }
+        // For comparison, after the keystrokes (so that it disturbs none of them): every match of
+        // each text read on page by page to the end.
+        for (int i = 0; i < keystrokes.size(); ++i) {
             QElapsedTimer all;
             all.start();
-            found = shown;
-            while (query.next())
-                ++found;
-            const qint64 allUs = us + all.nsecsElapsed() / 1000;
-            worstUs = qMax(worstUs, us);
-            each << QStringLiteral("\"%1\" %2 found, first screen in %3 ms (all in %4 ms)")
-                        .arg(text)
-                        .arg(found)
-                        .arg(us / 1000.0)
-                        .arg(allUs / 1000.0);
-            totalUs += us;
+            found = 0;
+            int after = 0;
+            for (;;) {
+                const QList<CustomerRecords::Match> page = records.search(column, keystrokes[i], after, kScreenRows);
+                found += int(page.size());
+                if (page.size() < kScreenRows)
+                    break;
+                after = page.last().id;
+            }
+            each[i] += QStringLiteral(" (%1 found, all in %2 ms)").arg(found).arg(all.nsecsElapsed() / 1000 / 1000.0);
         }
         out << customers << " customers, " << (server ? "PostgreSQL server" : "embedded SQLite") << ": data module start " << startMs << " ms; login check " << loginMs
             << " ms (" << (loggedIn ? "ok" : "FAILED") << "); main window shown " << mainWindowMs
-            << " ms; find keystroke mean "
-            << totalUs / keystrokes.size() / 1000.0 << " ms, worst " << worstUs / 1000.0 << " ms (last search found "
-            << found << ")\n  keystrokes: " << each.join(QStringLiteral("; ")) << "\n";
+            << " ms; find dialog's opening list " << openingUs / 1000.0 << " ms, keystroke mean "
+            << totalUs / keystrokes.size() / 1000.0 << " ms, worst " << worstUs / 1000.0 << " ms; scroll to the "
+            << "second page (" << scrolled << " texts) mean " << totalNextUs / qMax(1, scrolled) / 1000.0 << " ms, worst "
+            << worstNextUs / 1000.0 << " ms (last search found " << found << ")\n  keystrokes: " << each.join(QStringLiteral("; ")) << "\n";
         out.flush();
         data.DataModuleDestroy();
         if (!loggedIn)

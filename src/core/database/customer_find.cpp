@@ -56,6 +56,17 @@ QString CustomerFindKey(SqlDialect dialect)
     return dialect == SqlDialect::PostgreSql ? QStringLiteral("\"CUST_ID\"") : QStringLiteral("rowid");
 }
 
+CustomerFindScan CustomerFindScanOf(SqlDialect dialect, const QString &column)
+{
+    if (dialect == SqlDialect::PostgreSql)
+        return {QuoteName(CustomerFindTable()), CustomerFindKey(dialect), QuoteName(column)};
+    // The full-text table keeps its rows in its own content table (id, then c0, c1, ... in the
+    // order of its columns). Read there, a row costs a quarter of what the full-text table's row
+    // by row interface costs, which is what a text that finds nobody pays for every customer.
+    return {QuoteName(CustomerFindTable() + QStringLiteral("_content")), QStringLiteral("id"),
+            QStringLiteral("c%1").arg(CustomerSearchColumns().indexOf(column))};
+}
+
 QStringList CreateCustomerFindSql(SqlDialect dialect)
 {
     if (dialect == SqlDialect::PostgreSql)

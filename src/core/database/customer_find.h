@@ -24,6 +24,14 @@ QStringList CreateCustomerFindSql(SqlDialect dialect = SqlDialect::Sqlite);
 QString FillCustomerFindSql(SqlDialect dialect = SqlDialect::Sqlite);
 // The find table's row key: rowid in the full-text table, CUST_ID on the server.
 QString CustomerFindKey(SqlDialect dialect);
+// Where the keys of a searchable column are looked through row by row, for a text too short for
+// the index: the table, its row key and the column of the keys.
+struct CustomerFindScan {
+    QString table;
+    QString key;
+    QString column;
+};
+CustomerFindScan CustomerFindScanOf(SqlDialect dialect, const QString &column);
 // Whether a table, index or trigger of the database belongs to the find table (its own shadow
 // tables included).
 bool IsCustomerFindObject(const QString &name);

@@ -338,31 +338,48 @@ const QStringList &CustomerRecords::searchColumns()
     return CustomerSearchColumns();
 }
 
-QSqlQuery CustomerRecords::searchQuery(const QString &column, const QString &text) const
+QList<CustomerRecords::Match> CustomerRecords::search(const QString &column, const QString &text, int afterId,
+                                                     int limit) const
 {
+    QList<Match> matches;
+    if (!searchColumns().contains(column))
+        return matches;
     // Only the listed columns are ever named in the query; the text is always a value (bound, or on
     // the server written as the driver writes literals), never statement text.
-    const QString searched = searchColumns().contains(column) ? column : searchColumns().first();
     Connection &connection = m_data.connection(DatabaseId::Customer);
+    const bool server = connection.dialect() == SqlDialect::PostgreSql;
+    // A page is chosen by key, never by offset: it starts where the one before ended, whatever was
+    // added or removed meanwhile, and reads nothing before it.
+    // The first page names no key at all: the full-text index's seek to a key costs more than the
+    // page itself when it is done for a phrase the first time.
+    const QString page = limit > 0 ? QStringLiteral(" LIMIT ?") : QString();
+    const auto startAfter = [afterId](const QString &joiner, const QString &keyColumn) {
+        return afterId > 0 ? QStringLiteral(" %1 %2 > ?").arg(joiner, keyColumn) : QString();
+    };
     QString sql;
     QVariantList values;
     const QString key = SearchKey(text);
     if (key.isEmpty()) {
-        sql = QStringLiteral("SELECT \"CUST_ID\", \"LASTNAME\", \"FIRSTNAME\" FROM \"Customers\" ORDER BY \"CUST_ID\"");
+        sql = QStringLiteral("SELECT \"CUST_ID\", \"LASTNAME\", \"FIRSTNAME\" FROM \"Customers\"%1 ORDER BY \"CUST_ID\"%2")
+                  .arg(startAfter(QStringLiteral("WHERE"), QStringLiteral("\"CUST_ID\"")), page);
     } else {
-        // Three letters or more: the trigram index finds the keys that hold the text as a phrase.
-        // One or two letters are too short for it: the stored keys are looked through, which the
-        // list does only as far as it shows.
-        const bool server = connection.dialect() == SqlDialect::PostgreSql;
+        // Three letters or more: the trigram index finds the keys that hold the text as a phrase;
+        // a frequent text is rather read in key order up to the page's end, which the server's
+        // planner chooses by itself. One or two letters are too short for the index: the keys are
+        // looked through in key order, which stops at the page's end.
+        // The matching keys are picked and limited first and only that page is joined to its
+        // customers: the names are never read for matches past the page.
         const bool indexed = key.size() >= kTrigramLetters;
-        const QString column = QStringLiteral("f.") + QuoteName(searched);
-        const QString where = !indexed ? (server ? QStringLiteral("strpos(%1, ?) > 0") : QStringLiteral("instr(%1, ?) > 0"))
-                              : server ? QStringLiteral("%1 LIKE ?")
-                                       : QStringLiteral("%1 MATCH ?");
-        const QString findKey = QStringLiteral("f.") + CustomerFindKey(connection.dialect());
-        sql = QStringLiteral("SELECT c.\"CUST_ID\", c.\"LASTNAME\", c.\"FIRSTNAME\" FROM %1 f "
-                             "JOIN \"Customers\" c ON c.\"CUST_ID\" = %3 WHERE %2 ORDER BY %3")
-                  .arg(QuoteName(CustomerFindTable()), where.arg(column), findKey);
+        const CustomerFindScan from =
+            indexed ? CustomerFindScan{QuoteName(CustomerFindTable()), CustomerFindKey(connection.dialect()), QuoteName(column)}
+                    : CustomerFindScanOf(connection.dialect(), column);
+        const QString where = (!indexed ? (server ? QStringLiteral("strpos(%1, ?) > 0") : QStringLiteral("instr(%1, ?) > 0"))
+                               : server ? QStringLiteral("%1 LIKE ?")
+                                        : QStringLiteral("%1 MATCH ?"))
+                                  .arg(from.column);
+        sql = QStringLiteral("SELECT c.\"CUST_ID\", c.\"LASTNAME\", c.\"FIRSTNAME\" FROM (SELECT %3 AS id FROM %1 WHERE %2%4 "
+                             "ORDER BY %3%5) f JOIN \"Customers\" c ON c.\"CUST_ID\" = f.id ORDER BY c.\"CUST_ID\"")
+                  .arg(from.table, where, from.key, startAfter(QStringLiteral("AND"), from.key), page);
         if (!indexed) {
             values << key;
         } else if (server) {
@@ -379,22 +396,16 @@ QSqlQuery CustomerRecords::searchQuery(const QString &column, const QString &tex
                               QLatin1Char('"'));
         }
     }
-    return connection.execLongRead(sql, values);  // rows are read as the list asks for them
-}
-
-CustomerRecords::Match CustomerRecords::matchAt(const QSqlQuery &query)
-{
-    return {query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()};
-}
-
-QList<CustomerRecords::Match> CustomerRecords::search(const QString &column, const QString &text) const
-{
-    QList<Match> matches;
-    if (!searchColumns().contains(column))
-        return matches;
-    QSqlQuery query = searchQuery(column, text);
+    if (afterId > 0)
+        values << afterId;
+    if (limit > 0)
+        values << limit;
+    // Read whole and finished: on the server the reader connection streams a query's rows, and the
+    // next search (the next keystroke) would first have to wait for the rest of this one.
+    QSqlQuery query = connection.execLongRead(sql, values);
     while (query.next())
-        matches.append(matchAt(query));
+        matches.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
+    query.finish();
     return matches;
 }
 

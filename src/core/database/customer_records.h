@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -94,12 +93,12 @@ public:
     static const QStringList &searchColumns();
     // CREATE_DATE of a new customer: day/month/year and 24-hour local time ("16/12/2026 14:52:57").
     static QString CreateDateFormat();
-    QList<Match> search(const QString &column, const QString &text) const;
-    // The same as a query read row by row (CUST_ID, LASTNAME, FIRSTNAME), so that a list fills
-    // only as far as it is shown; a column not listed searches LASTNAME. Engine errors throw
-    // DatabaseError.
-    QSqlQuery searchQuery(const QString &column, const QString &text) const;
-    static Match matchAt(const QSqlQuery &query);
+    // The matches after the customer `afterId` (0: from the first), at most `limit` of them (0: all),
+    // so that a list reads a page at a time, each page continuing from the last id of the one
+    // before; a page shorter than `limit` is the last. A page reads only as far as it needs: a
+    // frequent text stops at its limit, a rarer one is looked up in the index. A column not listed
+    // finds nothing. Engine errors throw DatabaseError.
+    QList<Match> search(const QString &column, const QString &text, int afterId = 0, int limit = 0) const;
     // A text of this many letters or more is found through the trigram index.
     static constexpr int kTrigramLetters = 3;
 

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -28,24 +27,32 @@ const char *const kFieldCaptions[] = {"Επώνυμο", "Όνομα", "Διεύ�
 
 }  // namespace
 
-// The matches of the last search, read from the open query a batch at a time as the view asks.
+// The matches of the last search, read a page at a time as the view asks: each page continues
+// after the last customer listed, and a short page is the last.
 class MatchesModel : public QAbstractTableModel {
 public:
     static constexpr int kBatch = 200;
 
-    using QAbstractTableModel::QAbstractTableModel;
+    MatchesModel(CustomerRecords &records, QObject *parent) : QAbstractTableModel(parent), m_records(records) {}
 
-    void setQuery(QSqlQuery query)
+    // Lists the first page of a new search; engine errors throw DatabaseError with the list empty.
+    void setSearch(const QString &column, const QString &text)
     {
         beginResetModel();
         m_rows.clear();
-        m_query = std::move(query);
-        m_more = m_query.isActive();
+        m_column = column;
+        m_text = text;
+        m_more = true;
         endResetModel();
-        if (canFetchMore(QModelIndex()))
-            fetchMore(QModelIndex());
+        readPage();
     }
-    void clear() { setQuery(QSqlQuery()); }
+    void clear()
+    {
+        beginResetModel();
+        m_rows.clear();
+        m_more = false;
+        endResetModel();
+    }
     int idAt(int row) const { return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : -1; }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
@@ -68,20 +75,31 @@ public:
     {
         if (parent.isValid() || !m_more)
             return;
-        QList<CustomerRecords::Match> batch;
-        while (batch.size() < kBatch && (m_more = m_query.next()))
-            batch.append(CustomerRecords::matchAt(m_query));
-        if (!m_more)
-            m_query.finish();
-        if (batch.isEmpty())
-            return;
-        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + batch.size() - 1));
-        m_rows.append(batch);
-        endInsertRows();
+        // Asked by the view as it scrolls: a failure ends the list where it is and is said once.
+        try {
+            readPage();
+        } catch (const DatabaseError &e) {
+            m_more = false;
+            Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
+        }
     }
 
 private:
-    QSqlQuery m_query;
+    void readPage()
+    {
+        const QList<CustomerRecords::Match> page =
+            m_records.search(m_column, m_text, m_rows.isEmpty() ? 0 : m_rows.last().id, kBatch);
+        m_more = page.size() == kBatch;
+        if (page.isEmpty())
+            return;
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page.size() - 1));
+        m_rows.append(page);
+        endInsertRows();
+    }
+
+    CustomerRecords &m_records;
+    QString m_column;
+    QString m_text;
     QList<CustomerRecords::Match> m_rows;
     bool m_more = false;
 };
@@ -92,7 +110,7 @@ TFFindCustomer::TFFindCustomer(CustomerRecords &records, QWidget *parent) : QDia
     setWindowTitle(QString::fromUtf8("Εύρεση πελάτη"));
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
-    m_matches = new MatchesModel(this);
+    m_matches = new MatchesModel(m_records, this);
     grdCustomers = new QTableView(this);
     grdCustomers->setObjectName(QStringLiteral("grdCustomers"));
     grdCustomers->setModel(m_matches);
@@ -144,7 +162,7 @@ void TFFindCustomer::runSearch()
 {
     const QString column = CustomerRecords::searchColumns().value(qMax(0, rdgField->checkedId()));
     try {
-        m_matches->setQuery(m_records.searchQuery(column, edtSearch->text()));
+        m_matches->setSearch(column, edtSearch->text());
     } catch (const DatabaseError &e) {
         m_matches->clear();
         Front::instance().showMessage(DatabaseErrorCaption(), e.message(), MessageIcon::Error);
@@ -161,7 +179,6 @@ void TFFindCustomer::chooseRow(int row)
     const int id = m_matches->idAt(row);
     if (id < 0)
         return;
-    m_matches->clear();  // the query ends before the customer moves
     m_records.moveToId(id);
     accept();
 }

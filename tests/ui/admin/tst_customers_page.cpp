@@ -57,6 +57,25 @@ private:
         page->navigatorButton(button)->click();
     }
 
+    // Customers with these last names, written straight into the table (the find's keys follow
+    // every write), in this order.
+    static void addCustomersBySql(ShellFixture &fx, const QStringList &names)
+    {
+        Connection &c = fx.data().connection(DatabaseId::Customer);
+        WriteScope scope(c);
+        for (const QString &name : names)
+            c.exec(QStringLiteral("INSERT INTO \"Customers\" (\"LASTNAME\") VALUES (?)"), {name});
+        scope.commit();
+    }
+
+    static QStringList lastNames(const QList<CustomerRecords::Match> &matches)
+    {
+        QStringList names;
+        for (const CustomerRecords::Match &m : matches)
+            names << m.lastName;
+        return names;
+    }
+
     static void type(QLineEdit *box, const QString &text)
     {
         box->setFocus();
@@ -400,6 +419,116 @@ private Q_SLOTS:
         QSqlQuery check = c.exec(QStringLiteral("PRAGMA integrity_check"));
         QVERIFY(check.next());
         QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+    }
+
+    // The find reads its matches a page at a time, each page after the last customer of the one
+    // before, by both ways of finding (the key scan for one or two letters, the index for more).
+    void searchPages_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QStringList>>("pages");
+        QTest::newRow("two letters, pages full to the end")
+            << u("πα") << QList<QStringList>{{u("Παπάς"), u("Παππού")}, {u("Καπάς"), u("ΠΑΠΑΔΑΚΗΣ")}, {}};
+        QTest::newRow("three letters, last page short")
+            << u("ΑΠΆ") << QList<QStringList>{{u("Παπάς"), u("Καπάς")}, {u("ΠΑΠΑΔΑΚΗΣ")}};
+        QTest::newRow("one letter") << u("ο") << QList<QStringList>{{u("Αλεξίου"), u("Παππού")}, {u("Ιωάννου")}};
+        QTest::newRow("nothing found") << u("ξζ") << QList<QStringList>{{}};
+        QTest::newRow("nothing found, indexed") << u("ξζκ") << QList<QStringList>{{}};
+        QTest::newRow("empty text lists everyone")
+            << QString() << QList<QStringList>{{u("Παπάς"), u("Αλεξίου")}, {u("Παππού"), "Smith"},
+                                               {u("Καπάς"), u("ΠΑΠΑΔΑΚΗΣ")}, {u("Ιωάννου")}};
+    }
+
+    void searchPages()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<QStringList>, pages);
+        RecordingFront front;
+        ShellFixture fx;
+        addCustomersBySql(fx, {u("Παπάς"), u("Αλεξίου"), u("Παππού"), "Smith", u("Καπάς"), u("ΠΑΠΑΔΑΚΗΣ"), u("Ιωάννου")});
+        const QString column = QStringLiteral("LASTNAME");
+        QList<QStringList> read;
+        QStringList all;
+        int after = 0;
+        for (int page = 0; page < 10; ++page) {
+            const QList<CustomerRecords::Match> matches = fx.customers().search(column, text, after, 2);
+            read << lastNames(matches);
+            all << lastNames(matches);
+            if (matches.size() < 2)
+                break;
+            after = matches.last().id;
+        }
+        QCOMPARE(read, pages);
+        // Without a limit: every match at once.
+        QCOMPARE(lastNames(fx.customers().search(column, text)), all);
+    }
+
+    // A page continues after the last customer listed, whatever changed meanwhile: a listed
+    // customer deleted or renamed moves nothing, and one added meanwhile comes at the end.
+    void searchPageFollowsTheLastKeyThroughChanges()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        addCustomersBySql(fx, {u("Παπάς"), u("Αλεξίου"), u("Παππού"), "Smith", u("Καπάς"), u("ΠΑΠΑΔΑΚΗΣ")});
+        const QString column = QStringLiteral("LASTNAME");
+        const QList<CustomerRecords::Match> first = fx.customers().search(column, u("πα"), 0, 2);
+        QCOMPARE(first.size(), 2);
+        QCOMPARE(first.at(1).lastName, u("Παππού"));
+        Connection &c = fx.data().connection(DatabaseId::Customer);
+        c.exec(QStringLiteral("DELETE FROM \"Customers\" WHERE \"CUST_ID\" = ?"), {first.at(1).id});
+        c.exec(QStringLiteral("UPDATE \"Customers\" SET \"LASTNAME\" = ? WHERE \"CUST_ID\" = ?"), {u("Σμίθ"), first.at(0).id});
+        addCustomersBySql(fx, {u("Παπαγεωργίου")});
+        const QList<CustomerRecords::Match> second = fx.customers().search(column, u("πα"), first.at(1).id, 2);
+        QCOMPARE(lastNames(second), QStringList({u("Καπάς"), u("ΠΑΠΑΔΑΚΗΣ")}));
+        QCOMPARE(lastNames(fx.customers().search(column, u("πα"), second.at(1).id, 2)), QStringList({u("Παπαγεωργίου")}));
+    }
+
+    // The dialog's list reads the next page when it is scrolled to its end; a new keystroke starts
+    // the list afresh, and a page that cannot be read ends the list with the engine's message.
+    void findListReadsOnAsItIsScrolled()
+    {
+        RecordingFront front;
+        ShellFixture fx;
+        TFMain &main = fx.mainWindow();
+        TfrmCustomers *page = customersPage(main);
+        press(page, TfrmCustomers::Insert);
+        fx.customers().setField(QStringLiteral("LASTNAME"), u("Αλεξίου"));
+        fx.customers().save();
+        QStringList many;
+        for (int i = 1; i <= 450; ++i)
+            many << u("Νικολάου") + QString::number(i);
+        addCustomersBySql(fx, many);
+        TFFindCustomer find(fx.customers());
+        find.show();
+        QAbstractItemModel *list = find.grdCustomers->model();
+        find.edtSearch->setText(u("ΝΙΚ"));
+        QCOMPARE(list->rowCount(), 200);  // the first screen's page only
+        QCOMPARE(list->index(199, 0).data().toString(), u("Νικολάου200"));
+        find.grdCustomers->scrollToBottom();
+        QTRY_COMPARE(list->rowCount(), 400);
+        QCOMPARE(list->index(200, 0).data().toString(), u("Νικολάου201"));
+        find.grdCustomers->scrollToBottom();
+        QTRY_COMPARE(list->rowCount(), 450);
+        QVERIFY(!list->canFetchMore(QModelIndex()));
+        QCOMPARE(list->index(449, 0).data().toString(), u("Νικολάου450"));
+        QVERIFY(front.messages.isEmpty());
+
+        // A keystroke lists its own matches from the start.
+        find.edtSearch->setText(u("νικολαου45"));
+        QStringList listed;
+        for (int row = 0; row < list->rowCount(); ++row)
+            listed << list->index(row, 0).data().toString();
+        QCOMPARE(listed, QStringList({u("Νικολάου45"), u("Νικολάου450")}));
+
+        find.edtSearch->setText(u("ν"));
+        QCOMPARE(list->rowCount(), 200);
+        fx.data().connection(DatabaseId::Customer).exec(QStringLiteral("ALTER TABLE \"Customers\" RENAME TO \"Gone\""));
+        find.grdCustomers->scrollToBottom();
+        QTRY_COMPARE(front.messages.size(), 1);
+        QCOMPARE(front.messages.first().caption, u("Σφάλμα βάσης δεδομένων"));
+        QCOMPARE(list->rowCount(), 200);
+        QVERIFY(!list->canFetchMore(QModelIndex()));
+        fx.data().connection(DatabaseId::Customer).exec(QStringLiteral("ALTER TABLE \"Gone\" RENAME TO \"Customers\""));
     }
 
     // Every keystroke searches again, also while another query of the connection is open.
