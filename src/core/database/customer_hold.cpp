@@ -43,9 +43,13 @@ QString WorkstationName()
 
 QString SystemAccountName()
 {
-    if (const passwd *entry = getpwuid(geteuid()); entry && entry->pw_name)
-        return QString::fromLocal8Bit(entry->pw_name);
-    return QString::number(geteuid());
+    for (const char *name : {"USER", "LOGNAME", "USERNAME"})
+        if (const QString user = qEnvironmentVariable(name); !user.isEmpty())
+            return user;
+    // A timer's or a service's process has none of these: the account it runs as.
+    if (const passwd *account = ::getpwuid(::geteuid()); account && account->pw_name && *account->pw_name)
+        return QString::fromLocal8Bit(account->pw_name);
+    return QStringLiteral("?");
 }
 
 QStringList SharedWorkSql()

@@ -38,7 +38,8 @@ struct HoldOwner {
 QString HeldElsewhereText(const HoldOwner &owner);
 // The name this workstation goes by in the holds: the computer's host name.
 QString WorkstationName();
-// The operating system's account, for a holder that has no logged-in user (a command, a job).
+// The operating system's account, for whoever has no logged-in user (a command, a job, their
+// snapshots).
 QString SystemAccountName();
 
 // What the customer schema of the server needs for the holds and the notices, each statement

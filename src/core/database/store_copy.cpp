@@ -329,6 +329,10 @@ StoreCopyResult Copier::run()
                                         .arg(c.target));
         if (!m_to.store.isServer())
             finishEmbeddedTarget();
+        else
+            // The server plans its reads (the customer find's above all) from statistics it would
+            // otherwise gather only a while after the copy: all five schemas at once.
+            m_targets.front()->exec(QStringLiteral("ANALYZE"));
     } catch (const DatabaseError &e) {
         removeTarget();
         result.counts.clear();

@@ -1,12 +1,12 @@
 #include "core/history/snapshot_store.h"
 
+#include "core/database/customer_hold.h"
+
 #include <QCryptographicHash>
 #include <QHostInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <pwd.h>
-#include <unistd.h>
 
 #include "core/database/connection.h"
 #include "core/database/data_module.h"
@@ -30,16 +30,6 @@ std::function<SnapshotOrigin()> &originProvider()
 
 // The operating-system account: as the session names it, or else (a service, a timer's jobs run,
 // which have no login session) the account the process runs as.
-QString systemUser()
-{
-    for (const char *name : {"USER", "LOGNAME", "USERNAME"})
-        if (const QString user = qEnvironmentVariable(name); !user.isEmpty())
-            return user;
-    if (const passwd *account = ::getpwuid(::geteuid()); account && account->pw_name && *account->pw_name)
-        return QString::fromLocal8Bit(account->pw_name);
-    return QStringLiteral("?");
-}
-
 const QString &processVisit()
 {
     static const QString visit = QDateTime::currentDateTimeUtc().toString(QLatin1String(kTimeFormat));
@@ -83,7 +73,7 @@ SnapshotOrigin CurrentSnapshotOrigin()
 {
     SnapshotOrigin origin = originProvider() ? originProvider()() : SnapshotOrigin();
     if (origin.user.isEmpty())
-        origin.user = systemUser();
+        origin.user = SystemAccountName();
     if (origin.host.isEmpty())
         origin.host = QHostInfo::localHostName();
     if (origin.visit.isEmpty())

@@ -344,7 +344,8 @@ void TestSharedWorkstations::killedWorkstationLetsGo()
     QVERIFY(!bob.data.currentReadOnly());
 }
 
-// A jobs run on another machine leaves the panel of a customer a workstation holds alone.
+// A jobs run on another machine leaves the panel of a customer a workstation holds alone, and a
+// command does not work on it.
 void TestSharedWorkstations::jobsLeaveAHeldPanelAlone()
 {
     RecordingFront front;
@@ -358,6 +359,11 @@ void TestSharedWorkstations::jobsLeaveAHeldPanelAlone()
     const CliRun run = RunCli(runner.root(), {"jobs", "run", "--customers", QString::number(m_second), "--job", "status"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(run.out.contains(QStringLiteral("\tskipped: σε χρήση\n").toUtf8()), run.out.constData());
+    // A command for that panel is refused before any connection, and says who has the customer.
+    const CliRun get = RunCli(runner.root(), {"get", "--customer", QString::number(m_second), "--area", "all", "--tcp",
+                                              "127.0.0.1:9"});
+    QCOMPARE(get.exitCode, 1);
+    QVERIFY2(get.err.contains(heldText(QStringLiteral("bob"))), qPrintable(get.err));
 }
 
 // The main window says who has the customer while it is read-only here, and stops saying it once
