@@ -83,6 +83,11 @@ QStringList SharedWorkSql()
     return sql;
 }
 
+bool IsCustomerHoldsTable(const QString &name)
+{
+    return name.compare(QLatin1String(kHoldersTable), Qt::CaseInsensitive) == 0;
+}
+
 CustomerHolds::CustomerHolds(const QString &connectionName, const StoreSettings &store, const QString &schema,
                              QObject *parent)
     : QObject(parent),

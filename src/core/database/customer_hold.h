@@ -46,6 +46,8 @@ QString SystemAccountName();
 // safe to run again: the holders' table, the notice function and its trigger on Customers and on
 // every per-customer table.
 QStringList SharedWorkSql();
+// Whether a table is the holders' table: the state of the sessions of the moment, never copied.
+bool IsCustomerHoldsTable(const QString &name);
 
 class CustomerHolds : public QObject {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include "core/base/text.h"
 #include "core/database/connection.h"
 #include "core/database/customer_find.h"
+#include "core/database/customer_hold.h"
 #include "core/database/key_check.h"
 #include "core/database/secrets.h"
 
@@ -88,6 +89,7 @@ QList<CopyTable> Copier::plan(Connection &source, DatabaseId id)
     for (const QString &name : present) {
         const Table *declared = FindTable(name);
         const bool known = (declared && declared->database == id) || IsCustomerFindObject(name) ||
+                           (id == DatabaseId::Customer && IsCustomerHoldsTable(name)) ||
                            (id == DatabaseId::Customer && name.compare(KeyCheckTable(), Qt::CaseInsensitive) == 0);
         if (!known)
             throw DatabaseError(u("Η βάση δεδομένων %1 έχει τον πίνακα %2, που αυτή η έκδοση του προγράμματος δεν "

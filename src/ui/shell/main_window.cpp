@@ -150,6 +150,7 @@ void TFMain::showCurrentCustomer()
     const QString readOnly = m_session ? m_session->data().readOnlyReason() : QString();
     lblReadOnly->setText(readOnly);
     lblReadOnly->setVisible(!readOnly.isEmpty());
+    m_readOnlyBar->setVisible(!readOnly.isEmpty());
     // The title keeps whatever else it says (the demonstration's note) and names the customer last.
     QString title = windowTitle();
     if (!m_titleCustomer.isEmpty() && title.endsWith(m_titleCustomer))
@@ -255,11 +256,6 @@ void TFMain::buildStatusBar()
     gphTXD->setObjectName(QStringLiteral("gphTXD"));
     bar->addWidget(prgActionProgress);
     bar->addWidget(stpInfo, 1);
-    lblReadOnly = new QLabel(bar);
-    lblReadOnly->setObjectName(QStringLiteral("lblReadOnly"));
-    lblReadOnly->setStyleSheet(QStringLiteral("background: #fff3b0; color: black; padding: 0 6px;"));
-    lblReadOnly->setVisible(false);
-    bar->addPermanentWidget(lblReadOnly);
     bar->addPermanentWidget(lblCurrentCustomer);
     bar->addPermanentWidget(gphOnLineStatus);
     bar->addPermanentWidget(gphRXD);
@@ -415,6 +411,20 @@ void TFMain::buildMenus()
     QToolBar *toolbar = addToolBar(QStringLiteral("Main Toolbar"));
     toolbar->setObjectName(QStringLiteral("Main Toolbar"));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // On a server: a row of its own below the commands, the whole width of the window, while the
+    // current customer is held by another workstation.
+    addToolBarBreak(Qt::TopToolBarArea);
+    m_readOnlyBar = addToolBar(QStringLiteral("Read Only"));
+    m_readOnlyBar->setObjectName(QStringLiteral("tbrReadOnly"));
+    m_readOnlyBar->setMovable(false);
+    m_readOnlyBar->setFloatable(false);
+    m_readOnlyBar->setStyleSheet(QStringLiteral("QToolBar { background: #fff3b0; border: none; }"));
+    lblReadOnly = new QLabel(m_readOnlyBar);
+    lblReadOnly->setObjectName(QStringLiteral("lblReadOnly"));
+    lblReadOnly->setStyleSheet(QStringLiteral("color: black; font-weight: bold; padding: 3px 6px;"));
+    m_readOnlyBar->addWidget(lblReadOnly);
+    m_readOnlyBar->setVisible(false);
+    lblReadOnly->setVisible(false);
     toolbar->addAction(command(QStringLiteral("actSave")));
     toolbar->addSeparator();
     toolbar->addAction(command(QStringLiteral("actCancel")));

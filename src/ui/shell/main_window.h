@@ -119,7 +119,9 @@ public:
     QLabel *stpInfo = nullptr;
     // The current customer's name and code, on every page (also in the window's title).
     QLabel *lblCurrentCustomer = nullptr;
-    // Why the current customer cannot be changed here (held by another workstation); hidden otherwise.
+    // Why the current customer cannot be changed here (held by another workstation), on a bar of
+    // its own; hidden otherwise.
+    QToolBar *m_readOnlyBar = nullptr;
     QLabel *lblReadOnly = nullptr;
     StatusLamp *gphOnLineStatus = nullptr;
     StatusLamp *gphRXD = nullptr;
